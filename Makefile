@@ -1,0 +1,28 @@
+# The two commands of the README. Both install the missing Debian packages first.
+BUILD_DIR ?= build
+TEST_DIR ?= build-test
+JOBS ?= $(shell nproc)
+
+.PHONY: all deps build run test format
+
+all: build
+
+deps:
+	@bash tools/install-deps.sh
+
+build: deps
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALVO_WERROR=OFF
+	cmake --build $(BUILD_DIR) -j$(JOBS)
+
+# Builds the program and starts it in run/, a working folder holding the data files.
+run: build
+	@bash tools/run.sh $(BUILD_DIR)
+
+# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
+test: deps
+	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DKALVO_SANITIZE=ON
+	cmake --build $(TEST_DIR) -j$(JOBS)
+	bash tools/test.sh $(TEST_DIR)
+
+format:
+	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -1,0 +1,55 @@
+#pragma once
+// The edges of the runtime: what it needs from the layers above it and from the machine. The shell
+// connects the real ones at start-up; tests pass recording fakes.
+#include <optional>
+#include <string>
+
+// Speaks a Windows-1250 text and returns when it has been spoken, keeping events flowing meanwhile.
+class Speaker {
+public:
+    virtual ~Speaker() = default;
+    virtual void speak(const std::string& text) = 0;
+};
+
+class Sleeper {
+public:
+    virtual ~Sleeper() = default;
+    virtual void sleepMs(int milliseconds) = 0;
+};
+
+// The message-loop step of the windowing system.
+class EventPump {
+public:
+    virtual ~EventPump() = default;
+    // Handles the events that are waiting, once, without waiting for new ones.
+    virtual void processPending() = 0;
+    // Blocks until at least one event has been handled; a wait that does not burn a core.
+    virtual void waitForEvents() = 0;
+};
+
+class ScreenObserver {
+public:
+    virtual ~ScreenObserver() = default;
+    virtual void screenChanged() = 0;
+};
+
+// The localized shell texts in the current language, by index.
+class Texts {
+public:
+    virtual ~Texts() = default;
+    virtual std::string text(int index) const = 0;
+};
+
+// The modal input dialog: the confirmed line (Windows-1250), or nothing when it was closed otherwise.
+class InputDialog {
+public:
+    virtual ~InputDialog() = default;
+    virtual std::optional<std::string> askLine() = 0;
+};
+
+// Shows a message and ends the process at once, without saving anything.
+class Terminator {
+public:
+    virtual ~Terminator() = default;
+    [[noreturn]] virtual void endProcess(const std::string& message) = 0;
+};

@@ -1,0 +1,60 @@
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <unistd.h>
+
+#include "runtime/zemcommands.h"
+
+namespace {
+
+// Addresses wrap around the 64 KiB memory, so no address can reach outside it.
+size_t ramaddress(double address) { return static_cast<size_t>(truncnum(address)) & (ramsize - 1); }
+
+std::string systemError(const std::string& what, const std::filesystem::path& path, int error) {
+    return what + " " + path.string() + ": " + std::strerror(error);
+}
+
+} // namespace
+
+uint8_t Runtime::peek(double address) const { return ram[ramaddress(address)]; }
+
+void Runtime::poke(double address, double value) {
+    ram[ramaddress(address)] = static_cast<uint8_t>(truncnum(value) & 0xFF);
+}
+
+void Runtime::loadram() {
+    const auto path = rampath();
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) throw RuntimeError(systemError("Cannot read", path, errno));
+    file.read(reinterpret_cast<char*>(ram.data()), ramsize);
+    if (file.bad()) throw RuntimeError(systemError("Cannot read", path, errno));
+}
+
+void Runtime::saveram() {
+    // The new image is written beside the old one and renamed over it: a crash or a full disk while
+    // saving must never leave a short or mixed image that loses the player's levels.
+    const auto path = rampath();
+    auto temporary = path;
+    temporary += ".tmp";
+    FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (!file) throw RuntimeError(systemError("Cannot save", path, errno));
+    bool ok = std::fwrite(ram.data(), 1, ramsize, file) == ramsize;
+    int error = errno;
+    ok = ok && std::fflush(file) == 0 && ::fsync(fileno(file)) == 0;
+    if (!ok) error = errno;
+    if (std::fclose(file) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        std::remove(temporary.c_str());
+        throw RuntimeError(systemError("Cannot save", path, error));
+    }
+}

@@ -1,0 +1,10 @@
+#include "runtime/qteventpump.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+void QtEventPump::processPending() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void QtEventPump::waitForEvents() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}

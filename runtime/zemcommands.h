@@ -1,0 +1,89 @@
+#pragma once
+// The runtime command library that the translated BASIC program calls: the text screen and printing,
+// program memory, keys, the small functions, INPUT and the data file, tones.
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "runtime/errors.h"
+#include "runtime/hooks.h"
+#include "runtime/screen.h"
+#include "runtime/stack.h"
+
+inline constexpr size_t ramsize = 65536;
+
+struct RuntimeHooks {
+    Speaker* speaker = nullptr;               // none: nothing is spoken
+    Sleeper* sleeper = nullptr;               // none: the thread really sleeps
+    EventPump* pump = nullptr;                // none: there are no events to handle
+    ScreenObserver* screenObserver = nullptr; // none: nobody shows the screen
+    Texts* texts = nullptr;                   // none: every text is empty
+    InputDialog* inputDialog = nullptr;       // none: every input is cancelled
+    Terminator* terminator = nullptr;         // none: the message goes to stderr and the process ends
+    std::filesystem::path workdir = ".";      // where ram.dat and the data files are
+};
+
+class Runtime {
+public:
+    explicit Runtime(RuntimeHooks hooks = {});
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    void setSpeaker(Speaker* speaker);
+    void setScreenObserver(ScreenObserver* observer) { hooks_.screenObserver = observer; }
+
+    // Screen and printing.
+    void screenwrite(std::string_view text, uint8_t mode);
+    void printstr(std::string_view text, uint8_t mode);
+    VirtualScreen& screen() { return screen_; }
+    const VirtualScreen& screen() const { return screen_; }
+
+    // Program memory.
+    std::array<uint8_t, ramsize> ram{};
+    uint8_t peek(double address) const;
+    void poke(double address, double value);
+    void loadram();
+    void saveram();
+    std::filesystem::path rampath() const { return hooks_.workdir / "ram.dat"; }
+
+    // Keys and small functions.
+    std::string keybuffer;
+    std::string inkey();
+    double rnd(double x);
+    void seedrandom(uint64_t seed) { generator_.seed(seed); }
+    static std::string chrstr(double code);
+
+    // Called before every program run.
+    void resetruntime();
+
+    std::string inputbuffer;
+    uint8_t storedoctave = 1;
+    int32_t storedduration = 1;
+
+    // The hooks, for the layers that build on the runtime.
+    Speaker& speaker() { return *hooks_.speaker; }
+    Sleeper& sleeper() { return *hooks_.sleeper; }
+    EventPump& pump() { return *hooks_.pump; }
+    std::string text(int index) const;
+    const std::filesystem::path& workdir() const { return hooks_.workdir; }
+    [[noreturn]] void endProcess(const std::string& message) {
+        hooks_.terminator->endProcess(message);
+        std::abort();
+    }
+
+private:
+    void screenChanged();
+
+    RuntimeHooks hooks_;
+    struct Defaults;
+    std::unique_ptr<Defaults> defaults_;
+    VirtualScreen screen_;
+    std::mt19937_64 generator_;
+    double storedrandom_ = 0;
+};

@@ -1,0 +1,167 @@
+#include "shell/mainwindow.h"
+
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+#include "shell/languagedialog.h"
+#include "shell/shell.h"
+
+TForm1::TForm1(Shell& shell) : shell_(shell) {
+    setObjectName("TForm1");
+    resize(500, 350);
+    printmemo = new QPlainTextEdit(this);
+    printmemo->setObjectName("printmemo");
+    printmemo->setReadOnly(true);
+    printmemo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    printmemo->setFont(QFont("Monospace"));
+    setCentralWidget(printmemo);
+    Timer = new QTimer(this);
+    Timer->setObjectName("Timer");
+    buildMenu();
+    shell_.runtime.setScreenObserver(this);
+    startupSequence();
+}
+
+TForm1::~TForm1() { shell_.runtime.setScreenObserver(nullptr); }
+
+void TForm1::buildMenu() {
+    auto item = [this](QMenu* menu, const char* name, const QKeySequence& shortcut, auto handler) {
+        QAction* action = menu->addAction(QString());
+        action->setObjectName(name);
+        action->setShortcut(shortcut);
+        connect(action, &QAction::triggered, this, handler);
+        return action;
+    };
+    Programmenu = menuBar()->addMenu(QString());
+    Programmenu->setObjectName("Programmenu");
+    Startsubmenu = item(Programmenu, "Startsubmenu", QKeySequence("Ctrl+S"), &TForm1::StartsubmenuClick);
+    exitsubmenu = item(Programmenu, "exitsubmenu", QKeySequence(), &TForm1::exitsubmenuClick);
+
+    settingsmenu = menuBar()->addMenu(QString());
+    settingsmenu->setObjectName("settingsmenu");
+    braillekeyboarditem =
+        item(settingsmenu, "braillekeyboarditem", QKeySequence("Ctrl+B"), &TForm1::braillekeyboarditemClick);
+    braillekeyboarditem->setCheckable(true);
+    soundssubmenu = item(settingsmenu, "soundssubmenu", QKeySequence("Ctrl+D"), [] {});
+    Voicesubmenu = item(settingsmenu, "Voicesubmenu", QKeySequence("Ctrl+H"), [] {});
+    usesapi5submenu = item(settingsmenu, "usesapi5submenu", QKeySequence("Ctrl+P"), [] {});
+    usesapi5submenu->setCheckable(true);
+    environmentsubmenu =
+        item(settingsmenu, "environmentsubmenu", QKeySequence("Ctrl+E"), &TForm1::environmentsubmenuClick);
+
+    helpmenu = menuBar()->addMenu(QString());
+    helpmenu->setObjectName("helpmenu");
+    aboutsubmenu = item(helpmenu, "aboutsubmenu", QKeySequence(), [] {});
+}
+
+void TForm1::startupSequence() {
+    shell_.languagebase = loadlanguage(shell_.settings);
+
+    const std::string programName = shell_.executable.filename().string();
+    setWindowTitle(QString::fromStdString(programName.substr(0, programName.find('.'))) + " - " +
+                   qtext(shell_.loadtext(1)));
+
+    Programmenu->setTitle(qtext(shell_.loadtext(2)));
+    Startsubmenu->setText(qtext(shell_.loadtext(3)));
+    exitsubmenu->setText(qtext(shell_.loadtext(33)));
+    settingsmenu->setTitle(qtext(shell_.loadtext(4)));
+    braillekeyboarditem->setText(qtext(shell_.loadtext(46)));
+    soundssubmenu->setText(qtext(shell_.loadtext(20)) + "...");
+    Voicesubmenu->setText(qtext(shell_.loadtext(38)) + "...");
+    usesapi5submenu->setText(qtext(shell_.loadtext(27)));
+    environmentsubmenu->setText(qtext(shell_.loadtext(5)) + "...");
+    helpmenu->setTitle(qtext(shell_.loadtext(34)));
+    aboutsubmenu->setText(qtext(shell_.loadtext(35)));
+
+    shell_.runtime.screen().clear();
+    screenChanged();
+
+    shell_.engineready = false;
+    shell_.usesapi5 = false;
+    shell_.programstarted = false;
+    shell_.voiceallowed = false;
+    shell_.braillekeys = false;
+
+    try {
+        // Speech engines, the settings, the sound device and bank, the braille table and key map are
+        // prepared here as their subsystems land.
+        Voicesubmenu->setEnabled(shell_.voiceallowed && !shell_.usesapi5);
+        shell_.runtime.ram.fill(0);
+        shell_.runtime.loadram();
+    } catch (const std::exception& failure) {
+        // The rest of the sequence is skipped; the window opens with what was loaded.
+        shell_.showMessage(failure.what());
+    }
+}
+
+void TForm1::screenChanged() {
+    QStringList lines;
+    for (const auto& line : shell_.runtime.screen().lines()) lines << qtext(line);
+    printmemo->setPlainText(lines.join('\n'));
+}
+
+void TForm1::setRunItemsEnabled(bool enabled) {
+    Startsubmenu->setEnabled(enabled);
+    soundssubmenu->setEnabled(enabled);
+    environmentsubmenu->setEnabled(enabled);
+    Voicesubmenu->setEnabled(enabled);
+    usesapi5submenu->setEnabled(enabled);
+    helpmenu->menuAction()->setEnabled(enabled);
+}
+
+void TForm1::StartsubmenuClick() {
+    if (!Startsubmenu->isEnabled()) return;
+    setRunItemsEnabled(false);
+    try {
+        shell_.programstarted = true;
+        shell_.runtime.resetruntime();
+        shell_.runProgram();
+        shell_.runtime.printstr(shell_.loadtext(25), sepnewline);
+    } catch (const std::exception& failure) {
+        // The run is over; the items stay disabled, as after any failed run.
+        shell_.showMessage(failure.what());
+        return;
+    }
+    setRunItemsEnabled(true);
+}
+
+bool TForm1::saveramReported() {
+    try {
+        shell_.runtime.saveram();
+        return true;
+    } catch (const std::exception& failure) {
+        shell_.showMessage(failure.what());
+        return false;
+    }
+}
+
+void TForm1::releaseSound() {}
+
+void TForm1::exitsubmenuClick() {
+    if (!saveramReported()) return;
+    if (Startsubmenu->isEnabled()) {
+        close();
+        return;
+    }
+    releaseSound();
+    shell_.endProcess(0);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (!saveramReported()) {
+        event->ignore();
+        return;
+    }
+    releaseSound();
+    // A run still going on cannot be unwound from here; end the process as the exit command does.
+    if (!Startsubmenu->isEnabled()) shell_.endProcess(0);
+    event->accept();
+}
+
+void TForm1::braillekeyboarditemClick() { shell_.braillekeys = braillekeyboarditem->isChecked(); }
+
+void TForm1::environmentsubmenuClick() {
+    if (environmentDialog_) environmentDialog_->environmentsubmenuClick();
+}

@@ -1,0 +1,56 @@
+#pragma once
+#include <QMainWindow>
+
+#include "runtime/hooks.h"
+
+class QAction;
+class QMenu;
+class QPlainTextEdit;
+class QTimer;
+class Shell;
+class TForm3;
+
+// The main window: the virtual screen in a read-only text box, the main menu, and the Start command that
+// runs the translated program.
+class TForm1 : public QMainWindow, private ScreenObserver {
+    Q_OBJECT
+public:
+    explicit TForm1(Shell& shell);
+    ~TForm1() override;
+
+    // The dialogs are created after the main window; the program entry hands them over.
+    void attachEnvironmentDialog(TForm3* dialog) { environmentDialog_ = dialog; }
+
+    void StartsubmenuClick();
+    void exitsubmenuClick();
+    void braillekeyboarditemClick();
+    void environmentsubmenuClick();
+
+    QMenu* Programmenu = nullptr;
+    QAction* Startsubmenu = nullptr;
+    QAction* exitsubmenu = nullptr;
+    QMenu* settingsmenu = nullptr;
+    QAction* braillekeyboarditem = nullptr;
+    QAction* soundssubmenu = nullptr;
+    QAction* Voicesubmenu = nullptr;
+    QAction* usesapi5submenu = nullptr;
+    QAction* environmentsubmenu = nullptr;
+    QMenu* helpmenu = nullptr;
+    QAction* aboutsubmenu = nullptr;
+    QPlainTextEdit* printmemo = nullptr;
+    QTimer* Timer = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildMenu();
+    void startupSequence();
+    void screenChanged() override;
+    void setRunItemsEnabled(bool enabled);
+    bool saveramReported();
+    void releaseSound();
+
+    Shell& shell_;
+    TForm3* environmentDialog_ = nullptr;
+};

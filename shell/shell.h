@@ -1,0 +1,70 @@
+#pragma once
+// The shell's state: what the program's units keep between windows (the language, the shell's flags,
+// the settings file) and the runtime the translated program runs on.
+#include <QString>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "runtime/zemcommands.h"
+#include "shell/settings.h"
+#include "shell/texts.h"
+
+class MessageBoxes {
+public:
+    virtual ~MessageBoxes() = default;
+    // Shows a Windows-1250 message and returns when the user has dismissed it.
+    virtual void showMessage(const std::string& text) = 0;
+};
+
+class ProcessControl {
+public:
+    virtual ~ProcessControl() = default;
+    [[noreturn]] virtual void endProcess(int code) = 0;
+};
+
+struct ShellEnvironment {
+    std::filesystem::path executable;     // the program file: the caption and the settings file follow it
+    std::filesystem::path workdir = ".";  // the data files and ram.dat
+    MessageBoxes* messages = nullptr;     // required
+    ProcessControl* process = nullptr;    // required
+    std::function<void(Runtime&)> program; // the translated program that Start runs
+    RuntimeHooks runtimeHooks;             // workdir, texts and terminator are filled in by the shell
+};
+
+class Shell : private Terminator {
+public:
+    explicit Shell(ShellEnvironment environment);
+
+    std::string loadtext(int index) const { return TResourceLocalizer::loadtext(languagebase, index); }
+    void showMessage(const std::string& text) { messages_.showMessage(text); }
+    [[noreturn]] void endProcess(int code) {
+        process_.endProcess(code);
+        std::abort(); // an end that returned is a fault of the platform layer
+    }
+    void runProgram() { program_(runtime); }
+
+    const std::filesystem::path executable;
+    int languagebase = czechbase;
+    bool programstarted = false;
+    bool engineready = false;
+    bool usesapi5 = false;
+    bool voiceallowed = false;
+    bool braillekeys = false;
+    SettingsFile settings;
+
+private:
+    [[noreturn]] void endProcess(const std::string& message) override;
+
+    CurrentLanguageTexts texts_;
+    MessageBoxes& messages_;
+    ProcessControl& process_;
+    std::function<void(Runtime&)> program_;
+
+public:
+    Runtime runtime;
+};
+
+// Windows-1250 text to a widget's text and back.
+QString qtext(const std::string& text);
+std::string fromQtext(const QString& text);

@@ -1,0 +1,197 @@
+#include "shell/texts.h"
+
+#include <array>
+
+#include "runtime/cp1250.h"
+
+namespace {
+
+constexpr int textsperlanguage = 47;
+
+// Source files are UTF-8; the table is converted to Windows-1250 once, on first use.
+constexpr const char* table[][textsperlanguage] = {
+    {
+        "Čeština",
+        "Překladač Zemlon Basicu",
+        "&Program",
+        "&Spustit",
+        "Na&stavení",
+        "Prostř&edí",
+        "Provedené změny se projeví až poté, co znovu spustíte program.",
+        "&Ok",
+        "Zrušit",
+        "&jazyk",
+        "Nastavení prostředí",
+        "Nastavení hlasu",
+        "&Hlasy",
+        "&Výška",
+        "&Rychlost",
+        "Hla&sitost",
+        "Zvolit hl&as",
+        "Za&vřít",
+        "Používání hlasu není povoleno. Povolit jej můžete v menu Nastavení/Zvuky.",
+        "Hlas vybrán.",
+        "&Zvuky",
+        "Nastavení zvuků",
+        "Povolit &hlas",
+        "Vlož data",
+        "czech",
+        "hotovo",
+        "Obrazovka",
+        "Používat hlas SA&PI5",
+        "H&lasitost zvuků",
+        "prázdný řádek",
+        "konec obrazovky",
+        "řádek",
+        "sloupec",
+        "Kon&ec",
+        "Ná&pověda",
+        "O progr&amu",
+        "O programu",
+        "verze",
+        "&Hlas",
+        "Zvuky &Zemlon",
+        "Nelze povolit hlas. Žádné hlasy nejsou k dispozici.",
+        "Obrazovka je plná.",
+        "Nelze nalézt soubor",
+        "Nelze nalézt hlas uvedený v ini souboru:",
+        "Prosím přepiš",
+        "U&končit program",
+        "&Braillská klávesnice",
+    },
+    {
+        "English",
+        "Zemlon Basic Interpreter",
+        "&Program",
+        "&Start",
+        "&Settings",
+        "&Environment",
+        "Your changes will be applied after you restart the program.",
+        "&OK",
+        "Cancel",
+        "&Language",
+        "environment settings",
+        "Voice settings",
+        "&Voices",
+        "&Pitch",
+        "&Speed",
+        "Vo&lume",
+        "&Choose voice",
+        "&Close",
+        "The voice is turned off. You can turn it on in the Sounds dialog, menu Settings",
+        "Voice selected.",
+        "&Sounds",
+        "Sounds settings",
+        "Use the &voice",
+        "Enter data",
+        "english",
+        "ready",
+        "Screen",
+        "Use SA&PI5 voice",
+        "Sound vo&lume",
+        "empty line",
+        "end of screen",
+        "line",
+        "column",
+        "&Exit",
+        "Hel&p",
+        "&About",
+        "About",
+        "version",
+        "&Voice",
+        "&Zemlon sounds",
+        "Can't allow voice, no voices are available",
+        "The screen is full.",
+        "Can't find the file",
+        "Can't find the voice specified in the ini file:",
+        "Please retype",
+        "E&xit program",
+        "&Braille keyboard",
+    },
+    {
+        "Slovenčina",
+        "Prekladač Zemlon Basicu",
+        "&Program",
+        "&Spustiť",
+        "Na&stavenia",
+        "Prostr&edie",
+        "Vykonané zmeny sa prejavia až po najbližšom spustení programu.",
+        "&Ok",
+        "Zrušiť",
+        "&jazyk",
+        "Nastavenie prostredia",
+        "Nastavenie hlasu",
+        "&Hlasy",
+        "&Výška",
+        "&Rýchlosť",
+        "Hla&sitosť",
+        "Zvoliť hl&as",
+        "Za&vrieť",
+        "Používanie hlasu nie je povolené. Povoliť ho môžete v menu Nastavenia/Zvuky.",
+        "Hlas vybratý.",
+        "&Zvuky",
+        "Nastavenie zvukov",
+        "Povoliť &hlas",
+        "Vlož data",
+        "slovak",
+        "hotovo",
+        "Obrazovka",
+        "Používať hlas SA&PI5",
+        "H&lasitosť zvukov",
+        "prázdny riadok",
+        "koniec obrazovky",
+        "riadok",
+        "stĺpec",
+        "Koni&ec",
+        "&Pomoc",
+        "O progr&ame",
+        "O programe",
+        "verzia",
+        "&Hlas",
+        "Zvuky &Zemlon",
+        "Nie je možné povoliť hlas. Žiadne hlasy nie sú k dispozícii.",
+        "Obrazovka je plná.",
+        "Nie je možné nájsť súbor",
+        "Nie je možné nájsť hlas, uvedený v ini súbore:",
+        "Prosím prepíš",
+        "U&končiť program",
+        "&Braillská klávesnica",
+    },
+};
+
+constexpr int languagecount = sizeof(table) / sizeof(table[0]);
+
+const std::array<std::array<std::string, textsperlanguage>, languagecount>& converted() {
+    static const auto texts = [] {
+        std::array<std::array<std::string, textsperlanguage>, languagecount> result;
+        for (int language = 0; language < languagecount; ++language)
+            for (int index = 0; index < textsperlanguage; ++index)
+                result[language][index] = cp1250::fromUtf8(table[language][index]).substr(0, 255);
+        return result;
+    }();
+    return texts;
+}
+
+const std::string* find(long number) {
+    if (number < 1000) return nullptr;
+    const long language = number / 1000 - 1;
+    const long index = number % 1000;
+    if (language >= languagecount || index >= textsperlanguage) return nullptr;
+    return &converted()[language][index];
+}
+
+} // namespace
+
+std::string TResourceLocalizer::loadtext(int base, int index) {
+    const std::string* text = find(static_cast<long>(base) + index);
+    return text ? *text : std::string();
+}
+
+void TResourceLocalizer::listlanguages(std::vector<LanguageItem>& list) {
+    list.clear();
+    for (long base = 1000;; base += 1000) {
+        const std::string* name = find(base);
+        if (!name) break;
+        list.push_back({*name, static_cast<int>(base)});
+    }
+}

@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include "runtime/zemcommands.h"
+#include "tests/support/fakes.h"
+#include "tests/support/tempdir.h"
+
+namespace {
+
+struct PokeCase {
+    const char* name;
+    double address;
+    double value;
+    size_t stored;
+    uint8_t expected;
+};
+
+class PokeTest : public testing::TestWithParam<PokeCase> {};
+
+TEST_P(PokeTest, TruncatesAddressAndKeepsLowByte) {
+    const PokeCase& c = GetParam();
+    Runtime runtime;
+    runtime.poke(c.address, c.value);
+    EXPECT_EQ(runtime.ram[c.stored], c.expected);
+    EXPECT_EQ(runtime.peek(c.stored + 0.99), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PokeTest,
+                         testing::Values(PokeCase{"value_300_keeps_44", 100, 300, 100, 44},
+                                         PokeCase{"minus_one_is_255", 100.9, -1, 100, 255},
+                                         PokeCase{"256_is_0", 7, 256, 7, 0},
+                                         PokeCase{"fraction_truncates_toward_zero", 5, 2.9, 5, 2},
+                                         PokeCase{"negative_fraction_truncates_toward_zero", 5, -2.9, 5, 254},
+                                         PokeCase{"last_address", 65535, 9, 65535, 9},
+                                         PokeCase{"address_past_the_end_wraps", 65536 + 3, 8, 3, 8},
+                                         PokeCase{"not_a_number_is_zero", std::nan(""), 6, 0, 6}),
+                         [](const testing::TestParamInfo<PokeCase>& info) { return info.param.name; });
+
+TEST(Chrstr, TruncatesAndKeepsTheLowByte) {
+    EXPECT_EQ(Runtime::chrstr(65.7), "A");
+    EXPECT_EQ(Runtime::chrstr(256), std::string(1, '\0'));
+    EXPECT_EQ(Runtime::chrstr(136), std::string(1, static_cast<char>(136)));
+}
+
+struct LoadCase {
+    const char* name;
+    size_t fileSize; // SIZE_MAX: no file at all
+};
+
+class LoadramTest : public testing::TestWithParam<LoadCase> {};
+
+TEST_P(LoadramTest, LoadsAtMostTheMemoryAndLeavesTheRest) {
+    const LoadCase& c = GetParam();
+    TempDir dir;
+    std::string content;
+    for (size_t i = 0; i < c.fileSize && c.fileSize != SIZE_MAX; ++i) content += static_cast<char>(i % 251 + 1);
+    if (c.fileSize != SIZE_MAX) dir.write("ram.dat", content);
+
+    Runtime runtime({.workdir = dir.path()});
+    runtime.loadram();
+    for (size_t i = 0; i < ramsize; ++i) {
+        const uint8_t expected = i < content.size() ? static_cast<uint8_t>(content[i]) : 0;
+        ASSERT_EQ(runtime.ram[i], expected) << "address " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, LoadramTest,
+                         testing::Values(LoadCase{"no_file", SIZE_MAX}, LoadCase{"empty", 0},
+                                         LoadCase{"ten_bytes", 10}, LoadCase{"exact", 65536},
+                                         LoadCase{"seventy_thousand", 70000}),
+                         [](const testing::TestParamInfo<LoadCase>& info) { return info.param.name; });
+
+TEST(Saveram, WritesTheWholeMemoryAndLeavesNoTemporaryFile) {
+    TempDir dir;
+    dir.write("ram.dat", "old");
+    Runtime runtime({.workdir = dir.path()});
+    runtime.poke(44500, 3);
+    runtime.poke(65535, 200);
+    runtime.saveram();
+    const std::string saved = dir.read("ram.dat");
+    ASSERT_EQ(saved.size(), 65536u);
+    EXPECT_EQ(static_cast<uint8_t>(saved[44500]), 3);
+    EXPECT_EQ(static_cast<uint8_t>(saved[65535]), 200);
+    EXPECT_FALSE(std::filesystem::exists(dir / "ram.dat.tmp"));
+
+    Runtime reloaded({.workdir = dir.path()});
+    reloaded.loadram();
+    EXPECT_EQ(reloaded.ram, runtime.ram);
+}
+
+TEST(Saveram, AFailedSaveReportsAndKeepsTheOldImage) {
+    TempDir dir;
+    dir.write("ram.dat", std::string(65536, 'k'));
+    // A folder in the temporary file's place makes the write fail, even for root.
+    std::filesystem::create_directory(dir / "ram.dat.tmp");
+    Runtime runtime({.workdir = dir.path()});
+    EXPECT_THROW(runtime.saveram(), RuntimeError);
+    EXPECT_EQ(dir.read("ram.dat"), std::string(65536, 'k'));
+}
+
+TEST(Saveram, TheFailureCarriesTheSystemsText) {
+    Runtime runtime({.workdir = "/nonexistent-folder-for-kalvo"});
+    try {
+        runtime.saveram();
+        FAIL() << "the save succeeded";
+    } catch (const RuntimeError& failure) {
+        EXPECT_NE(std::string(failure.what()).find("No such file or directory"), std::string::npos)
+            << failure.what();
+    }
+}
+
+TEST(ReturnStack, PopsInReverseOrderAndClears) {
+    returnstack top;
+    pushreturn(10, top);
+    pushreturn(20, top);
+    EXPECT_EQ(popreturn(top), 20);
+    EXPECT_EQ(popreturn(top), 10);
+    EXPECT_TRUE(top.empty());
+    for (int i = 0; i < 1000; ++i) pushreturn(i, top);
+    clearstack(top);
+    EXPECT_TRUE(top.empty());
+    EXPECT_THROW(popreturn(top), RuntimeError);
+}
+
+TEST(Rnd, ZeroBeforeAnyDrawReturnsZeroThenTheStoredValue) {
+    Runtime runtime;
+    runtime.seedrandom(7);
+    EXPECT_EQ(runtime.rnd(0), 0.0);
+    const double first = runtime.rnd(1);
+    const double stored = runtime.rnd(0);
+    EXPECT_GE(first, 0.0);
+    EXPECT_LT(first, 1.0);
+    EXPECT_NE(first, stored);
+    EXPECT_EQ(runtime.rnd(0), stored);
+
+    // Each positive call moves the generator on by two draws.
+    Runtime again;
+    again.seedrandom(7);
+    std::mt19937_64 generator(7);
+    std::uniform_real_distribution<double> uniform(0.0, 1.0);
+    EXPECT_EQ(again.rnd(5), uniform(generator));
+    EXPECT_EQ(again.rnd(0), uniform(generator));
+}
+
+TEST(Inkey, TakesThePendingKeyOnceAndTurnsTheLoop) {
+    ScriptedPump pump;
+    Runtime* target = nullptr;
+    pump.actions = {[&] { target->keybuffer = "a"; }};
+    Runtime runtime({.pump = &pump});
+    target = &runtime;
+    EXPECT_EQ(runtime.inkey(), "a");
+    EXPECT_EQ(runtime.inkey(), "");
+    EXPECT_EQ(pump.turns, 2u);
+}
+
+TEST(Resetruntime, ResetsInputDefaultsAndColumnButNotTheRow) {
+    Runtime runtime;
+    runtime.inputbuffer = "34";
+    runtime.storedoctave = 5;
+    runtime.storedduration = 700;
+    runtime.screenwrite("abc", sepnewline);
+    runtime.screenwrite("de", sepnone);
+    runtime.resetruntime();
+    EXPECT_EQ(runtime.inputbuffer, "");
+    EXPECT_EQ(runtime.storedoctave, 1);
+    EXPECT_EQ(runtime.storedduration, 1);
+    EXPECT_EQ(runtime.screen().cursor().getcolumn(), 0);
+    EXPECT_EQ(runtime.screen().cursor().getrow(), 1);
+}
+
+} // namespace

@@ -1,0 +1,218 @@
+#include <QAction>
+#include <QButtonGroup>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "runtime/cp1250.h"
+#include "shell/languagedialog.h"
+#include "shell/mainwindow.h"
+#include "tests/support/shellfixture.h"
+
+namespace {
+
+std::string screenLine(const Shell& shell, int row) { return cp1250::toUtf8(shell.runtime.screen().lines()[row]); }
+
+TEST(MainWindow, OpensWithTitleMenuInStoredLanguageAndEmptyScreen) {
+    ShellFixture fixture;
+    fixture.dir.write("kalvo.ini", "[environment]\nlanguage=2000\n");
+    auto shell = fixture.makeShell();
+    TForm1 window(*shell);
+    EXPECT_EQ(window.windowTitle(), "kalvo - Zemlon Basic Interpreter");
+    EXPECT_EQ(window.Startsubmenu->text(), "&Start");
+    EXPECT_EQ(window.Startsubmenu->shortcut(), QKeySequence("Ctrl+S"));
+    EXPECT_EQ(window.soundssubmenu->text(), "&Sounds...");
+    EXPECT_EQ(window.environmentsubmenu->text(), "&Environment...");
+    EXPECT_TRUE(window.braillekeyboarditem->isCheckable());
+    EXPECT_EQ(window.printmemo->toPlainText(), QString(23, '\n'));
+    EXPECT_TRUE(fixture.messages.shown.empty());
+}
+
+TEST(MainWindow, CzechTitleByDefault) {
+    ShellFixture fixture;
+    auto shell = fixture.makeShell();
+    TForm1 window(*shell);
+    EXPECT_EQ(window.windowTitle(), "kalvo - Překladač Zemlon Basicu");
+}
+
+TEST(MainWindow, CtrlSRunsTheProgramThenPrintsReady) {
+    ShellFixture fixture;
+    auto shell = fixture.makeShell([](Runtime& runtime) { runtime.printstr("Karetni hra", sepnewline); });
+    TForm1 window(*shell);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+
+    EXPECT_EQ(screenLine(*shell, 0).substr(0, 11), "Karetni hra");
+    EXPECT_EQ(screenLine(*shell, 1).substr(0, 6), "hotovo");
+    EXPECT_EQ(fixture.speaker.spoken, (std::vector<std::string>{"Karetni hra", "hotovo"}));
+    EXPECT_TRUE(shell->programstarted);
+    EXPECT_TRUE(window.Startsubmenu->isEnabled());
+    EXPECT_TRUE(window.helpmenu->menuAction()->isEnabled());
+    EXPECT_TRUE(window.printmemo->toPlainText().contains("hotovo"));
+
+    // A second run continues below the first run's closing line.
+    window.Startsubmenu->trigger();
+    EXPECT_EQ(screenLine(*shell, 2).substr(0, 11), "Karetni hra");
+    EXPECT_EQ(screenLine(*shell, 3).substr(0, 6), "hotovo");
+}
+
+TEST(MainWindow, AFailedRunShowsItsMessageAndKeepsTheItemsDisabled) {
+    ShellFixture fixture;
+    auto shell = fixture.makeShell([](Runtime&) { throw RuntimeError("Wave 'snd11' not found"); });
+    TForm1 window(*shell);
+    window.Startsubmenu->trigger();
+    EXPECT_EQ(fixture.messages.shown, std::vector<std::string>{"Wave 'snd11' not found"});
+    EXPECT_FALSE(window.Startsubmenu->isEnabled());
+    EXPECT_FALSE(window.environmentsubmenu->isEnabled());
+    EXPECT_TRUE(window.exitsubmenu->isEnabled());
+    EXPECT_TRUE(window.braillekeyboarditem->isEnabled());
+    EXPECT_TRUE(fixture.speaker.spoken.empty());
+}
+
+TEST(MainWindow, LoadsTheMemoryImageAtStartAndSavesItOnClose) {
+    ShellFixture fixture;
+    fixture.dir.write("ram.dat", std::string(10, '\x07'));
+    auto shell = fixture.makeShell();
+    TForm1 window(*shell);
+    EXPECT_EQ(shell->runtime.peek(9), 7);
+    EXPECT_EQ(shell->runtime.peek(10), 0);
+    shell->runtime.poke(44501, 4);
+    window.show();
+    EXPECT_TRUE(window.close());
+    const std::string saved = fixture.dir.read("ram.dat");
+    ASSERT_EQ(saved.size(), 65536u);
+    EXPECT_EQ(saved[9], 7);
+    EXPECT_EQ(saved[44501], 4);
+}
+
+TEST(MainWindow, AFailedSaveKeepsTheProgramOpen) {
+    ShellFixture fixture;
+    auto shell = fixture.makeShell();
+    TForm1 window(*shell);
+    window.show();
+    std::filesystem::create_directory(fixture.dir / "ram.dat.tmp");
+
+    EXPECT_FALSE(window.close());
+    EXPECT_TRUE(window.isVisible());
+    ASSERT_EQ(fixture.messages.shown.size(), 1u);
+    EXPECT_NE(fixture.messages.shown[0].find("ram.dat"), std::string::npos);
+
+    window.exitsubmenu->trigger();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(fixture.messages.shown.size(), 2u);
+}
+
+TEST(MainWindow, ExitDuringARunSavesAndEndsTheProcess) {
+    ShellFixture fixture;
+    TForm1* form = nullptr;
+    auto shell = fixture.makeShell([&](Runtime&) { form->exitsubmenuClick(); });
+    TForm1 window(*shell);
+    form = &window;
+    shell->runtime.poke(3, 9);
+    EXPECT_THROW(window.StartsubmenuClick(), ProcessEnded);
+    EXPECT_EQ(fixture.dir.read("ram.dat").size(), 65536u);
+    EXPECT_EQ(fixture.dir.read("ram.dat")[3], 9);
+    EXPECT_TRUE(fixture.speaker.spoken.empty()); // text 25 is not printed
+}
+
+TEST(MainWindow, AnUnreadableMemoryImageIsReportedAndTheWindowStillOpens) {
+    ShellFixture fixture;
+    std::filesystem::create_directory(fixture.dir / "ram.dat");
+    auto shell = fixture.makeShell();
+    TForm1 window(*shell);
+    EXPECT_EQ(fixture.messages.shown.size(), 1u);
+    EXPECT_EQ(window.windowTitle(), "kalvo - Překladač Zemlon Basicu");
+}
+
+// Runs the environment command, doing `interact` on the dialog once it is shown.
+void runEnvironmentCommand(TForm3& dialog, std::function<void()> interact) {
+    QTimer::singleShot(0, &dialog, [&dialog, interact] {
+        if (QTest::qWaitForWindowExposed(&dialog)) interact();
+        else dialog.reject();
+    });
+    dialog.environmentsubmenuClick();
+}
+
+// Clicks on the round mark, which a short caption leaves far from the button's middle.
+void clickRadio(TForm3& dialog, int position) {
+    QAbstractButton* button = dialog.languageButtons->button(position);
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+}
+
+TEST(LanguageDialog, PreselectsTheCurrentLanguage) {
+    ShellFixture fixture;
+    fixture.dir.write("kalvo.ini", "[environment]\nlanguage=2000\n");
+    auto shell = fixture.makeShell();
+    TForm3 dialog(*shell);
+    int selected = -1;
+    QString title;
+    runEnvironmentCommand(dialog, [&] {
+        selected = dialog.selectedPosition();
+        title = dialog.windowTitle();
+        dialog.cancelbitbtn->click();
+    });
+    EXPECT_EQ(selected, 1);
+    EXPECT_EQ(title, "environment settings");
+    EXPECT_EQ(fixture.dir.read("kalvo.ini"), "[environment]\nlanguage=2000\n");
+}
+
+struct ChoiceCase {
+    const char* name;
+    std::vector<int> clicks;
+    bool ok;
+    const char* storedAfter; // nullptr: the file is not written
+    std::vector<std::string> messages;
+};
+
+class LanguageChoiceTest : public testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(LanguageChoiceTest, StoresOnOkAndTellsAboutARestartOnlyOnAChange) {
+    const ChoiceCase& c = GetParam();
+    ShellFixture fixture;
+    auto shell = fixture.makeShell();
+    TForm3 dialog(*shell);
+    runEnvironmentCommand(dialog, [&] {
+        for (int position : c.clicks) clickRadio(dialog, position);
+        (c.ok ? dialog.okbitbtn : dialog.cancelbitbtn)->click();
+    });
+    if (c.storedAfter)
+        EXPECT_EQ(fixture.dir.read("kalvo.ini"), c.storedAfter);
+    else
+        EXPECT_FALSE(std::filesystem::exists(fixture.dir / "kalvo.ini"));
+    std::vector<std::string> shown;
+    for (const auto& message : fixture.messages.shown) shown.push_back(cp1250::toUtf8(message));
+    EXPECT_EQ(shown, c.messages);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LanguageChoiceTest,
+    testing::Values(ChoiceCase{"slovak_ok",
+                               {2},
+                               true,
+                               "[environment]\r\nlanguage=3000\r\n",
+                               {"Vykonané zmeny sa prejavia až po najbližšom spustení programu."}},
+                    ChoiceCase{"there_and_back_ok", {1, 0}, true, "[environment]\r\nlanguage=1000\r\n", {}},
+                    ChoiceCase{"english_cancel", {1}, false, nullptr, {}}),
+    [](const testing::TestParamInfo<ChoiceCase>& info) { return info.param.name; });
+
+TEST(LanguageDialog, ClickingALanguageRecaptionsTheDialogAtOnce) {
+    ShellFixture fixture;
+    auto shell = fixture.makeShell();
+    TForm3 dialog(*shell);
+    QString okText;
+    runEnvironmentCommand(dialog, [&] {
+        clickRadio(dialog, 1);
+        okText = dialog.okbitbtn->text();
+        dialog.cancelbitbtn->click();
+    });
+    EXPECT_EQ(okText, "&OK");
+    EXPECT_EQ(shell->languagebase, 1000); // cancel restores the language of the opening
+}
+
+} // namespace

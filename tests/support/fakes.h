@@ -1,0 +1,44 @@
+#pragma once
+// Recording fakes for the edges of the runtime: what the player would hear, how long the program slept.
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "runtime/hooks.h"
+
+struct RecordingSpeaker : Speaker {
+    std::vector<std::string> spoken;
+    std::vector<int>* sleepsAtSpeech = nullptr; // to tell which pauses came before which speech
+    void speak(const std::string& text) override { spoken.push_back(text); }
+};
+
+struct RecordingSleeper : Sleeper {
+    std::vector<int> sleeps;
+    void sleepMs(int milliseconds) override { sleeps.push_back(milliseconds); }
+};
+
+// Runs a scripted action at each turn of the message loop: the n-th turn runs actions[n], if any.
+struct ScriptedPump : EventPump {
+    std::vector<std::function<void()>> actions;
+    size_t turns = 0;
+    void processPending() override {
+        if (turns < actions.size() && actions[turns]) actions[turns]();
+        ++turns;
+    }
+    void waitForEvents() override { processPending(); }
+};
+
+struct FixedTexts : Texts {
+    std::function<std::string(int)> lookup = [](int index) { return "text" + std::to_string(index); };
+    std::string text(int index) const override { return lookup(index); }
+};
+
+// Not a std::exception, so that no handler of the program mistakes the end of the process for a failure.
+struct ProcessEnded {
+    std::string message;
+};
+
+struct ThrowingTerminator : Terminator {
+    [[noreturn]] void endProcess(const std::string& message) override { throw ProcessEnded{message}; }
+};
