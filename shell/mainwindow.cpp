@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTimer>
 
 #include "shell/languagedialog.h"
@@ -100,6 +101,13 @@ void TForm1::screenChanged() {
     QStringList lines;
     for (const auto& line : shell_.runtime.screen().lines()) lines << qtext(line);
     printmemo->setPlainText(lines.join('\n'));
+    // Keep the printing position in view, as the notetaker's display follows its cursor.
+    const auto& cursor = shell_.runtime.screen().cursor();
+    QTextCursor caret(printmemo->document()->findBlockByNumber(cursor.getrow()));
+    caret.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor,
+                       std::min<int>(cursor.getcolumn(), caret.block().length() - 1));
+    printmemo->setTextCursor(caret);
+    printmemo->ensureCursorVisible();
 }
 
 void TForm1::setRunItemsEnabled(bool enabled) {
