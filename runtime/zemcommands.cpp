@@ -66,6 +66,8 @@ Runtime::Runtime(RuntimeHooks hooks)
 
 Runtime::~Runtime() = default;
 
+void Runtime::setInputDialog(InputDialog* dialog) { hooks_.inputDialog = dialog ? dialog : &defaults_->input; }
+
 void Runtime::setSpeaker(Speaker* speaker) { hooks_.speaker = speaker ? speaker : &defaults_->speaker; }
 
 std::string Runtime::text(int index) const { return hooks_.texts->text(index); }

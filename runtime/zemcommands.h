@@ -9,10 +9,13 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "runtime/datafile.h"
 #include "runtime/errors.h"
 #include "runtime/hooks.h"
 #include "runtime/screen.h"
+#include "runtime/sound.h"
 #include "runtime/stack.h"
 
 inline constexpr size_t ramsize = 65536;
@@ -25,6 +28,8 @@ struct RuntimeHooks {
     Texts* texts = nullptr;                   // none: every text is empty
     InputDialog* inputDialog = nullptr;       // none: every input is cancelled
     Terminator* terminator = nullptr;         // none: the message goes to stderr and the process ends
+    WaveList* waves = nullptr;                // none: every wave is missing
+    NoteTimer* noteTimer = nullptr;           // none: chords end only by a key
     std::filesystem::path workdir = ".";      // where ram.dat and the data files are
 };
 
@@ -37,12 +42,21 @@ public:
 
     void setSpeaker(Speaker* speaker);
     void setScreenObserver(ScreenObserver* observer) { hooks_.screenObserver = observer; }
+    // The windows and the sound device come into being after the runtime; the shell connects them.
+    void setInputDialog(InputDialog* dialog);
+    void setWaves(WaveList* waves) { hooks_.waves = waves; }
+    void setNoteTimer(NoteTimer* timer) { hooks_.noteTimer = timer; }
 
     // Screen and printing.
     void screenwrite(std::string_view text, uint8_t mode);
     void printstr(std::string_view text, uint8_t mode);
     VirtualScreen& screen() { return screen_; }
     const VirtualScreen& screen() const { return screen_; }
+
+    // Numbers.
+    char decimalseparator = ',';
+    std::string formatnum(double value) const;
+    void printnum(uint8_t mode, double value);
 
     // Program memory.
     std::array<uint8_t, ramsize> ram{};
@@ -62,9 +76,28 @@ public:
     // Called before every program run.
     void resetruntime();
 
+    // INPUT and the data file.
     std::string inputbuffer;
+    void inputstr(std::string& destination, uint8_t mode);
+    double readnum();
+    void restoredata();
+    void opendatafile();
+    void closedatafile();
+    std::filesystem::path datapath() const { return hooks_.workdir / "data.dta"; }
+
+    // Sound commands.
+    bool zemlonsounds = true;
+    int32_t sndvolume = 0;
+    bool noteplaying = false;
     uint8_t storedoctave = 1;
     int32_t storedduration = 1;
+    void playnotes(const std::vector<double>& values, double duration, double octave);
+    void playbeep();
+    void playclick(double n);
+    // The main window's timer has fired: the chord is over.
+    void noteTimerTick();
+    // A key in the main window cuts a sounding chord short.
+    void endnotes();
 
     // The hooks, for the layers that build on the runtime.
     Speaker& speaker() { return *hooks_.speaker; }
@@ -79,6 +112,9 @@ public:
 
 private:
     void screenChanged();
+    void requiredatafile();
+    const std::string& checkwave(const std::string& name) const;
+    void playwaited(const std::string& name);
 
     RuntimeHooks hooks_;
     struct Defaults;
@@ -86,4 +122,8 @@ private:
     VirtualScreen screen_;
     std::mt19937_64 generator_;
     double storedrandom_ = 0;
+    DataFile datafile_;
 };
+
+// The general number format: 15 significant digits, fixed or scientific.
+std::string formatnum(double value, char decimalseparator);

@@ -1,6 +1,9 @@
 #include <QApplication>
+#include <QLocale>
 
 #include "game/zemprog.h"
+#include "input/inputdialog.h"
+#include "runtime/openal.h"
 #include "runtime/qteventpump.h"
 #include "shell/languagedialog.h"
 #include "shell/mainwindow.h"
@@ -18,9 +21,16 @@ int main(int argc, char* argv[]) {
     environment.process = &process;
     environment.program = zemprog;
     environment.runtimeHooks.pump = &pump;
+    environment.openSound = [] { return std::make_unique<OpenAlSound>(); };
     Shell shell(std::move(environment));
+    const QString separator = QLocale::system().decimalPoint();
+    shell.runtime.decimalseparator = separator.size() == 1 ? separator.toLatin1()[0] : ',';
 
     TForm1 mainWindow(shell);
+    TForm2 inputDialog(shell.runtime, [&] {
+        if (shell.saveramReported()) shell.endProcess(0);
+    });
+    shell.runtime.setInputDialog(&inputDialog);
     TForm3 environmentDialog(shell);
     mainWindow.attachEnvironmentDialog(&environmentDialog);
     mainWindow.show();

@@ -6,6 +6,7 @@
 #include <QTextBlock>
 #include <QTimer>
 
+#include "runtime/soundbank.h"
 #include "shell/languagedialog.h"
 #include "shell/shell.h"
 
@@ -20,12 +21,21 @@ TForm1::TForm1(Shell& shell) : shell_(shell) {
     setCentralWidget(printmemo);
     Timer = new QTimer(this);
     Timer->setObjectName("Timer");
+    Timer->setTimerType(Qt::PreciseTimer);
+    Timer->setSingleShot(false);
+    connect(Timer, &QTimer::timeout, this, [this] { shell_.runtime.noteTimerTick(); });
+    printmemo->installEventFilter(this);
     buildMenu();
     shell_.runtime.setScreenObserver(this);
+    shell_.runtime.setNoteTimer(this);
     startupSequence();
 }
 
-TForm1::~TForm1() { shell_.runtime.setScreenObserver(nullptr); }
+TForm1::~TForm1() {
+    shell_.runtime.setScreenObserver(nullptr);
+    shell_.runtime.setNoteTimer(nullptr);
+    releaseSound();
+}
 
 void TForm1::buildMenu() {
     auto item = [this](QMenu* menu, const char* name, const QKeySequence& shortcut, auto handler) {
@@ -91,6 +101,14 @@ void TForm1::startupSequence() {
         Voicesubmenu->setEnabled(shell_.voiceallowed && !shell_.usesapi5);
         shell_.runtime.ram.fill(0);
         shell_.runtime.loadram();
+        if (shell_.hasSound()) {
+            sound_ = shell_.openSound();
+            shell_.runtime.setWaves(sound_.get());
+            const auto bank = shell_.runtime.workdir() / "sounds.dat";
+            std::error_code ec;
+            if (!std::filesystem::exists(bank, ec)) shell_.runtime.endProcess(shell_.loadtext(42) + " sounds.dat");
+            sound_->load(loadSoundBank(bank));
+        }
     } catch (const std::exception& failure) {
         // The rest of the sequence is skipped; the window opens with what was loaded.
         shell_.showMessage(failure.what());
@@ -123,10 +141,12 @@ void TForm1::StartsubmenuClick() {
     if (!Startsubmenu->isEnabled()) return;
     setRunItemsEnabled(false);
     try {
+        shell_.runtime.opendatafile();
         shell_.programstarted = true;
         shell_.runtime.resetruntime();
         shell_.runProgram();
         shell_.runtime.printstr(shell_.loadtext(25), sepnewline);
+        shell_.runtime.closedatafile();
     } catch (const std::exception& failure) {
         // The run is over; the items stay disabled, as after any failed run.
         shell_.showMessage(failure.what());
@@ -135,20 +155,27 @@ void TForm1::StartsubmenuClick() {
     setRunItemsEnabled(true);
 }
 
-bool TForm1::saveramReported() {
-    try {
-        shell_.runtime.saveram();
-        return true;
-    } catch (const std::exception& failure) {
-        shell_.showMessage(failure.what());
-        return false;
-    }
+void TForm1::releaseSound() {
+    shell_.runtime.setWaves(nullptr);
+    sound_.reset();
 }
 
-void TForm1::releaseSound() {}
+void TForm1::start(int milliseconds) { Timer->start(milliseconds); }
+
+void TForm1::stop() { Timer->stop(); }
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == printmemo && event->type() == QEvent::KeyPress) keyDown(static_cast<QKeyEvent*>(event));
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::keyDown(QKeyEvent*) {
+    // Any key cuts a sounding chord short: the player may not want to wait for it.
+    shell_.runtime.endnotes();
+}
 
 void TForm1::exitsubmenuClick() {
-    if (!saveramReported()) return;
+    if (!shell_.saveramReported()) return;
     if (Startsubmenu->isEnabled()) {
         close();
         return;
@@ -158,7 +185,7 @@ void TForm1::exitsubmenuClick() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    if (!saveramReported()) {
+    if (!shell_.saveramReported()) {
         event->ignore();
         return;
     }

@@ -1,7 +1,10 @@
 #pragma once
 #include <QMainWindow>
 
+#include <memory>
+
 #include "runtime/hooks.h"
+#include "runtime/sound.h"
 
 class QAction;
 class QMenu;
@@ -12,7 +15,7 @@ class TForm3;
 
 // The main window: the virtual screen in a read-only text box, the main menu, and the Start command that
 // runs the translated program.
-class TForm1 : public QMainWindow, private ScreenObserver {
+class TForm1 : public QMainWindow, private ScreenObserver, private NoteTimer {
     Q_OBJECT
 public:
     explicit TForm1(Shell& shell);
@@ -42,15 +45,20 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Key preview: the window's key handlers see every key before the screen's text box.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyDown(QKeyEvent* event);
 
 private:
     void buildMenu();
     void startupSequence();
     void screenChanged() override;
     void setRunItemsEnabled(bool enabled);
-    bool saveramReported();
     void releaseSound();
+    void start(int milliseconds) override;
+    void stop() override;
 
     Shell& shell_;
     TForm3* environmentDialog_ = nullptr;
+    std::unique_ptr<SoundBankPlayer> sound_;
 };

@@ -17,8 +17,18 @@ RuntimeHooks completeHooks(RuntimeHooks hooks, const std::filesystem::path& work
 Shell::Shell(ShellEnvironment environment)
     : executable(environment.executable), settings(settingsPathFor(environment.executable)),
       texts_(languagebase), messages_(*environment.messages), process_(*environment.process),
-      program_(std::move(environment.program)),
+      program_(std::move(environment.program)), openSound_(std::move(environment.openSound)),
       runtime(completeHooks(environment.runtimeHooks, environment.workdir, &texts_, this)) {}
+
+bool Shell::saveramReported() {
+    try {
+        runtime.saveram();
+        return true;
+    } catch (const std::exception& failure) {
+        messages_.showMessage(failure.what());
+        return false;
+    }
+}
 
 void Shell::endProcess(const std::string& message) {
     messages_.showMessage(message);

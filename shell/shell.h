@@ -30,6 +30,9 @@ struct ShellEnvironment {
     ProcessControl* process = nullptr;    // required
     std::function<void(Runtime&)> program; // the translated program that Start runs
     RuntimeHooks runtimeHooks;             // workdir, texts and terminator are filled in by the shell
+    // Opens the sound device with its wave list; fails with a RuntimeError when there is none.
+    // Without it the program runs silent and needs no sound bank.
+    std::function<std::unique_ptr<SoundBankPlayer>()> openSound;
 };
 
 class Shell : private Terminator {
@@ -38,11 +41,15 @@ public:
 
     std::string loadtext(int index) const { return TResourceLocalizer::loadtext(languagebase, index); }
     void showMessage(const std::string& text) { messages_.showMessage(text); }
+    // Saves the memory image; a failure is shown and false returned, so that the exit does not go on.
+    bool saveramReported();
     [[noreturn]] void endProcess(int code) {
         process_.endProcess(code);
         std::abort(); // an end that returned is a fault of the platform layer
     }
     void runProgram() { program_(runtime); }
+    std::unique_ptr<SoundBankPlayer> openSound() { return openSound_ ? openSound_() : nullptr; }
+    bool hasSound() const { return static_cast<bool>(openSound_); }
 
     const std::filesystem::path executable;
     int languagebase = czechbase;
@@ -60,6 +67,7 @@ private:
     MessageBoxes& messages_;
     ProcessControl& process_;
     std::function<void(Runtime&)> program_;
+    std::function<std::unique_ptr<SoundBankPlayer>()> openSound_;
 
 public:
     Runtime runtime;

@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QButtonGroup>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -128,6 +129,84 @@ TEST(MainWindow, AnUnreadableMemoryImageIsReportedAndTheWindowStillOpens) {
     TForm1 window(*shell);
     EXPECT_EQ(fixture.messages.shown.size(), 1u);
     EXPECT_EQ(window.windowTitle(), "kalvo - Překladač Zemlon Basicu");
+}
+
+TEST(MainWindow, AMissingSoundBankEndsTheProcessWithTheMessage) {
+    ShellFixture fixture;
+    useFakeSound(fixture);
+    auto shell = fixture.makeShell();
+    try {
+        TForm1 window(*shell);
+        FAIL() << "the program went on";
+    } catch (const ProcessEnded&) {
+    }
+    ASSERT_EQ(fixture.messages.shown.size(), 1u);
+    EXPECT_EQ(cp1250::toUtf8(fixture.messages.shown[0]), "Nelze nalézt soubor sounds.dat");
+    EXPECT_FALSE(std::filesystem::exists(fixture.dir / "ram.dat")); // nothing saved
+}
+
+TEST(MainWindow, NoSoundDeviceIsReportedAndTheWindowStillOpens) {
+    ShellFixture fixture;
+    fixture.openSound = []() -> std::unique_ptr<SoundBankPlayer> { throw RuntimeError("no sound output"); };
+    auto shell = fixture.makeShell();
+    TForm1 window(*shell);
+    EXPECT_EQ(fixture.messages.shown, std::vector<std::string>{"no sound output"});
+}
+
+TEST(MainWindow, ADamagedSoundBankIsReportedAndTheWindowStillOpens) {
+    ShellFixture fixture;
+    useFakeSound(fixture);
+    fixture.dir.write("sounds.dat", "this is no archive");
+    auto shell = fixture.makeShell();
+    TForm1 window(*shell);
+    ASSERT_EQ(fixture.messages.shown.size(), 1u);
+    EXPECT_NE(fixture.messages.shown[0].find("sounds.dat"), std::string::npos);
+}
+
+class MainWindowSoundTest : public testing::Test {
+protected:
+    ShellFixture fixture;
+    std::function<void(Runtime&)> program;
+    std::unique_ptr<Shell> shell;
+    std::unique_ptr<TForm1> window;
+
+    void SetUp() override {
+        useFakeSound(fixture);
+        std::filesystem::copy_file(KALVO_SOUNDBANK, fixture.dir / "sounds.dat");
+        shell = fixture.makeShell([this](Runtime& runtime) { program(runtime); });
+        window = std::make_unique<TForm1>(*shell);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(fixture.messages.shown.empty());
+    }
+};
+
+TEST_F(MainWindowSoundTest, TheTimerEndsTheChord) {
+    QElapsedTimer elapsed;
+    program = [](Runtime& runtime) { runtime.playnotes({440, 550}, 40, 3); };
+    elapsed.start();
+    window->StartsubmenuClick();
+    EXPECT_GE(elapsed.elapsed(), 35);
+    EXPECT_EQ(fixture.sound->played, (std::vector<std::string>{"snd13", "snd23"}));
+    EXPECT_EQ(fixture.sound->stopped, (std::vector<std::string>{"snd13", "snd23"}));
+    EXPECT_FALSE(window->Timer->isActive());
+}
+
+TEST_F(MainWindowSoundTest, AnyKeyInTheMainWindowCutsTheChordShort) {
+    program = [](Runtime& runtime) { runtime.playnotes({440}, 0, 1); };
+    QTimer::singleShot(20, window.get(), [this] { QTest::keyClick(window->printmemo, Qt::Key_X); });
+    window->StartsubmenuClick();
+    EXPECT_EQ(fixture.sound->stopped, std::vector<std::string>{"snd11"});
+    EXPECT_TRUE(window->Startsubmenu->isEnabled());
+}
+
+TEST_F(MainWindowSoundTest, TheDataFileIsReadFromItsStartInEveryRun) {
+    fixture.dir.write("data.dta", "5,6\r\n");
+    std::vector<double> read;
+    program = [&](Runtime& runtime) { read.push_back(runtime.readnum()); };
+    window->StartsubmenuClick();
+    window->StartsubmenuClick();
+    EXPECT_EQ(read, (std::vector<double>{5, 5}));
 }
 
 // Runs the environment command, doing `interact` on the dialog once it is shown.

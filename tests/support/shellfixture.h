@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+#include <algorithm>
+
+#include "runtime/qteventpump.h"
+#include "runtime/soundbank.h"
 #include "shell/shell.h"
 #include "tests/support/fakes.h"
 #include "tests/support/tempdir.h"
@@ -17,12 +21,33 @@ struct ThrowingProcess : ProcessControl {
     [[noreturn]] void endProcess(int code) override { throw ProcessEnded{"exit " + std::to_string(code)}; }
 };
 
+// A wave list that holds any bank it is given and records what plays.
+struct FakeSoundBank : SoundBankPlayer {
+    std::vector<std::string> names;
+    std::vector<std::string> played;
+    std::vector<std::string> stopped;
+    void load(const std::map<std::string, Wave>& bank) override {
+        names.clear();
+        for (const auto& entry : bank) names.push_back(entry.first);
+    }
+    bool contains(const std::string& name) const override {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    }
+    void play(const std::string& name, const PlayParams&) override { played.push_back(name); }
+    bool isPlaying(const std::string&) const override { return false; }
+    void stop(const std::string& name) override { stopped.push_back(name); }
+};
+
 struct ShellFixture {
     TempDir dir;
     RecordingMessages messages;
     ThrowingProcess process;
     RecordingSpeaker speaker;
     RecordingSleeper sleeper;
+    QtEventPump pump;
+    FakeSoundBank* sound = nullptr; // the bank the shell opened, if any
+    // When set, the shell has a sound device: this makes it, or fails as a missing device does.
+    std::function<std::unique_ptr<SoundBankPlayer>()> openSound;
 
     std::unique_ptr<Shell> makeShell(std::function<void(Runtime&)> program = [](Runtime&) {}) {
         ShellEnvironment environment;
@@ -33,6 +58,17 @@ struct ShellFixture {
         environment.program = std::move(program);
         environment.runtimeHooks.speaker = &speaker;
         environment.runtimeHooks.sleeper = &sleeper;
+        environment.runtimeHooks.pump = &pump;
+        environment.openSound = openSound;
         return std::make_unique<Shell>(std::move(environment));
     }
 };
+
+// The shell opens a recording sound bank, remembered in fixture.sound.
+inline void useFakeSound(ShellFixture& fixture) {
+    fixture.openSound = [&fixture] {
+        auto bank = std::make_unique<FakeSoundBank>();
+        fixture.sound = bank.get();
+        return bank;
+    };
+}

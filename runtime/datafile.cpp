@@ -1,0 +1,69 @@
+#include "runtime/datafile.h"
+
+#include <cctype>
+#include <charconv>
+
+bool DataFile::open(const std::filesystem::path& path) {
+    close();
+    file_ = std::fopen(path.c_str(), "rb");
+    return file_ != nullptr;
+}
+
+void DataFile::rewind() {
+    if (file_) std::rewind(file_);
+}
+
+void DataFile::close() {
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+}
+
+int DataFile::peekByte() {
+    const int byte = std::fgetc(file_);
+    if (byte != EOF) std::ungetc(byte, file_);
+    return byte;
+}
+
+std::string DataFile::nextItem() {
+    std::string item;
+    auto ended = [](int byte) { return byte == EOF || byte == 26; };
+    int last = -1;
+    while (!ended(peekByte()) && peekByte() != '\r' && last != ',') {
+        last = std::fgetc(file_);
+        if (last != ',' && last > 32) item += static_cast<char>(last);
+    }
+    const int next = peekByte();
+    if (next == '\r') std::fgetc(file_);
+    return item;
+}
+
+bool parseDataNumber(const std::string& item, double& value) {
+    // Sign, digits with at most one point, an optional exponent; nothing else (no "inf", no hex).
+    size_t i = 0;
+    if (i < item.size() && (item[i] == '+' || item[i] == '-')) ++i;
+    const size_t mantissa = i;
+    size_t digits = 0;
+    bool point = false;
+    for (; i < item.size(); ++i) {
+        if (std::isdigit(static_cast<unsigned char>(item[i])))
+            ++digits;
+        else if (item[i] == '.' && !point)
+            point = true;
+        else
+            break;
+    }
+    if (digits == 0) return false;
+    if (i < item.size() && (item[i] == 'e' || item[i] == 'E')) {
+        ++i;
+        if (i < item.size() && (item[i] == '+' || item[i] == '-')) ++i;
+        size_t exponentDigits = 0;
+        while (i < item.size() && std::isdigit(static_cast<unsigned char>(item[i]))) ++i, ++exponentDigits;
+        if (exponentDigits == 0) return false;
+    }
+    if (i != item.size()) return false;
+    const char* begin = item.data() + mantissa;
+    const auto result = std::from_chars(begin, item.data() + item.size(), value);
+    if (result.ec != std::errc() || result.ptr != item.data() + item.size()) return false;
+    if (mantissa == 1 && item[0] == '-') value = -value;
+    return true;
+}

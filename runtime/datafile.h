@@ -1,0 +1,28 @@
+#pragma once
+// data.dta read byte by byte: items separated by commas and line ends.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+class DataFile {
+public:
+    DataFile() = default;
+    ~DataFile() { close(); }
+    DataFile(const DataFile&) = delete;
+    DataFile& operator=(const DataFile&) = delete;
+
+    bool open(const std::filesystem::path& path);
+    bool isOpen() const { return file_ != nullptr; }
+    void rewind();
+    void close();
+    // The next item's text: bytes of code 32 or less are dropped, a carriage return ends it and is taken
+    // with it, Ctrl+Z or the end of the file ends the data (an empty item).
+    std::string nextItem();
+
+private:
+    int peekByte();
+    FILE* file_ = nullptr;
+};
+
+// The item as a number with "." as the decimal point, whatever the locale; nothing when it is not one.
+bool parseDataNumber(const std::string& item, double& value);

@@ -1,0 +1,139 @@
+#include "runtime/openal.h"
+
+#define AL_ALEXT_PROTOTYPES
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+#include <algorithm>
+
+#include "runtime/errors.h"
+
+struct OpenAlWaveList::Item {
+    std::string name;
+    unsigned buffer = 0;
+    int rate = 0;
+};
+
+std::unique_ptr<OpenAlDevice> OpenAlDevice::openDefault() {
+    std::unique_ptr<OpenAlDevice> device(new OpenAlDevice);
+    device->device_ = alcOpenDevice(nullptr);
+    if (!device->device_)
+        throw RuntimeError("The sound device cannot be initialised: no sound output was found "
+                           "(no sound card and no sound server).");
+    device->context_ = alcCreateContext(device->device_, nullptr);
+    if (!device->context_) throw RuntimeError("The sound device cannot be initialised.");
+    ALCint rate = 0;
+    alcGetIntegerv(device->device_, ALC_FREQUENCY, 1, &rate);
+    device->rate_ = rate > 0 ? rate : 44100;
+    device->makeCurrent();
+    return device;
+}
+
+std::unique_ptr<OpenAlDevice> OpenAlDevice::openLoopback(int rate) {
+    std::unique_ptr<OpenAlDevice> device(new OpenAlDevice);
+    device->loopback_ = true;
+    device->rate_ = rate;
+    device->device_ = alcLoopbackOpenDeviceSOFT(nullptr);
+    if (!device->device_) throw RuntimeError("OpenAL loopback device unavailable");
+    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_MONO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
+                                 ALC_FREQUENCY, rate, 0};
+    device->context_ = alcCreateContext(device->device_, attributes);
+    if (!device->context_) throw RuntimeError("OpenAL loopback context unavailable");
+    device->makeCurrent();
+    return device;
+}
+
+OpenAlDevice::~OpenAlDevice() {
+    if (alcGetCurrentContext() == context_) alcMakeContextCurrent(nullptr);
+    if (context_) alcDestroyContext(context_);
+    if (device_) alcCloseDevice(device_);
+}
+
+void OpenAlDevice::makeCurrent() { alcMakeContextCurrent(context_); }
+
+std::vector<float> OpenAlDevice::render(int frames) {
+    std::vector<float> samples(static_cast<size_t>(frames));
+    if (loopback_) alcRenderSamplesSOFT(device_, samples.data(), frames);
+    return samples;
+}
+
+OpenAlWaveList::OpenAlWaveList(OpenAlDevice& device) : device_(device) {}
+
+OpenAlWaveList::~OpenAlWaveList() { clear(); }
+
+void OpenAlWaveList::clear() {
+    device_.makeCurrent();
+    for (auto& voice : voices_) {
+        alSourceStop(voice.source);
+        alDeleteSources(1, &voice.source);
+    }
+    voices_.clear();
+    for (auto& item : items_) alDeleteBuffers(1, &item->buffer);
+    items_.clear();
+}
+
+void OpenAlWaveList::load(const SoundBank& bank) {
+    clear();
+    for (const auto& [name, wave] : bank) {
+        auto item = std::make_unique<Item>();
+        item->name = name;
+        item->rate = wave.rate;
+        alGenBuffers(1, &item->buffer);
+        alBufferData(item->buffer, wave.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, wave.samples.data(),
+                     static_cast<ALsizei>(wave.samples.size() * sizeof(int16_t)), wave.rate);
+        if (alGetError() != AL_NO_ERROR) throw RuntimeError("Wave '" + name + "' cannot be loaded");
+        items_.push_back(std::move(item));
+    }
+}
+
+bool OpenAlWaveList::contains(const std::string& name) const {
+    return std::any_of(items_.begin(), items_.end(), [&](const auto& item) { return item->name == name; });
+}
+
+void OpenAlWaveList::play(const std::string& name, const PlayParams& params) {
+    auto found = std::find_if(items_.begin(), items_.end(), [&](const auto& item) { return item->name == name; });
+    if (found == items_.end()) throw RuntimeError("Wave '" + name + "' not found");
+    const Item& item = **found;
+
+    // Reuse a voice that has finished; otherwise a new one, so that plays of one item can overlap.
+    ALuint source = 0;
+    for (auto& voice : voices_) {
+        ALint state = 0;
+        alGetSourcei(voice.source, AL_SOURCE_STATE, &state);
+        if (state != AL_PLAYING && state != AL_PAUSED) {
+            source = voice.source;
+            voice.item = name;
+            break;
+        }
+    }
+    if (!source) {
+        alGenSources(1, &source);
+        if (alGetError() != AL_NO_ERROR) return; // out of voices: this one sound is dropped
+        voices_.push_back({source, name});
+    }
+    // The mixer cannot step more than 255 samples of the item per output sample.
+    const double maxPitch = 255.0 * device_.rate() / std::max(item.rate, 1);
+    const double pitch = params.rate > 0 ? std::clamp(params.rate / item.rate, 0.0001, maxPitch) : 1.0;
+    alSourcei(source, AL_BUFFER, static_cast<ALint>(item.buffer));
+    alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+    alSource3f(source, AL_POSITION, 0, 0, 0);
+    alSourcei(source, AL_LOOPING, params.looped ? AL_TRUE : AL_FALSE);
+    alSourcef(source, AL_PITCH, static_cast<float>(pitch));
+    alSourcef(source, AL_GAIN, static_cast<float>(volumeGain(params.volume)));
+    alSourcePlay(source);
+}
+
+bool OpenAlWaveList::isPlaying(const std::string& name) const {
+    for (const auto& voice : voices_) {
+        if (voice.item != name) continue;
+        ALint state = 0;
+        alGetSourcei(voice.source, AL_SOURCE_STATE, &state);
+        if (state == AL_PLAYING) return true;
+    }
+    return false;
+}
+
+void OpenAlWaveList::stop(const std::string& name) {
+    for (const auto& voice : voices_)
+        if (voice.item == name) alSourceStop(voice.source);
+}

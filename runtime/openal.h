@@ -1,0 +1,75 @@
+#pragma once
+// The sound device and its wave list on OpenAL Soft.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/sound.h"
+#include "runtime/soundbank.h"
+
+struct ALCdevice_struct;
+struct ALCcontext_struct;
+
+class OpenAlDevice {
+public:
+    // The desktop's default output; fails with a RuntimeError when there is none.
+    static std::unique_ptr<OpenAlDevice> openDefault();
+    // A device that renders only when asked, mono float samples at the given rate: for measuring sound.
+    static std::unique_ptr<OpenAlDevice> openLoopback(int rate);
+    ~OpenAlDevice();
+
+    int rate() const { return rate_; }
+    // Loopback devices only: mixes the next frames of what is playing.
+    std::vector<float> render(int frames);
+    void makeCurrent();
+
+private:
+    OpenAlDevice() = default;
+    ALCdevice_struct* device_ = nullptr;
+    ALCcontext_struct* context_ = nullptr;
+    int rate_ = 0;
+    bool loopback_ = false;
+};
+
+class OpenAlWaveList : public SoundBankPlayer {
+public:
+    explicit OpenAlWaveList(OpenAlDevice& device);
+    ~OpenAlWaveList() override;
+
+    // Replaces whatever the list held.
+    void load(const SoundBank& bank) override;
+
+    bool contains(const std::string& name) const override;
+    void play(const std::string& name, const PlayParams& params) override;
+    bool isPlaying(const std::string& name) const override;
+    void stop(const std::string& name) override;
+
+private:
+    struct Item;
+    struct Voice {
+        unsigned source;
+        std::string item;
+    };
+    void clear();
+
+    OpenAlDevice& device_;
+    std::vector<std::unique_ptr<Item>> items_;
+    std::vector<Voice> voices_;
+};
+
+// The desktop's sound output with its wave list, released together.
+class OpenAlSound : public SoundBankPlayer {
+public:
+    // Fails with a RuntimeError when there is no sound output.
+    OpenAlSound() : device_(OpenAlDevice::openDefault()), waves_(*device_) {}
+    OpenAlDevice& device() { return *device_; }
+    void load(const SoundBank& bank) override { waves_.load(bank); }
+    bool contains(const std::string& name) const override { return waves_.contains(name); }
+    void play(const std::string& name, const PlayParams& params) override { waves_.play(name, params); }
+    bool isPlaying(const std::string& name) const override { return waves_.isPlaying(name); }
+    void stop(const std::string& name) override { waves_.stop(name); }
+
+private:
+    std::unique_ptr<OpenAlDevice> device_;
+    OpenAlWaveList waves_;
+};

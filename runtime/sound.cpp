@@ -1,0 +1,62 @@
+#include <algorithm>
+#include <cmath>
+
+#include "runtime/zemcommands.h"
+
+double volumeGain(int32_t volume) {
+    if (volume <= -10000) return 0.0;
+    if (volume >= 0) return 1.0;
+    return std::pow(10.0, volume / 2000.0);
+}
+
+const std::string& Runtime::checkwave(const std::string& name) const {
+    if (!hooks_.waves || !hooks_.waves->contains(name)) throw RuntimeError("Wave '" + name + "' not found");
+    return name;
+}
+
+void Runtime::playnotes(const std::vector<double>& values, double duration, double octave) {
+    if (!zemlonsounds) return;
+    if (octave > 9) octave = storedoctave;
+    if (duration < 0) duration = storedduration;
+    storedoctave = static_cast<uint8_t>(truncnum(octave) & 0xFF);
+    storedduration = static_cast<int32_t>(std::clamp<int64_t>(truncnum(duration), INT32_MIN, INT32_MAX));
+
+    auto itemName = [this](size_t position) {
+        return "snd" + std::to_string(position) + std::to_string(storedoctave);
+    };
+    // All names are checked first, so that a missing item leaves no tone sounding on.
+    for (size_t i = 1; i <= values.size(); ++i) checkwave(itemName(i));
+
+    noteplaying = true;
+    for (size_t i = 1; i <= values.size(); ++i) {
+        int64_t v = truncnum(values[i - 1]);
+        if (v == 0) v = 2;
+        hooks_.waves->play(itemName(i), {.looped = true, .rate = 64.0 * static_cast<double>(v), .volume = sndvolume});
+    }
+    // A zero interval never fires: the tones go on until a key ends them.
+    if (hooks_.noteTimer && storedduration > 0) hooks_.noteTimer->start(storedduration);
+    while (noteplaying) hooks_.pump->waitForEvents();
+    for (size_t i = 1; i <= values.size(); ++i) hooks_.waves->stop(itemName(i));
+}
+
+void Runtime::noteTimerTick() {
+    noteplaying = false;
+    if (hooks_.noteTimer) hooks_.noteTimer->stop();
+}
+
+void Runtime::endnotes() {
+    if (!noteplaying) return;
+    noteTimerTick();
+}
+
+void Runtime::playwaited(const std::string& name) {
+    if (!zemlonsounds) return;
+    checkwave(name);
+    hooks_.waves->play(name, {.looped = false, .rate = 0, .volume = sndvolume});
+    // A plain wait in steps of 10 ms: these sounds are short, and events stay queued meanwhile.
+    while (hooks_.waves->isPlaying(name)) hooks_.sleeper->sleepMs(10);
+}
+
+void Runtime::playbeep() { playwaited("beep"); }
+
+void Runtime::playclick(double n) { playwaited("click" + std::to_string(truncnum(n))); }

@@ -1,0 +1,40 @@
+#pragma once
+// The sound device's named wave list, and the main window's timer that ends a chord.
+#include <cstdint>
+#include <map>
+#include <string>
+
+struct PlayParams {
+    bool looped = false;
+    double rate = 0;     // playback rate in samples per second; 0 plays the item at its own rate
+    int32_t volume = 0;  // hundredths of a decibel: 0 full, -10000 and below silent
+};
+
+class WaveList {
+public:
+    virtual ~WaveList() = default;
+    virtual bool contains(const std::string& name) const = 0;
+    // Starts one more instance of the item without waiting; several instances may overlap.
+    virtual void play(const std::string& name, const PlayParams& params) = 0;
+    virtual bool isPlaying(const std::string& name) const = 0;
+    // Stops every playing instance of the item.
+    virtual void stop(const std::string& name) = 0;
+};
+
+struct Wave;
+// A wave list that holds a whole bank; loading replaces whatever it held.
+class SoundBankPlayer : public WaveList {
+public:
+    virtual void load(const std::map<std::string, Wave>& bank) = 0;
+};
+
+class NoteTimer {
+public:
+    virtual ~NoteTimer() = default;
+    // The runtime's noteTimerTick() is to be called once the interval has passed.
+    virtual void start(int milliseconds) = 0;
+    virtual void stop() = 0;
+};
+
+// The gain of a volume in hundredths of a decibel.
+double volumeGain(int32_t volume);

@@ -1,0 +1,131 @@
+// The sound commands on the real OpenAL Soft mixer, rendered through its loopback device and measured.
+#include <cmath>
+#include <gtest/gtest.h>
+#include <numeric>
+
+#include "runtime/openal.h"
+#include "runtime/soundbank.h"
+#include "runtime/zemcommands.h"
+#include "tests/support/fakes.h"
+
+namespace {
+
+constexpr int rate = 44100;
+
+// Time passes only as the test renders it: each turn of the message loop renders one millisecond,
+// and the chord's timer fires once its interval has been rendered.
+class LoopbackClock : public EventPump, public NoteTimer, public Sleeper {
+public:
+    explicit LoopbackClock(OpenAlDevice& device) : device_(device) {}
+    Runtime* runtime = nullptr;
+    std::vector<float> rendered;
+    int keyAfterMs = -1; // a key in the main window after this many milliseconds
+
+    void renderMs(int ms) {
+        auto block = device_.render(rate * ms / 1000);
+        rendered.insert(rendered.end(), block.begin(), block.end());
+        now_ += ms;
+    }
+    void processPending() override {}
+    void waitForEvents() override {
+        renderMs(1);
+        if (deadline_ >= 0 && now_ >= deadline_) {
+            deadline_ = -1;
+            runtime->noteTimerTick();
+        }
+        if (keyAfterMs >= 0 && now_ >= keyAfterMs) runtime->endnotes();
+    }
+    void start(int ms) override { deadline_ = now_ + ms; }
+    void stop() override { deadline_ = -1; }
+    void sleepMs(int ms) override { renderMs(ms); }
+
+private:
+    OpenAlDevice& device_;
+    int now_ = 0;
+    int deadline_ = -1;
+};
+
+double rms(const std::vector<float>& samples, size_t from, size_t to) {
+    double sum = 0;
+    for (size_t i = from; i < to; ++i) sum += samples[i] * samples[i];
+    return std::sqrt(sum / std::max<size_t>(1, to - from));
+}
+
+// The strength of one frequency in a stretch of samples (Goertzel over a Hann window, so that
+// neighbouring tones do not leak into the measurement).
+double strength(const std::vector<float>& samples, size_t from, size_t to, double frequency) {
+    const double w = 2 * M_PI * frequency / rate;
+    double s1 = 0, s2 = 0;
+    for (size_t i = from; i < to; ++i) {
+        const double window = 0.5 - 0.5 * std::cos(2 * M_PI * (i - from) / (to - from));
+        const double s0 = samples[i] * window + 2 * std::cos(w) * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return std::sqrt(s1 * s1 + s2 * s2 - 2 * std::cos(w) * s1 * s2) / (to - from);
+}
+
+class RealSoundTest : public testing::Test {
+protected:
+    std::unique_ptr<OpenAlDevice> device = OpenAlDevice::openLoopback(rate);
+    OpenAlWaveList waves{*device};
+    LoopbackClock clock{*device};
+    Runtime runtime{{.sleeper = &clock, .pump = &clock, .waves = &waves, .noteTimer = &clock}};
+
+    void SetUp() override {
+        clock.runtime = &runtime;
+        waves.load(loadSoundBank(KALVO_SOUNDBANK));
+    }
+};
+
+TEST_F(RealSoundTest, A440SoundsAt440HzForItsDuration) {
+    runtime.playnotes({440}, 300, 3);
+    clock.renderMs(100); // after the chord: silence
+    const auto& s = clock.rendered;
+    ASSERT_GE(s.size(), size_t(rate * 0.39));
+    const size_t a = rate * 0.05, b = rate * 0.25;
+    EXPECT_GT(strength(s, a, b, 440), 20 * strength(s, a, b, 470));
+    EXPECT_GT(strength(s, a, b, 440), 20 * strength(s, a, b, 400));
+    EXPECT_GT(rms(s, a, b), 0.05);
+    EXPECT_NEAR(static_cast<double>(s.size()) / rate, 0.4, 0.01);
+    EXPECT_LT(rms(s, rate * 0.32, s.size()), 1e-4);
+}
+
+TEST_F(RealSoundTest, FourValuesSoundTogether) {
+    runtime.playnotes({262, 330, 392, 523}, 200, 5);
+    const auto& s = clock.rendered;
+    const size_t a = rate * 0.02, b = rate * 0.18;
+    const double quiet = strength(s, a, b, 290);
+    for (double f : {262.0, 330.0, 392.0, 523.0}) EXPECT_GT(strength(s, a, b, f), 10 * quiet) << f;
+}
+
+TEST_F(RealSoundTest, MinusTwoThousandIsTwentyDecibelsDown) {
+    runtime.playnotes({440}, 200, 1);
+    const double full = rms(clock.rendered, rate * 0.02, rate * 0.18);
+    clock.rendered.clear();
+    runtime.sndvolume = -2000;
+    runtime.playnotes({440}, 200, 1);
+    const double quiet = rms(clock.rendered, rate * 0.02, rate * 0.18);
+    EXPECT_NEAR(20 * std::log10(quiet / full), -20.0, 0.5);
+}
+
+TEST_F(RealSoundTest, AKeyEndsTheChordAtOnce) {
+    clock.keyAfterMs = 50;
+    runtime.playnotes({440}, 5000, 3);
+    EXPECT_NEAR(static_cast<double>(clock.rendered.size()) / rate, 0.05, 0.005);
+    clock.renderMs(50);
+    EXPECT_LT(rms(clock.rendered, rate * 0.06, clock.rendered.size()), 1e-4);
+}
+
+TEST_F(RealSoundTest, ClickAndBeepPlayToTheirEnd) {
+    runtime.playclick(16.9);
+    const size_t clickLength = clock.rendered.size();
+    EXPECT_GT(rms(clock.rendered, 0, clickLength), 0.01);
+    EXPECT_LE(clickLength, size_t(rate * 0.04));
+    clock.rendered.clear();
+    runtime.playbeep();
+    EXPECT_GT(clock.rendered.size(), size_t(rate * 0.08));
+    EXPECT_GT(strength(clock.rendered, 0, clock.rendered.size(), 880), 0.05);
+}
+
+} // namespace

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+#include <set>
+
+#include "runtime/zemcommands.h"
+#include "tests/support/fakes.h"
+
+namespace {
+
+struct PlayRecord {
+    std::string name;
+    bool looped;
+    double rate;
+    int32_t volume;
+    bool operator==(const PlayRecord&) const = default;
+};
+
+// A wave list that records what was played; a play lasts `playingPolls` polls of isPlaying.
+struct RecordingWaves : WaveList {
+    std::set<std::string> items{"snd11", "snd21", "snd13", "snd23", "snd33", "snd43", "beep", "click16"};
+    std::vector<PlayRecord> played;
+    std::vector<std::string> stopped;
+    mutable int playingPolls = 3;
+    bool contains(const std::string& name) const override { return items.count(name) > 0; }
+    void play(const std::string& name, const PlayParams& p) override {
+        played.push_back({name, p.looped, p.rate, p.volume});
+    }
+    bool isPlaying(const std::string&) const override { return playingPolls-- > 0; }
+    void stop(const std::string& name) override { stopped.push_back(name); }
+};
+
+struct RecordingTimer : NoteTimer {
+    std::vector<int> started;
+    int stops = 0;
+    void start(int milliseconds) override { started.push_back(milliseconds); }
+    void stop() override { ++stops; }
+};
+
+class PlaynotesTest : public testing::Test {
+protected:
+    RecordingWaves waves;
+    RecordingTimer timer;
+    ScriptedPump pump;
+    RecordingSleeper sleeper;
+    Runtime runtime{{.sleeper = &sleeper, .pump = &pump, .waves = &waves, .noteTimer = &timer}};
+
+    // The timer fires at the first turn of the message loop.
+    void SetUp() override {
+        pump.actions = {[this] { runtime.noteTimerTick(); }};
+    }
+};
+
+TEST_F(PlaynotesTest, FourTonesTogetherAtSixtyFourTimesTheirValue) {
+    runtime.sndvolume = -2000;
+    runtime.playnotes({440, 450, 460, 470}, 1000, 3);
+    EXPECT_EQ(waves.played, (std::vector<PlayRecord>{{"snd13", true, 28160, -2000},
+                                                      {"snd23", true, 28800, -2000},
+                                                      {"snd33", true, 29440, -2000},
+                                                      {"snd43", true, 30080, -2000}}));
+    EXPECT_EQ(timer.started, std::vector<int>{1000});
+    EXPECT_EQ(waves.stopped, (std::vector<std::string>{"snd13", "snd23", "snd33", "snd43"}));
+    EXPECT_FALSE(runtime.noteplaying);
+    EXPECT_EQ(runtime.storedoctave, 3);
+    EXPECT_EQ(runtime.storedduration, 1000);
+}
+
+TEST_F(PlaynotesTest, ZeroValueSoundsAsTwo) {
+    runtime.playnotes({0}, 50, 1);
+    EXPECT_EQ(waves.played, (std::vector<PlayRecord>{{"snd11", true, 128, 0}}));
+}
+
+TEST_F(PlaynotesTest, OutOfRangeOctaveAndNegativeDurationUseTheStoredDefaults) {
+    runtime.resetruntime();
+    runtime.playnotes({600}, -1, 12);
+    EXPECT_EQ(waves.played.at(0).name, "snd11");
+    EXPECT_EQ(timer.started, std::vector<int>{1});
+}
+
+TEST_F(PlaynotesTest, TruncatesValuesDurationAndOctave) {
+    runtime.playnotes({440.9}, 99.9, 3.7);
+    EXPECT_EQ(waves.played.at(0), (PlayRecord{"snd13", true, 64 * 440, 0}));
+    EXPECT_EQ(timer.started, std::vector<int>{99});
+}
+
+TEST_F(PlaynotesTest, ZeroDurationWaitsForAKey) {
+    pump.actions = {nullptr, nullptr, [this] { runtime.endnotes(); }};
+    runtime.playnotes({440}, 0, 3);
+    EXPECT_TRUE(timer.started.empty());
+    EXPECT_EQ(pump.turns, 3u);
+    EXPECT_EQ(waves.stopped, std::vector<std::string>{"snd13"});
+}
+
+TEST_F(PlaynotesTest, SoundsOffLeavesEverythingAsItWas) {
+    runtime.zemlonsounds = false;
+    runtime.playnotes({440}, 500, 5);
+    runtime.playbeep();
+    runtime.playclick(16);
+    EXPECT_TRUE(waves.played.empty());
+    EXPECT_EQ(runtime.storedoctave, 1);
+    EXPECT_EQ(runtime.storedduration, 1);
+    EXPECT_EQ(pump.turns, 0u);
+}
+
+TEST_F(PlaynotesTest, AMissingItemFailsWithItsNameAndSoundsNothing) {
+    try {
+        runtime.playnotes({440, 440}, 100, 5);
+        FAIL() << "no failure";
+    } catch (const RuntimeError& failure) {
+        EXPECT_STREQ(failure.what(), "Wave 'snd15' not found");
+    }
+    EXPECT_TRUE(waves.played.empty());
+    EXPECT_FALSE(runtime.noteplaying);
+}
+
+TEST_F(PlaynotesTest, ClickAndBeepWaitInTenMillisecondSteps) {
+    runtime.sndvolume = -500;
+    runtime.playclick(16.9);
+    EXPECT_EQ(waves.played, (std::vector<PlayRecord>{{"click16", false, 0, -500}}));
+    EXPECT_EQ(sleeper.sleeps, (std::vector<int>{10, 10, 10}));
+    EXPECT_EQ(pump.turns, 0u); // the message loop does not turn
+    EXPECT_THROW(runtime.playclick(2), RuntimeError);
+    waves.playingPolls = 0;
+    runtime.playbeep();
+    EXPECT_EQ(waves.played.back().name, "beep");
+}
+
+TEST(VolumeGain, HundredthsOfADecibel) {
+    EXPECT_DOUBLE_EQ(volumeGain(0), 1.0);
+    EXPECT_DOUBLE_EQ(volumeGain(-2000), 0.1);
+    EXPECT_DOUBLE_EQ(volumeGain(-10000), 0.0);
+    EXPECT_DOUBLE_EQ(volumeGain(-20000), 0.0);
+    EXPECT_DOUBLE_EQ(volumeGain(300), 1.0);
+}
+
+} // namespace
