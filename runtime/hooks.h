@@ -1,6 +1,7 @@
 #pragma once
 // The edges of the runtime: what it needs from the layers above it and from the machine. The shell
 // connects the real ones at start-up; tests pass recording fakes.
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -9,6 +10,8 @@ class Speaker {
 public:
     virtual ~Speaker() = default;
     virtual void speak(const std::string& text) = 0;
+    // Silences speech at once.
+    virtual void stopspeech() {}
 };
 
 class Sleeper {
@@ -45,6 +48,13 @@ class InputDialog {
 public:
     virtual ~InputDialog() = default;
     virtual std::optional<std::string> askLine() = 0;
+};
+
+// Where the generator's seed comes from when the program reseeds it.
+class SeedSource {
+public:
+    virtual ~SeedSource() = default;
+    virtual uint64_t seed() = 0;
 };
 
 // Shows a message and ends the process at once, without saving anything.

@@ -117,7 +117,8 @@ double Runtime::rnd(double x) {
         return value;
     }
     if (x == 0) return storedrandom_;
-    generator_.seed(static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+    generator_.seed(hooks_.seeds ? hooks_.seeds->seed()
+                                  : static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
     return 0;
 }
 

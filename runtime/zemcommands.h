@@ -30,6 +30,7 @@ struct RuntimeHooks {
     Terminator* terminator = nullptr;         // none: the message goes to stderr and the process ends
     WaveList* waves = nullptr;                // none: every wave is missing
     NoteTimer* noteTimer = nullptr;           // none: chords end only by a key
+    SeedSource* seeds = nullptr;              // none: the system clock
     std::filesystem::path workdir = ".";      // where ram.dat and the data files are
 };
 

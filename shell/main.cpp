@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QLocale>
 
+#include "game/castimerform.h"
 #include "game/zemprog.h"
 #include "input/inputdialog.h"
 #include "runtime/openal.h"
@@ -19,7 +20,8 @@ int main(int argc, char* argv[]) {
     environment.executable = QCoreApplication::applicationFilePath().toStdString();
     environment.messages = &messages;
     environment.process = &process;
-    environment.program = zemprog;
+    zemprog* game = nullptr;
+    environment.program = [&game](Runtime&) { game->run(); };
     environment.runtimeHooks.pump = &pump;
     environment.openSound = [] { return std::make_unique<OpenAlSound>(); };
     Shell shell(std::move(environment));
@@ -32,6 +34,10 @@ int main(int argc, char* argv[]) {
     });
     shell.runtime.setInputDialog(&inputDialog);
     TForm3 environmentDialog(shell);
+    zemprog cardgame(shell.runtime);
+    TForm8 clockForm([&cardgame] { cardgame.castimerTimer(); });
+    cardgame.setCastimer(&clockForm);
+    game = &cardgame;
     mainWindow.attachEnvironmentDialog(&environmentDialog);
     mainWindow.show();
     return application.exec();

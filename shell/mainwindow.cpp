@@ -1,6 +1,7 @@
 #include "shell/mainwindow.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -10,7 +11,17 @@
 #include "shell/languagedialog.h"
 #include "shell/shell.h"
 
-TForm1::TForm1(Shell& shell) : shell_(shell) {
+TForm1::TForm1(Shell& shell)
+    : shell_(shell), keys_(shell.runtime, keyState_,
+                           {.stopspeech = [this] { shell_.runtime.speaker().stopspeech(); },
+                            .openreview = nullptr,
+                            .exitProgram =
+                                [this] {
+                                    if (!shell_.saveramReported()) return;
+                                    releaseSound();
+                                    shell_.endProcess(0);
+                                },
+                            .programstarted = [this] { return shell_.programstarted; }}) {
     setObjectName("TForm1");
     resize(500, 350);
     printmemo = new QPlainTextEdit(this);
@@ -19,6 +30,7 @@ TForm1::TForm1(Shell& shell) : shell_(shell) {
     printmemo->setLineWrapMode(QPlainTextEdit::NoWrap);
     printmemo->setFont(QFont("Monospace"));
     setCentralWidget(printmemo);
+    printmemo->setFocus();
     Timer = new QTimer(this);
     Timer->setObjectName("Timer");
     Timer->setTimerType(Qt::PreciseTimer);
@@ -165,13 +177,26 @@ void TForm1::start(int milliseconds) { Timer->start(milliseconds); }
 void TForm1::stop() { Timer->stop(); }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == printmemo && event->type() == QEvent::KeyPress) keyDown(static_cast<QKeyEvent*>(event));
+    if (watched != printmemo) return QMainWindow::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const int code = virtualKeyOf(key->key());
+        keyState_.press(code);
+        keys_.keyDown(code, key->modifiers() & Qt::ShiftModifier, key->modifiers() & Qt::AltModifier);
+        if (!key->text().isEmpty()) keys_.keyPress(fromQtext(key->text()));
+    } else if (event->type() == QEvent::KeyRelease) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        // X11 sends a release before every repeated press; that is no release of the key.
+        if (!key->isAutoRepeat()) {
+            const int code = virtualKeyOf(key->key());
+            keyState_.release(code);
+            keys_.keyUp(code);
+        }
+    } else if (event->type() == QEvent::FocusOut) {
+        // Keys released elsewhere are never reported here.
+        keyState_.clear();
+    }
     return QMainWindow::eventFilter(watched, event);
-}
-
-void TForm1::keyDown(QKeyEvent*) {
-    // Any key cuts a sounding chord short: the player may not want to wait for it.
-    shell_.runtime.endnotes();
 }
 
 void TForm1::exitsubmenuClick() {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "runtime/hooks.h"
+#include "input/keys.h"
 #include "runtime/sound.h"
 
 class QAction;
@@ -47,7 +48,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     // Key preview: the window's key handlers see every key before the screen's text box.
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyDown(QKeyEvent* event);
 
 private:
     void buildMenu();
@@ -61,4 +61,6 @@ private:
     Shell& shell_;
     TForm3* environmentDialog_ = nullptr;
     std::unique_ptr<SoundBankPlayer> sound_;
+    KeyStateTracker keyState_;
+    MainWindowKeys keys_;
 };

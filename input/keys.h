@@ -1,0 +1,57 @@
+#pragma once
+// The keyboard as the game knows it: Windows virtual-key codes, whatever the toolkit.
+#include <functional>
+#include <set>
+#include <string>
+
+namespace vk {
+inline constexpr int back = 8, tab = 9, enter = 13, shift = 16, control = 17, alt = 18, escape = 27, space = 32,
+                     end = 35, home = 36, left = 37, up = 38, right = 39, down = 40, del = 46, f1 = 112, f2 = 113,
+                     f4 = 115, f6 = 117, f7 = 118, f8 = 119;
+// Keys that have no code of their own here still count as keys with a character.
+inline constexpr int other = 255;
+} // namespace vk
+
+// The virtual-key code of a Qt key (Qt::Key); the one table between the toolkit and the game.
+int virtualKeyOf(int qtKey);
+
+// Which keys are down now, from the key events in the order they are handled.
+class KeyStateTracker {
+public:
+    void press(int virtualKey) { down_.insert(virtualKey); }
+    void release(int virtualKey) { down_.erase(virtualKey); }
+    bool isDown(int virtualKey) const { return down_.count(virtualKey) > 0; }
+    void clear() { down_.clear(); }
+
+private:
+    std::set<int> down_;
+};
+
+class Runtime;
+
+// The main window's key-down, key-press and key-up handlers: they fill the game's pending key, silence
+// speech, cut tones short, open the screen review and end the program on Alt+F4.
+class MainWindowKeys {
+public:
+    struct Actions {
+        std::function<void()> stopspeech;
+        // Opens the review window; false when the review is switched off and the key stays pending.
+        std::function<bool()> openreview;
+        // Saves the memory, releases the sound and ends the process; returns only when the save failed.
+        std::function<void()> exitProgram;
+        std::function<bool()> programstarted;
+    };
+
+    MainWindowKeys(Runtime& runtime, const KeyStateTracker& keys, Actions actions);
+
+    void keyDown(int virtualKey, bool shift, bool alt);
+    void keyPress(const std::string& character);
+    void keyUp(int virtualKey);
+
+    std::string typedchar;
+
+private:
+    Runtime& runtime_;
+    const KeyStateTracker& keys_;
+    Actions actions_;
+};

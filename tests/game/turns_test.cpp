@@ -1,0 +1,300 @@
+#include <gtest/gtest.h>
+
+#include "tests/support/gamedriver.h"
+
+namespace {
+
+using Step = zemprog::Step;
+using Texts = std::vector<std::string>;
+
+const std::string enter = GameDriver::code(13), escape = GameDriver::code(27), left = GameDriver::code(132),
+                  right = GameDriver::code(136), shiftleft = GameDriver::code(148),
+                  shiftright = GameDriver::code(152);
+constexpr double playertone = 64 * 4000, computertone = 64 * 440;
+
+struct KeyCase {
+    const char* name;
+    std::vector<std::string> keys;
+    Texts spoken;
+    int playerlevel = 0;
+    int complevel = 0;
+};
+
+class KeyTest : public testing::TestWithParam<KeyCase> {};
+
+TEST_P(KeyTest, AnswersTheKeyAloud) {
+    GameDriver d;
+    d.hands({"8", "král", "9"}, {"10"});
+    d.runtime->poke(44501, GetParam().playerlevel);
+    d.runtime->poke(44500, GetParam().complevel);
+    for (const auto& key : GetParam().keys) d.keys({key});
+    EXPECT_FALSE(d.runfrom(Step::playerturn));
+    EXPECT_EQ(d.spoken(), GetParam().spoken);
+    EXPECT_EQ(d.count(playertone), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeyTest,
+    testing::Values(
+        KeyCase{"right_says_the_next_card", {right}, {"král"}},
+        KeyCase{"right_on_the_last_card_stays", {right, right, right}, {"král", "9", "Jsi na kraji, ", "9"}},
+        KeyCase{"left_on_the_first_card_stays", {left}, {"Jsi na kraji, ", "8"}},
+        KeyCase{"shift_right_goes_to_the_last", {shiftright}, {"Jsi na kraji, ", "9"}},
+        KeyCase{"shift_left_on_the_first_still_says_the_edge", {shiftleft}, {"Jsi na kraji, ", "8"}},
+        KeyCase{"k_says_the_card", {right, "k"}, {"král", "král"}},
+        KeyCase{"h_says_the_effect", {"h"}, {"Tato karta ", "zvyšuje o 8"}},
+        KeyCase{"escape_does_not_leave", {escape}, {"Z této hry se tak snadno nedostaneš"}},
+        KeyCase{"s_says_the_pile", {"s"}, {"0"}},
+        KeyCase{"unknown_keys_are_silent", {"x", "H", "S"}, {}},
+        KeyCase{"p_explains_the_letters",
+                {"p"},
+                {"Vysvětlení jednotlivých písmen:", "s=kolik je právě na hromádce,", "k=karta, na které právě jsi,",
+                 "h=hodnota karty, na které právě jsi,", "j=tvůj stav ponoření,", "t=můj stav ponoření,",
+                 "v=vyhledání karty,", "p=popis funkčních písmen."}},
+        KeyCase{"j_not_sunk", {"j"}, {"Nejsi ještě namočen"}},
+        KeyCase{"j_sunk_to_the_waist", {"j"}, {"Jsi namočen po ", "pás"}, 3, 0},
+        KeyCase{"t_not_sunk", {"t"}, {"Nejsem vůbec namočen"}},
+        KeyCase{"t_sunk_to_the_nose", {"t"}, {"Jsem namočen po ", "nos"}, 0, 5}),
+    [](const testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
+
+TEST(PlayerTurn, HOnAKingRestartsTheTurn) {
+    GameDriver d;
+    d.hands({"8", "král", "9"}, {"10"});
+    d.keys({right, "h", right});
+    d.runfrom(Step::playerturn);
+    EXPECT_EQ(d.spoken(), (Texts{"král", "Tato karta ", "zvyšuje o jednu", "král"}));
+    EXPECT_EQ(d.count(playertone), 2);
+    EXPECT_EQ(d.game->handpos, 2);
+}
+
+struct SearchCase {
+    const char* name;
+    std::vector<std::optional<std::string>> answers; // one per "v"
+    Texts spoken;
+    int turnTones;
+};
+
+class SearchTest : public testing::TestWithParam<SearchCase> {};
+
+TEST_P(SearchTest, FindsTheNamedCard) {
+    GameDriver d;
+    d.hands({"8", "7", "9"}, {"10", "kluk"});
+    for (const auto& answer : GetParam().answers) {
+        d.dialog.answers.push_back(answer);
+        d.keys({"v"});
+    }
+    d.runfrom(Step::playerturn);
+    EXPECT_EQ(d.spoken(), GetParam().spoken);
+    EXPECT_EQ(d.count(playertone), GetParam().turnTones);
+}
+
+const std::string question = "Kterou kartu chceš vyhodit";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SearchTest,
+    testing::Values(SearchCase{"a_held_card_is_laid", {"9"}, {question, "9", "10", "19"}, 2},
+                    SearchCase{"a_card_not_held", {"eso"}, {question, "Tuto kartu nemáš."}, 2},
+                    SearchCase{"a_word_that_is_no_card", {"as"}, {question, "Tato karta neexistuje."}, 2},
+                    SearchCase{"nothing_at_the_first_search", {""}, {question, "Tato karta neexistuje."}, 2},
+                    SearchCase{"cancelled_dialog", {std::nullopt}, {question, "Tato karta neexistuje."}, 2},
+                    SearchCase{"nothing_searches_the_previous_answer_again",
+                               {"eso", ""},
+                               {question, "Tuto kartu nemáš.", question, "Tuto kartu nemáš."},
+                               3},
+                    SearchCase{"a_found_seven_too_low_is_refused",
+                               {"7"},
+                               {question, "Tato karta nemůže být za tím použita."},
+                               1}),
+    [](const testing::TestParamInfo<SearchCase>& info) { return info.param.name; });
+
+TEST(PlayerTurn, ARefusedSearchLeavesThePositionOnTheCard) {
+    GameDriver d;
+    d.hands({"8", "7", "9"}, {"10"});
+    d.dialog.answers.push_back("7");
+    d.keys({"v", "k"});
+    d.runfrom(Step::playerturn);
+    EXPECT_EQ(d.spoken().back(), "7");
+    EXPECT_EQ(d.game->pile, 0);
+}
+
+struct LayCase {
+    const char* name;
+    std::vector<std::string> player;
+    double pile;
+    std::vector<std::string> keys;
+    Texts spokenStart;
+    double pileAfter;
+    int turnTones;
+};
+
+class LayTest : public testing::TestWithParam<LayCase> {};
+
+TEST_P(LayTest, FollowsThePileRules) {
+    GameDriver d;
+    d.hands(GetParam().player, {"eso"}, GetParam().pile);
+    for (const auto& key : GetParam().keys) d.keys({key});
+    d.runfrom(Step::playerturn);
+    const Texts spoken = d.spoken();
+    const Texts& expected = GetParam().spokenStart;
+    ASSERT_GE(spoken.size(), expected.size()) << testing::PrintToString(spoken);
+    EXPECT_EQ(Texts(spoken.begin(), spoken.begin() + expected.size()), expected);
+    EXPECT_EQ(d.count(playertone), GetParam().turnTones);
+    if (GetParam().pileAfter >= 0) {
+        EXPECT_EQ(d.runtime->peek(44511), GetParam().pileAfter);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LayTest,
+    testing::Values(
+        LayCase{"seven_at_ten", {"7", "8"}, 10, {enter}, {"5"}, 5, 1},
+        LayCase{"seven_at_nine_is_refused_and_the_keys_go_on",
+                {"7", "8"}, 9, {enter, "s"}, {"Tato karta nemůže být za tím použita.", "9"}, -1, 1},
+        LayCase{"ace_at_twenty", {"eso", "8"}, 20, {enter}, {"10"}, 10, 1},
+        LayCase{"ace_at_nineteen_is_refused",
+                {"eso", "8"}, 19, {enter}, {"Tato karta nemůže být za tím použita."}, -1, 1},
+        LayCase{"eight_at_52_makes_60", {"8", "9"}, 52, {enter}, {"60"}, 60, 1},
+        LayCase{"nine_at_52_restarts_the_turn_at_the_first_card",
+                {"8", "9"}, 52, {right, enter, "k"}, {"9", "Tuto kartu teď nemůžeš použít.", "8"}, -1, 2}),
+    [](const testing::TestParamInfo<LayCase>& info) { return info.param.name; });
+
+TEST(LayCard, TheMoveIsRecordedAndTheHandCloses) {
+    GameDriver d;
+    d.hands({"kluk", "eso", "9"}, {"10", "9"}, 0);
+    d.keys({enter});
+    d.runfrom(Step::playerturn);
+    // The player's kluk (3) and the computer's 10 (13): two move pairs.
+    EXPECT_EQ(d.runtime->peek(44510), 3);
+    EXPECT_EQ(d.runtime->peek(44511), 3);
+    EXPECT_EQ(d.runtime->peek(44512), 10);
+    EXPECT_EQ(d.runtime->peek(44513), 13);
+    EXPECT_EQ(d.runtime->peek(44581), 12);
+    EXPECT_EQ(cp1250::toUtf8(d.game->cards[1]), "eso");
+    EXPECT_EQ(cp1250::toUtf8(d.game->cards[2]), "9");
+    EXPECT_TRUE(d.game->cards[3].empty());
+    EXPECT_EQ(cp1250::toUtf8(d.game->cards[51]), "9");
+    EXPECT_EQ(d.game->playercount, 2);
+    EXPECT_EQ(d.game->complast, 51);
+    // The sweep: 21 rising notes for each card.
+    EXPECT_EQ(d.count(64 * 600), 2);
+    EXPECT_EQ(d.count(64 * 1600), 2);
+}
+
+TEST(LayCard, AnAceIsRecordedAsElevenAndASevenAsFive) {
+    GameDriver d;
+    d.hands({"eso", "7"}, {"eso", "eso"}, 30);
+    d.keys({enter, enter});
+    d.runfrom(Step::playerturn);
+    EXPECT_EQ(d.runtime->peek(44510), 11);
+    EXPECT_EQ(d.runtime->peek(44511), 20);
+    EXPECT_EQ(d.runtime->peek(44512), 11);
+    EXPECT_EQ(d.runtime->peek(44513), 10);
+    EXPECT_EQ(d.runtime->peek(44514), 5);
+    EXPECT_EQ(d.runtime->peek(44515), 5);
+}
+
+TEST(ComputerTurn, LaysTheHighestCardThatFits) {
+    GameDriver d;
+    d.hands({"8"}, {"10", "9", "král"}, 51);
+    d.runfrom(Step::computerturn);
+    EXPECT_EQ(d.spoken().at(0), "9");
+    EXPECT_EQ(d.spoken().at(1), "60");
+    EXPECT_EQ(d.count(computertone), 1);
+    EXPECT_EQ(d.runtime->peek(44510), 9);
+    EXPECT_EQ(d.runtime->peek(44511), 60);
+}
+
+TEST(ComputerTurn, OnlyAcesAtFifteenLosesOnHighCards) {
+    GameDriver d;
+    d.hands({"8"}, {"eso", "eso"}, 15);
+    d.keys({"n", "n", "a"});
+    EXPECT_TRUE(d.runfrom(Step::computerturn));
+    EXPECT_EQ(d.spoken().at(0), "Mám samé vysoké karty. Vyhrál jsi.");
+    EXPECT_EQ(d.spoken().at(1), "Ponořuji se do bahna po");
+    EXPECT_EQ(d.spoken().at(2), "kotníky");
+    EXPECT_EQ(d.runtime->peek(44500), 1);
+    EXPECT_EQ(d.game->pile, 15);
+}
+
+TEST(HighCardCheck, AHandOfHighCardsLoses) {
+    GameDriver d;
+    d.hands({"10", "9"}, {"8"}, 55);
+    d.runtime->poke(44501, 4);
+    d.runfrom(Step::playerturn);
+    EXPECT_EQ(d.spoken().at(0), "Máš samé vysoké karty. Prohrál jsi.");
+    EXPECT_EQ(d.runtime->peek(44580), 2);
+    EXPECT_EQ(d.runtime->peek(44501), 5);
+    EXPECT_EQ(d.count(playertone), 0);
+    // Three prints on one line: the word follows "po" without a blank.
+    bool found = false;
+    for (int row = 0; row < 24; ++row) found = found || d.screenLine(row).rfind("Ponořuješ se do bahna ponos.", 0) == 0;
+    EXPECT_TRUE(found);
+}
+
+TEST(HighCardCheck, AnAceOrSevenAlwaysPassesEvenWhenItCannotBeLaid) {
+    GameDriver d;
+    d.hands({"eso"}, {"8"}, 15);
+    d.keys({enter});
+    d.runfrom(Step::playerturn);
+    EXPECT_EQ(d.spoken(), Texts{"Tato karta nemůže být za tím použita."});
+    EXPECT_EQ(d.count(playertone), 1);
+}
+
+TEST(EmptyHand, ThePlayersLastCardWins) {
+    GameDriver d;
+    d.hands({"8"}, {"10", "9"});
+    d.keys({enter});
+    d.runfrom(Step::playerturn);
+    EXPECT_EQ(d.spoken(), (Texts{"8", "Právě jsi vyhodil poslední kartu. Jsi vítěz.", "Ponořuji se do bahna po",
+                                 "kotníky", "Chceš si přehrát záznam právě dokončené hry?"}));
+    EXPECT_EQ(d.count(computertone), 0);
+}
+
+TEST(EmptyHand, TheComputersLastCardWins) {
+    GameDriver d;
+    d.hands({"8"}, {"9"});
+    d.runfrom(Step::computerturn);
+    EXPECT_EQ(d.spoken(), (Texts{"9", "9", "Právě jsem vyhodil poslední kartu. Jsem vítěz.",
+                                 "Ponořuješ se do bahna po", "kotníky",
+                                 "Chceš si přehrát záznam právě dokončené hry?"}));
+    EXPECT_EQ(d.runtime->peek(44501), 1);
+}
+
+struct SlowCase {
+    const char* name;
+    std::vector<int> idleRuns; // polls without a key, with one key "x" between runs
+    int warnings;
+    bool ended;
+};
+
+class SlownessTest : public testing::TestWithParam<SlowCase> {};
+
+TEST_P(SlownessTest, WarnsTwiceThenGivesUp) {
+    GameDriver d;
+    d.hands({"8"}, {"9"});
+    for (size_t i = 0; i < GetParam().idleRuns.size(); ++i) {
+        if (i > 0) d.keys({"x"});
+        d.idle(GetParam().idleRuns[i]);
+    }
+    d.runfrom(Step::playerturn);
+    const Texts spoken = d.spoken();
+    EXPECT_EQ(std::count(spoken.begin(), spoken.end(), "Nějak dlouho ti to trvá"), GetParam().warnings);
+    const bool ended = std::count(spoken.begin(), spoken.end(), "Jsi strašně pomalý. S tebou nehraji.") == 1;
+    EXPECT_EQ(ended, GetParam().ended);
+    if (ended) {
+        EXPECT_EQ(d.runtime->peek(44580), 5);
+        EXPECT_EQ(spoken.back(), "Chceš ponechat v paměti stav ponoření?");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SlownessTest,
+                         testing::Values(SlowCase{"quiet_for_399_ticks", {400}, 0, false},
+                                         SlowCase{"first_warning_after_8_seconds", {401}, 1, false},
+                                         SlowCase{"second_warning_after_16_seconds", {801}, 2, false},
+                                         SlowCase{"one_tick_short_of_the_end", {1199}, 2, false},
+                                         SlowCase{"the_end_after_about_24_seconds", {1200}, 2, true},
+                                         SlowCase{"a_key_after_a_warning_starts_over", {450, 1199}, 3, false},
+                                         SlowCase{"and_two_more_warnings_end_it", {450, 1200}, 3, true}),
+                         [](const testing::TestParamInfo<SlowCase>& info) { return info.param.name; });
+
+} // namespace
