@@ -34,12 +34,12 @@ class Runtime;
 class MainWindowKeys {
 public:
     struct Actions {
-        std::function<void()> stopspeech;
+        std::function<void()> stopspeech{};
         // Opens the review window; false when the review is switched off and the key stays pending.
-        std::function<bool()> openreview;
+        std::function<bool()> openreview{};
         // Saves the memory, releases the sound and ends the process; returns only when the save failed.
-        std::function<void()> exitProgram;
-        std::function<bool()> programstarted;
+        std::function<void()> exitProgram{};
+        std::function<bool()> programstarted{};
     };
 
     MainWindowKeys(Runtime& runtime, const KeyStateTracker& keys, Actions actions);

@@ -10,7 +10,9 @@
 struct RecordingSpeaker : Speaker {
     std::vector<std::string> spoken;
     std::vector<int>* sleepsAtSpeech = nullptr; // to tell which pauses came before which speech
+    int stops = 0;
     void speak(const std::string& text) override { spoken.push_back(text); }
+    void stopspeech() override { ++stops; }
 };
 
 struct RecordingSleeper : Sleeper {

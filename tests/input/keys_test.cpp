@@ -1,0 +1,70 @@
+#include <Qt>
+#include <gtest/gtest.h>
+
+#include "input/keys.h"
+#include "runtime/zemcommands.h"
+
+namespace {
+
+struct ReviewCase {
+    const char* name;
+    bool started;
+    bool reviewOn;
+    std::vector<int> held;
+    int key;
+    bool shift;
+    int reviews;
+    int pending; // 0: empty
+};
+
+class ArrowReviewTest : public testing::TestWithParam<ReviewCase> {};
+
+TEST_P(ArrowReviewTest, UpOrDownAloneOpensTheReviewOnceARunHasStarted) {
+    const ReviewCase& c = GetParam();
+    Runtime runtime;
+    KeyStateTracker state;
+    int reviews = 0;
+    MainWindowKeys keys(runtime, state,
+                        {.openreview = [&] { ++reviews; return c.reviewOn; },
+                         .programstarted = [&] { return c.started; }});
+    for (int key : c.held) state.press(key);
+    state.press(c.key);
+    keys.keyDown(c.key, c.shift, false);
+    EXPECT_EQ(reviews, c.reviews);
+    EXPECT_EQ(runtime.keybuffer, c.pending ? std::string(1, static_cast<char>(c.pending)) : std::string());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ArrowReviewTest,
+    testing::Values(ReviewCase{"up_before_a_run", false, true, {}, vk::up, false, 0, 129},
+                    ReviewCase{"up_after_a_run_started", true, true, {}, vk::up, false, 1, 0},
+                    ReviewCase{"down_after_a_run_started", true, true, {}, vk::down, false, 1, 0},
+                    ReviewCase{"shift_up_does_not_review", true, true, {}, vk::up, true, 0, 145},
+                    ReviewCase{"up_with_space_does_not_review", true, true, {vk::space}, vk::up, false, 0, 161},
+                    ReviewCase{"up_with_left_does_not_review", true, true, {vk::left}, vk::up, false, 0, 133},
+                    ReviewCase{"review_switched_off_keeps_the_code", true, false, {}, vk::up, false, 1, 129}),
+    [](const testing::TestParamInfo<ReviewCase>& info) { return info.param.name; });
+
+TEST(MainWindowKeys, AltF4ExitsAndF4AloneDoesNot) {
+    Runtime runtime;
+    KeyStateTracker state;
+    int exits = 0;
+    MainWindowKeys keys(runtime, state, {.exitProgram = [&] { ++exits; }});
+    keys.keyDown(vk::f4, false, false);
+    EXPECT_EQ(exits, 0);
+    keys.keyDown(vk::f4, false, true);
+    EXPECT_EQ(exits, 1);
+}
+
+TEST(VirtualKeys, QtKeysMapToTheGamesCodes) {
+    EXPECT_EQ(virtualKeyOf(Qt::Key_Left), 37);
+    EXPECT_EQ(virtualKeyOf(Qt::Key_Down), 40);
+    EXPECT_EQ(virtualKeyOf(Qt::Key_F4), 115);
+    EXPECT_EQ(virtualKeyOf(Qt::Key_F8), 119);
+    EXPECT_EQ(virtualKeyOf(Qt::Key_A), 65);
+    EXPECT_EQ(virtualKeyOf(Qt::Key_Enter), 13);
+    EXPECT_EQ(virtualKeyOf(Qt::Key_Slash), 191);
+    EXPECT_GE(virtualKeyOf(Qt::Key_unknown), 32); // any other key still types its character
+}
+
+} // namespace
