@@ -137,3 +137,69 @@ void OpenAlWaveList::stop(const std::string& name) {
     for (const auto& voice : voices_)
         if (voice.item == name) alSourceStop(voice.source);
 }
+
+OpenAlStream::OpenAlStream(OpenAlDevice& device, int rate) : device_(device), rate_(rate) {
+    alGenSources(1, &source_);
+    alSourcei(source_, AL_SOURCE_RELATIVE, AL_TRUE);
+    alSource3f(source_, AL_POSITION, 0, 0, 0);
+}
+
+OpenAlStream::~OpenAlStream() {
+    stop();
+    alDeleteSources(1, &source_);
+    if (!free_.empty()) alDeleteBuffers(static_cast<ALsizei>(free_.size()), free_.data());
+}
+
+void OpenAlStream::queue(const int16_t* samples, int count) {
+    if (count <= 0) return;
+    std::lock_guard lock(mutex_);
+    ALuint buffer = 0;
+    if (!free_.empty()) {
+        buffer = free_.back();
+        free_.pop_back();
+    } else {
+        alGenBuffers(1, &buffer);
+    }
+    alBufferData(buffer, AL_FORMAT_MONO16, samples, count * static_cast<ALsizei>(sizeof(int16_t)), rate_);
+    alSourceQueueBuffers(source_, 1, &buffer);
+    ++queued_;
+    ALint state = 0;
+    alGetSourcei(source_, AL_SOURCE_STATE, &state);
+    if (state != AL_PLAYING) alSourcePlay(source_);
+}
+
+void OpenAlStream::stop() {
+    std::lock_guard lock(mutex_);
+    alSourceStop(source_);
+    ALint processed = 0;
+    alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
+    std::vector<ALuint> buffers(static_cast<size_t>(processed));
+    if (processed > 0) alSourceUnqueueBuffers(source_, processed, buffers.data());
+    free_.insert(free_.end(), buffers.begin(), buffers.end());
+    // A stopped source has played all its buffers; a rewind leaves it ready for the next text.
+    alSourceRewind(source_);
+    alSourcei(source_, AL_BUFFER, 0);
+    queued_ = 0;
+}
+
+void OpenAlStream::service() {
+    std::lock_guard lock(mutex_);
+    ALint processed = 0;
+    alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
+    if (processed > 0) {
+        std::vector<ALuint> buffers(static_cast<size_t>(processed));
+        alSourceUnqueueBuffers(source_, processed, buffers.data());
+        free_.insert(free_.end(), buffers.begin(), buffers.end());
+        queued_ -= processed;
+    }
+    ALint state = 0;
+    alGetSourcei(source_, AL_SOURCE_STATE, &state);
+    if (state != AL_PLAYING && queued_ > 0) alSourcePlay(source_);
+}
+
+bool OpenAlStream::isPlaying() {
+    std::lock_guard lock(mutex_);
+    ALint state = 0;
+    alGetSourcei(source_, AL_SOURCE_STATE, &state);
+    return state == AL_PLAYING || queued_ > 0;
+}

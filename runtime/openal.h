@@ -1,6 +1,8 @@
 #pragma once
 // The sound device and its wave list on OpenAL Soft.
+#include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -72,4 +74,30 @@ public:
 private:
     std::unique_ptr<OpenAlDevice> device_;
     OpenAlWaveList waves_;
+};
+
+// A stream of 16-bit mono samples played as they arrive, for speech. Safe to feed from another thread.
+class OpenAlStream {
+public:
+    OpenAlStream(OpenAlDevice& device, int rate);
+    ~OpenAlStream();
+    OpenAlStream(const OpenAlStream&) = delete;
+    OpenAlStream& operator=(const OpenAlStream&) = delete;
+
+    // Queues the samples and starts playing at once if the stream was idle.
+    void queue(const int16_t* samples, int count);
+    // Silences the stream at once and drops everything queued.
+    void stop();
+    // Recycles the buffers already played; a stream that ran dry with more queued plays on.
+    void service();
+    // Samples are queued that have not been played yet.
+    bool isPlaying();
+
+private:
+    OpenAlDevice& device_;
+    int rate_;
+    unsigned source_ = 0;
+    std::vector<unsigned> free_;
+    int queued_ = 0;
+    std::mutex mutex_;
 };

@@ -8,3 +8,7 @@ void QtEventPump::processPending() { QCoreApplication::processEvents(QEventLoop:
 void QtEventPump::waitForEvents() {
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
+
+void postToMainThread(std::function<void()> function) {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(function), Qt::QueuedConnection);
+}

@@ -7,3 +7,9 @@ public:
     void processPending() override;
     void waitForEvents() override;
 };
+
+#include <functional>
+
+// Runs the function on the main thread at its next turn of the event loop: how other threads'
+// notifications reach the program's state.
+void postToMainThread(std::function<void()> function);

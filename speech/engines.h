@@ -1,0 +1,72 @@
+#pragma once
+// The two speech engine slots, as the speaking operations see them.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct VoiceAttribute {
+    bool supported = false;
+    uint32_t minimum = 0;
+    uint32_t maximum = 0;
+    uint32_t current = 0;
+};
+
+// Speed and pitch in the engine's own units; volume as a 16-bit value, 0xFFFF being full volume.
+struct VoiceAttributes {
+    VoiceAttribute speed;
+    VoiceAttribute pitch;
+    VoiceAttribute volume;
+};
+
+struct VoiceInfo {
+    std::string name;     // Windows-1250, as the voice list shows it
+    std::string language; // such as "cs"
+};
+
+// The selectable-voice slot: installed voices, one made current, control tags, audio start and stop.
+class SelectableVoiceEngine {
+public:
+    virtual ~SelectableVoiceEngine() = default;
+    // The installed voices, in the engine's stable order.
+    virtual std::vector<VoiceInfo> voices() = 0;
+    // Makes the voice at this position the one that speaks.
+    virtual void select(size_t position) = 0;
+    virtual VoiceAttributes attributes() = 0;
+    // Queues a Windows-1250 text and returns at once.
+    virtual void textData(const std::string& text) = 0;
+    // Stops the audio and discards queued text; an audio stop follows.
+    virtual void audioReset() = 0;
+    // Applies a control tag ("\Spd=200\", "\Pit=50\", "\Vol=65280\") to what follows.
+    virtual void inject(const std::string& tag) = 0;
+    // Audio start (true) and stop (false), delivered on the main thread.
+    void setSink(std::function<void(bool)> sink) { sink_ = std::move(sink); }
+
+protected:
+    void notify(bool started) {
+        if (sink_) sink_(started);
+    }
+
+private:
+    std::function<void(bool)> sink_;
+};
+
+// The system voice slot: the desktop's own voice, queued messages, markup, purge, stream start and end.
+class SystemVoiceEngine {
+public:
+    virtual ~SystemVoiceEngine() = default;
+    // Queues a Windows-1250 text; with markup it may carry speech markup.
+    virtual void speak(const std::string& text, bool markup) = 0;
+    // Stops the current and all queued speech; the stream's end follows.
+    virtual void purge() = 0;
+    // Stream start (true) and end (false), delivered on the main thread.
+    void setEvents(std::function<void(bool)> events) { events_ = std::move(events); }
+
+protected:
+    void notify(bool started) {
+        if (events_) events_(started);
+    }
+
+private:
+    std::function<void(bool)> events_;
+};

@@ -1,0 +1,178 @@
+#include "speech/espeakengine.h"
+
+#include <algorithm>
+#include <espeak-ng/speak_lib.h>
+
+#include "runtime/cp1250.h"
+#include "runtime/errors.h"
+
+namespace {
+
+EspeakEngine* instance = nullptr;
+int sampleRate = 0;
+
+// eSpeak NG keeps global state and can be initialised only once in a process.
+int initialiseOnce() {
+    static const int rate = espeak_Initialize(AUDIO_OUTPUT_RETRIEVAL, 20, nullptr, espeakINITIALIZE_DONT_EXIT);
+    return rate;
+}
+
+} // namespace
+
+EspeakEngine::EspeakEngine(OpenAlDevice& device, Poster post) : post_(std::move(post)) {
+    sampleRate = initialiseOnce();
+    if (sampleRate <= 0) throw RuntimeError("The speech engine eSpeak NG cannot be started.");
+    if (instance) throw RuntimeError("The speech engine is already in use.");
+    instance = this;
+    espeak_SetSynthCallback([](short* samples, int count, espeak_EVENT* events) {
+        return espeakSynthCallback(samples, count, events);
+    });
+    stream_ = std::make_unique<OpenAlStream>(device, sampleRate);
+
+    for (const espeak_VOICE** v = espeak_ListVoices(nullptr); v && *v; ++v) {
+        const std::string identifier = (*v)->identifier ? (*v)->identifier : "";
+        // Voices that need MBROLA cannot speak here.
+        if (identifier.rfind("mb/", 0) == 0 || !(*v)->name) continue;
+        const char* languages = (*v)->languages;
+        // The list of languages starts with a priority byte, then the name.
+        const std::string language = languages && languages[0] ? languages + 1 : "";
+        voices_.push_back({{cp1250::fromUtf8((*v)->name), language}, identifier});
+    }
+    monitor_ = std::thread(&EspeakEngine::monitor, this);
+}
+
+EspeakEngine::~EspeakEngine() {
+    {
+        std::lock_guard lock(mutex_);
+        quit_ = true;
+    }
+    wake_.notify_all();
+    monitor_.join();
+    generation_ += 1;
+    espeak_Cancel();
+    espeak_Synchronize();
+    stream_->stop();
+    instance = nullptr;
+}
+
+std::vector<VoiceInfo> EspeakEngine::voices() {
+    std::vector<VoiceInfo> result;
+    for (const auto& voice : voices_) result.push_back(voice.info);
+    return result;
+}
+
+void EspeakEngine::select(size_t position) {
+    if (position >= voices_.size()) return;
+    audioReset();
+    espeak_SetVoiceByName(voices_[position].identifier.c_str());
+    espeak_SetParameter(espeakRATE, rate_, 0);
+    espeak_SetParameter(espeakPITCH, pitch_, 0);
+    espeak_SetParameter(espeakVOLUME, volume_, 0);
+}
+
+VoiceAttributes EspeakEngine::attributes() {
+    VoiceAttributes a;
+    a.speed = {true, espeakRATE_MINIMUM, espeakRATE_MAXIMUM, static_cast<uint32_t>(rate_)};
+    a.pitch = {true, 0, 100, static_cast<uint32_t>(pitch_)};
+    // eSpeak NG's normal volume 100 is full volume; louder only distorts.
+    a.volume = {true, 0, 0xFFFF, static_cast<uint32_t>(volume_ * 0xFFFF / 100)};
+    return a;
+}
+
+void EspeakEngine::textData(const std::string& text) {
+    if (text.empty()) return;
+    const std::string utf8 = cp1250::toUtf8(text);
+    {
+        std::lock_guard lock(mutex_);
+        ++pendingTexts_;
+        busy_ = true;
+    }
+    const uint64_t generation = generation_;
+    unsigned int identifier = 0;
+    const espeak_ERROR result =
+        espeak_Synth(utf8.c_str(), utf8.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, &identifier,
+                     reinterpret_cast<void*>(static_cast<uintptr_t>(generation)));
+    if (result != EE_OK) {
+        std::lock_guard lock(mutex_);
+        --pendingTexts_;
+    }
+    wake_.notify_all();
+}
+
+void EspeakEngine::audioReset() {
+    // Synthesis of older texts is aborted from its own callback; the queued audio goes at once.
+    generation_ += 1;
+    stream_->stop();
+    bool wasBusy;
+    {
+        std::lock_guard lock(mutex_);
+        pendingTexts_ = 0;
+        wasBusy = busy_;
+        busy_ = false;
+        started_ = false;
+    }
+    if (wasBusy) post_([this] { notify(false); });
+}
+
+void EspeakEngine::inject(const std::string& tag) {
+    // "\Spd=n\", "\Pit=n\" or "\Vol=n\" (n on a 16-bit scale); values are kept within eSpeak NG's ranges.
+    if (tag.size() < 7 || tag.front() != '\\' || tag.back() != '\\' || tag[4] != '=') return;
+    const std::string name = tag.substr(1, 3);
+    long value = 0;
+    try {
+        value = std::stol(tag.substr(5, tag.size() - 6));
+    } catch (const std::exception&) {
+        return;
+    }
+    if (name == "Spd") {
+        rate_ = static_cast<int>(std::clamp<long>(value, espeakRATE_MINIMUM, espeakRATE_MAXIMUM));
+        espeak_SetParameter(espeakRATE, rate_, 0);
+    } else if (name == "Pit") {
+        pitch_ = static_cast<int>(std::clamp<long>(value, 0, 100));
+        espeak_SetParameter(espeakPITCH, pitch_, 0);
+    } else if (name == "Vol") {
+        volume_ = static_cast<int>(std::clamp<long>(value, 0, 0xFFFF) * 100 / 0xFFFF);
+        espeak_SetParameter(espeakVOLUME, volume_, 0);
+    }
+}
+
+int espeakSynthCallback(short* samples, int count, void* eventList) {
+    auto* events = static_cast<espeak_EVENT*>(eventList);
+    EspeakEngine* self = instance;
+    if (!self || !events) return 1;
+    const auto generation = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(events->user_data));
+    if (generation != self->generation_) return 1; // this text was reset: abort at once
+    if (samples && count > 0) self->stream_->queue(samples, count);
+    bool ended = false;
+    for (espeak_EVENT* e = events; e->type != espeakEVENT_LIST_TERMINATED; ++e)
+        if (e->type == espeakEVENT_MSG_TERMINATED) ended = true;
+    {
+        std::lock_guard lock(self->mutex_);
+        if (ended && generation == self->generation_ && self->pendingTexts_ > 0) --self->pendingTexts_;
+    }
+    self->wake_.notify_all();
+    return 0;
+}
+
+void EspeakEngine::monitor() {
+    std::unique_lock lock(mutex_);
+    while (!quit_) {
+        // Sleeps while idle; watches the stream every few milliseconds while there is speech.
+        if (busy_)
+            wake_.wait_for(lock, std::chrono::milliseconds(2));
+        else
+            wake_.wait(lock);
+        if (quit_ || !busy_) continue;
+        stream_->service();
+        const bool playing = stream_->isPlaying();
+        if (playing && !started_) {
+            started_ = true;
+            post_([this] { notify(true); });
+        }
+        if (!playing && pendingTexts_ == 0) {
+            busy_ = false;
+            started_ = false;
+            post_([this] { notify(false); });
+        }
+    }
+}

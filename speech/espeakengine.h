@@ -1,0 +1,52 @@
+#pragma once
+// The selectable-voice slot on eSpeak NG, its audio streamed through the program's sound device.
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "runtime/openal.h"
+#include "speech/engines.h"
+
+int espeakSynthCallback(short* samples, int count, void* events);
+
+class EspeakEngine : public SelectableVoiceEngine {
+public:
+    using Poster = std::function<void(std::function<void()>)>;
+
+    // post runs a notification on the main thread. Fails with a RuntimeError when eSpeak NG cannot start.
+    // Only one instance may exist at a time: the engine keeps global state.
+    EspeakEngine(OpenAlDevice& device, Poster post);
+    ~EspeakEngine() override;
+
+    std::vector<VoiceInfo> voices() override;
+    void select(size_t position) override;
+    VoiceAttributes attributes() override;
+    void textData(const std::string& text) override;
+    void audioReset() override;
+    void inject(const std::string& tag) override;
+
+private:
+    friend int espeakSynthCallback(short* samples, int count, void* events);
+    void monitor();
+
+    struct Voice {
+        VoiceInfo info;
+        std::string identifier;
+    };
+    std::vector<Voice> voices_;
+    Poster post_;
+    std::unique_ptr<OpenAlStream> stream_;
+    std::atomic<uint64_t> generation_{1};
+    int rate_ = 175, pitch_ = 50, volume_ = 100;
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    int pendingTexts_ = 0; // texts handed over whose synthesis has not ended
+    bool busy_ = false;    // since the last audio stop, text was handed over
+    bool started_ = false; // the audio start of this busy period was sent
+    bool quit_ = false;
+    std::thread monitor_;
+};

@@ -1,0 +1,81 @@
+#include "speech/voices.h"
+
+#include <cfenv>
+#include <cmath>
+
+#include "speech/speaking.h"
+
+int tickfrequency(uint32_t minimum, uint32_t maximum) {
+    const double step = (static_cast<double>(maximum) - static_cast<double>(minimum)) / 10.0;
+    const int mode = std::fegetround();
+    std::fesetround(FE_TONEAREST);
+    const double rounded = std::nearbyint(step);
+    std::fesetround(mode);
+    return static_cast<int>(rounded);
+}
+
+VoiceTrackBars trackbarsFor(const VoiceAttributes& a) {
+    auto scale = [](uint32_t volume) { return static_cast<int>((volume & 0xFFFF) >> 8); };
+    VoiceTrackBars bars;
+    bars.speed = {static_cast<int>(a.speed.minimum), static_cast<int>(a.speed.maximum),
+                  static_cast<int>(a.speed.current), tickfrequency(a.speed.minimum, a.speed.maximum)};
+    bars.pitch = {static_cast<int>(a.pitch.minimum), static_cast<int>(a.pitch.maximum),
+                  static_cast<int>(a.pitch.current), tickfrequency(a.pitch.minimum, a.pitch.maximum)};
+    bars.volume = {scale(a.volume.minimum), scale(a.volume.maximum), scale(a.volume.current), std::nullopt};
+    return bars;
+}
+
+std::string speedtag(int position) { return "\\Spd=" + std::to_string(position) + "\\"; }
+std::string pitchtag(int position) { return "\\Pit=" + std::to_string(position) + "\\"; }
+std::string volumetag(int position) { return "\\Vol=" + std::to_string(position * 256) + "\\"; }
+
+VoiceSelection::VoiceSelection(SpeechOutput& speech, SelectableVoiceEngine* engine)
+    : speech_(speech), engine_(engine) {}
+
+void VoiceSelection::listvoices() {
+    voicelist.clear();
+    selected = -1;
+    if (!engine_) return;
+    const std::vector<VoiceInfo> voices = engine_->voices();
+    if (voices.empty()) return;
+    for (const auto& voice : voices) voicelist.push_back(voice.name);
+    // "Jakub" by name; else the first voice of the game's language, since a game that speaks Czech must
+    // not start in another language; else the first voice.
+    auto find = [&](auto matches) {
+        for (size_t i = 0; i < voices.size(); ++i)
+            if (matches(voices[i])) return static_cast<int>(i);
+        return -1;
+    };
+    selected = find([](const VoiceInfo& v) { return v.name == "Jakub"; });
+    if (selected < 0) selected = find([](const VoiceInfo& v) { return v.language == "cs"; });
+    if (selected < 0) selected = 0;
+    voicelistClick(false);
+}
+
+void VoiceSelection::voicelistClick(bool dialogActive) {
+    if (!engine_) return;
+    if (dialogActive && speech_.voiceselected) engine_->audioReset();
+    if (selected >= 0 && selected < static_cast<int>(voicelist.size()))
+        voicerecord = static_cast<size_t>(selected);
+    if (dialogActive && selected >= 0 && selected < static_cast<int>(voicelist.size()))
+        speech_.speak(voicelist[selected]);
+}
+
+void VoiceSelection::selectvoice() {
+    if (!engine_ || !voicerecord) return;
+    engine_->select(*voicerecord);
+    speech_.voiceselected = true;
+    speech_.engineready = true;
+    const VoiceAttributes read = engine_->attributes();
+    // An attribute the engine does not support keeps the ranges it had.
+    if (read.speed.supported) ranges.speed = read.speed;
+    if (read.pitch.supported) ranges.pitch = read.pitch;
+    if (read.volume.supported) ranges.volume = read.volume;
+    if (publish) publish(trackbarsFor(ranges));
+}
+
+void VoiceSelection::applyTag(const std::string& tag) {
+    if (!engine_ || !speech_.voiceselected) return;
+    engine_->audioReset();
+    engine_->inject(tag);
+}

@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include "runtime/cp1250.h"
+#include "runtime/zemcommands.h"
+#include "speech/speaking.h"
+#include "speech/voices.h"
+#include "tests/support/fakes.h"
+#include "tests/support/gamedriver.h"
+
+namespace {
+
+// Engines that record what they were handed and answer at the next turn of the message loop.
+struct FakeSelectable : SelectableVoiceEngine {
+    std::vector<std::string> texts, tags;
+    std::vector<VoiceInfo> installed;
+    int resets = 0;
+    size_t selectedPosition = 99;
+    bool pendingStop = false;
+    std::vector<VoiceInfo> voices() override { return installed; }
+    void select(size_t position) override { selectedPosition = position; }
+    VoiceAttributes attributes() override {
+        return {{true, 50, 350, 100}, {true, 50, 65, 60}, {true, 0, 0xFFFF, 0xFFFF}};
+    }
+    void textData(const std::string& text) override {
+        texts.push_back(text);
+        notify(true);
+        pendingStop = true;
+    }
+    void audioReset() override {
+        ++resets;
+        notify(false);
+    }
+    void inject(const std::string& tag) override { tags.push_back(tag); }
+    void finish() {
+        if (pendingStop) notify(false);
+        pendingStop = false;
+    }
+};
+
+struct FakeSystem : SystemVoiceEngine {
+    std::vector<std::pair<std::string, bool>> texts;
+    int purges = 0;
+    bool pendingEnd = false;
+    void speak(const std::string& text, bool markup) override {
+        texts.push_back({text, markup});
+        pendingEnd = true;
+    }
+    void purge() override {
+        ++purges;
+        notify(false);
+    }
+    void finish() {
+        if (pendingEnd) notify(false);
+        pendingEnd = false;
+    }
+};
+
+class SpeechTest : public testing::Test {
+protected:
+    FakeSelectable selectable;
+    FakeSystem system;
+    ScriptedPump pump;
+    AnyWaves waves;
+    Runtime runtime{{.pump = &pump, .waves = &waves}};
+    SpeechOutput speech{runtime, &selectable, &system};
+    EchoTable echoes;
+    int waits = 0;
+
+    void SetUp() override {
+        // Every turn of the loop ends what the engines were saying.
+        pump.actions.assign(1000, [this] {
+            ++waits;
+            selectable.finish();
+            system.finish();
+        });
+        echoes[0] = {'a', "a"};
+        echoes[1] = {200, cp1250::fromUtf8("velké čé")};
+        echoes[2] = {232, cp1250::fromUtf8("čé")};
+        echoes[3] = {'a', "second a"};
+        echoes[4] = {'e', ""};
+        speech.echotable = &echoes;
+    }
+    void state(bool usesapi5, bool voiceallowed, bool engineready, bool voiceselected) {
+        speech.usesapi5 = usesapi5;
+        speech.voiceallowed = voiceallowed;
+        speech.engineready = engineready;
+        speech.voiceselected = voiceselected;
+    }
+};
+
+struct ChoiceCase {
+    const char* name;
+    bool usesapi5, voiceallowed, engineready, voiceselected;
+    const char* speakEngine; // "system", "selectable" or ""
+    const char* charEngine;
+    bool stopResets; // stopspeech reaches the selectable engine while it speaks
+};
+
+class EngineChoiceTest : public SpeechTest, public testing::WithParamInterface<ChoiceCase> {};
+
+TEST_P(EngineChoiceTest, EachOperationGoesToTheRightEngine) {
+    const ChoiceCase& c = GetParam();
+    state(c.usesapi5, c.voiceallowed, c.engineready, c.voiceselected);
+    speech.speak("hello");
+    speech.speaknowait("now");
+    speech.speakchar("a");
+    const bool systemSpoke = !system.texts.empty() && system.texts[0].first == "hello";
+    const bool selectableSpoke = !selectable.texts.empty() && selectable.texts[0] == "hello";
+    const std::string speakEngine = systemSpoke ? "system" : selectableSpoke ? "selectable" : "";
+    EXPECT_EQ(speakEngine, c.speakEngine);
+    if (speakEngine == "system") {
+        EXPECT_EQ(system.texts.at(0), (std::pair<std::string, bool>{"hello", false}));
+        EXPECT_EQ(system.texts.at(1), (std::pair<std::string, bool>{"now", false}));
+    }
+    if (speakEngine == "selectable") {
+        EXPECT_EQ(selectable.texts.at(1), "now");
+    }
+    // The echo: after the two texts, if any.
+    const bool systemEcho = system.texts.size() == 3 && system.texts[2] == std::pair<std::string, bool>{"a", true};
+    const bool selectableEcho = !selectable.texts.empty() && selectable.texts.back() == "a" &&
+                                selectable.texts.size() == (speakEngine == "selectable" ? 3u : 1u);
+    EXPECT_EQ(systemEcho ? "system" : selectableEcho ? "selectable" : "", std::string(c.charEngine));
+
+    speech.sapi4speaking = true;
+    const int resetsBefore = selectable.resets, purgesBefore = system.purges;
+    speech.stopspeech();
+    EXPECT_EQ(selectable.resets - resetsBefore, c.stopResets ? 1 : 0);
+    EXPECT_EQ(system.purges - purgesBefore, c.usesapi5 ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EngineChoiceTest,
+    testing::Values(ChoiceCase{"system_even_without_voice_allowed", true, false, true, false, "system", "system", false},
+                    ChoiceCase{"system_echo_needs_engine_ready", true, true, false, false, "system", "", false},
+                    ChoiceCase{"selectable_allowed_and_selected", false, true, true, true, "selectable", "selectable",
+                               true},
+                    ChoiceCase{"selectable_not_allowed_still_echoes", false, false, true, true, "", "selectable",
+                               true},
+                    ChoiceCase{"no_voice_selected_says_nothing", false, true, false, false, "", "", false},
+                    ChoiceCase{"selected_but_not_ready_is_silent_for_echo", false, true, false, true, "selectable",
+                               "", false}),
+    [](const testing::TestParamInfo<ChoiceCase>& info) { return info.param.name; });
+
+TEST_F(SpeechTest, SpeakWaitsForTheEnginesEndNotification) {
+    state(false, true, true, true);
+    pump.actions.assign(1000, nullptr);
+    pump.actions[3] = [this] { selectable.finish(); };
+    speech.speak("long");
+    EXPECT_EQ(pump.turns, 4u);
+    EXPECT_FALSE(speech.sapi4speaking);
+}
+
+TEST_F(SpeechTest, AStopFromAKeyHandlerEndsTheWait) {
+    for (bool system5 : {false, true}) {
+        state(system5, true, true, true);
+        pump.turns = 0;
+        pump.actions.assign(1000, nullptr);
+        pump.actions[2] = [this] { speech.stopspeech(); }; // a key-down while the text is spoken
+        speech.speak("long text");
+        EXPECT_EQ(pump.turns, 3u) << system5;
+        EXPECT_FALSE(speech.sapi4speaking || speech.sapi5speaking);
+    }
+}
+
+TEST_F(SpeechTest, AnEmptyTextGoesToNoEngine) {
+    for (bool system5 : {false, true}) {
+        state(system5, true, true, true);
+        speech.speak("");
+        EXPECT_EQ(pump.turns, 0u);
+    }
+    EXPECT_TRUE(system.texts.empty());
+    EXPECT_TRUE(selectable.texts.empty());
+}
+
+struct CharCase {
+    const char* name;
+    std::string text; // UTF-8
+    const char* said; // UTF-8, "" for nothing
+    bool cue;
+};
+
+class SpeakcharTest : public SpeechTest, public testing::WithParamInterface<CharCase> {};
+
+TEST_P(SpeakcharTest, EchoesTheFirstCharacterWithACueForCapitals) {
+    state(false, true, true, true);
+    speech.speakchar(cp1250::fromUtf8(GetParam().text));
+    const std::string said = selectable.texts.empty() ? "" : cp1250::toUtf8(selectable.texts.at(0));
+    EXPECT_EQ(said, GetParam().said);
+    const bool cue = !waves.played.empty() && waves.played[0].rate == 64 * 2000 && waves.played[0].item == "snd11";
+    EXPECT_EQ(cue, GetParam().cue);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpeakcharTest,
+    testing::Values(CharCase{"capital_c_caron", "Č", "velké čé", true}, CharCase{"small_c_caron", "č", "čé", false},
+                    CharCase{"two_characters_say_the_first", "ab", "a", false},
+                    CharCase{"the_nearest_slot_wins", "a", "a", false},
+                    CharCase{"code_zero_says_nothing", std::string(1, '\0'), "", false},
+                    CharCase{"empty_entry_says_nothing", "e", "", false},
+                    CharCase{"capital_without_entry_still_cues", "Q", "", true},
+                    CharCase{"no_entry_says_nothing", "z", "", false}),
+    [](const testing::TestParamInfo<CharCase>& info) { return info.param.name; });
+
+TEST(Iscapital, TheWindows1250Pairs) {
+    EXPECT_EQ(capitalpairs.size(), 45u);
+    EXPECT_TRUE(iscapital('A'));
+    EXPECT_FALSE(iscapital('a'));
+    EXPECT_TRUE(iscapital(200));   // Č, position 6
+    EXPECT_FALSE(iscapital(232));  // č, position 5
+    EXPECT_FALSE(iscapital(0xA7)); // §, position 45
+    EXPECT_FALSE(iscapital(0xC1, 3));
+    EXPECT_TRUE(iswordseparator(',') && iswordseparator(' ') && iswordseparator('\r'));
+    EXPECT_FALSE(iswordseparator('.'));
+}
+
+TEST_F(SpeechTest, ThePreferredVoiceIsJakubThenCzechThenTheFirst) {
+    VoiceSelection voices(speech, &selectable);
+    struct Row {
+        std::vector<VoiceInfo> installed;
+        int expected;
+    };
+    const std::vector<Row> rows = {
+        {{{"Afrikaans", "af"}, {"Czech", "cs"}, {"Jakub", "cs"}}, 2},
+        {{{"jakub", "sk"}, {"JAKUB", "sk"}}, 0},
+        {{{"Afrikaans", "af"}, {"Czech", "cs"}}, 1},
+        {{}, -1},
+    };
+    for (const auto& row : rows) {
+        selectable.installed = row.installed;
+        voices.listvoices();
+        EXPECT_EQ(voices.selected, row.expected);
+        EXPECT_EQ(voices.voicelist.size(), row.installed.size());
+    }
+    selectable.installed = {{"A", ""}, {"B", ""}};
+    voices.listvoices();
+    voices.listvoices();
+    EXPECT_EQ(voices.voicelist, (std::vector<std::string>{"A", "B"}));
+}
+
+TEST_F(SpeechTest, SelectvoiceMakesTheVoiceCurrentAndPublishesTheRanges) {
+    VoiceSelection voices(speech, &selectable);
+    selectable.installed = {{"A", ""}, {"Jakub", ""}};
+    VoiceTrackBars published;
+    voices.publish = [&](const VoiceTrackBars& bars) { published = bars; };
+    voices.listvoices();
+    voices.selectvoice();
+    EXPECT_EQ(selectable.selectedPosition, 1u);
+    EXPECT_TRUE(speech.engineready);
+    EXPECT_EQ(published.speed.tickFrequency, 30);
+    EXPECT_EQ(published.pitch.tickFrequency, 2);
+    EXPECT_EQ(published.volume.maximum, 255);
+    EXPECT_FALSE(published.volume.tickFrequency.has_value());
+    voices.applyTag(volumetag(255));
+    EXPECT_EQ(selectable.tags, std::vector<std::string>{"\\Vol=65280\\"});
+}
+
+TEST(TickFrequency, RoundsHalvesToEven) {
+    EXPECT_EQ(tickfrequency(50, 350), 30);
+    EXPECT_EQ(tickfrequency(50, 55), 0);
+    EXPECT_EQ(tickfrequency(50, 65), 2);
+    EXPECT_EQ(tickfrequency(80, 450), 37);
+    EXPECT_EQ(speedtag(175), "\\Spd=175\\");
+    EXPECT_EQ(pitchtag(50), "\\Pit=50\\");
+}
+
+} // namespace
