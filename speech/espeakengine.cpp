@@ -19,7 +19,7 @@ int initialiseOnce() {
 
 } // namespace
 
-EspeakEngine::EspeakEngine(OpenAlDevice& device, Poster post) : post_(std::move(post)) {
+EspeakEngine::EspeakEngine(Poster post, OpenAlDevice* output) : post_(std::move(post)) {
     sampleRate = initialiseOnce();
     if (sampleRate <= 0) throw RuntimeError("The speech engine eSpeak NG cannot be started.");
     if (instance) throw RuntimeError("The speech engine is already in use.");
@@ -27,7 +27,7 @@ EspeakEngine::EspeakEngine(OpenAlDevice& device, Poster post) : post_(std::move(
     espeak_SetSynthCallback([](short* samples, int count, espeak_EVENT* events) {
         return espeakSynthCallback(samples, count, events);
     });
-    stream_ = std::make_unique<OpenAlStream>(device, sampleRate);
+    setOutput(output);
 
     for (const espeak_VOICE** v = espeak_ListVoices(nullptr); v && *v; ++v) {
         const std::string identifier = (*v)->identifier ? (*v)->identifier : "";
@@ -51,8 +51,14 @@ EspeakEngine::~EspeakEngine() {
     generation_ += 1;
     espeak_Cancel();
     espeak_Synchronize();
-    stream_->stop();
+    setOutput(nullptr);
     instance = nullptr;
+}
+
+void EspeakEngine::setOutput(OpenAlDevice* device) {
+    std::lock_guard lock(mutex_);
+    stream_.reset();
+    if (device) stream_ = std::make_unique<OpenAlStream>(*device, sampleRate);
 }
 
 std::vector<VoiceInfo> EspeakEngine::voices() {
@@ -102,10 +108,10 @@ void EspeakEngine::textData(const std::string& text) {
 void EspeakEngine::audioReset() {
     // Synthesis of older texts is aborted from its own callback; the queued audio goes at once.
     generation_ += 1;
-    stream_->stop();
     bool wasBusy;
     {
         std::lock_guard lock(mutex_);
+        if (stream_) stream_->stop();
         pendingTexts_ = 0;
         wasBusy = busy_;
         busy_ = false;
@@ -142,12 +148,12 @@ int espeakSynthCallback(short* samples, int count, void* eventList) {
     if (!self || !events) return 1;
     const auto generation = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(events->user_data));
     if (generation != self->generation_) return 1; // this text was reset: abort at once
-    if (samples && count > 0) self->stream_->queue(samples, count);
     bool ended = false;
     for (espeak_EVENT* e = events; e->type != espeakEVENT_LIST_TERMINATED; ++e)
         if (e->type == espeakEVENT_MSG_TERMINATED) ended = true;
     {
         std::lock_guard lock(self->mutex_);
+        if (samples && count > 0 && self->stream_) self->stream_->queue(samples, count);
         if (ended && generation == self->generation_ && self->pendingTexts_ > 0) --self->pendingTexts_;
     }
     self->wake_.notify_all();
@@ -163,8 +169,8 @@ void EspeakEngine::monitor() {
         else
             wake_.wait(lock);
         if (quit_ || !busy_) continue;
-        stream_->service();
-        const bool playing = stream_->isPlaying();
+        if (stream_) stream_->service();
+        const bool playing = stream_ && stream_->isPlaying();
         if (playing && !started_) {
             started_ = true;
             post_([this] { notify(true); });

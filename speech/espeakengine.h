@@ -18,7 +18,9 @@ public:
 
     // post runs a notification on the main thread. Fails with a RuntimeError when eSpeak NG cannot start.
     // Only one instance may exist at a time: the engine keeps global state.
-    EspeakEngine(OpenAlDevice& device, Poster post);
+    explicit EspeakEngine(Poster post, OpenAlDevice* output = nullptr);
+    // The sound device the speech is heard through; none: speech ends at once, unheard.
+    void setOutput(OpenAlDevice* device);
     ~EspeakEngine() override;
 
     std::vector<VoiceInfo> voices() override;

@@ -43,7 +43,7 @@ private:
 class EspeakTest : public testing::Test {
 protected:
     std::unique_ptr<OpenAlDevice> device = OpenAlDevice::openLoopback(rate);
-    EspeakEngine engine{*device, postToMainThread};
+    EspeakEngine engine{postToMainThread, device.get()};
     RenderingPump pump{*device};
     Runtime runtime{{.pump = &pump}};
     SpeechOutput speech{runtime, &engine, nullptr};
