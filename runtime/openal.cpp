@@ -5,8 +5,26 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 #include <algorithm>
+#include <string>
 
 #include "runtime/errors.h"
+
+namespace {
+
+// The best resampler the mixer offers: speech at 22 kHz and the short tone cycles are stretched a lot,
+// and a plain linear one leaves audible images above the voice.
+void useBestResampler(ALuint source) {
+    if (!alIsExtensionPresent("AL_SOFT_source_resampler")) return;
+    const ALint count = alGetInteger(AL_NUM_RESAMPLERS_SOFT);
+    ALint best = -1;
+    for (ALint i = 0; i < count; ++i) {
+        const std::string name = alGetStringiSOFT(AL_RESAMPLER_NAME_SOFT, i);
+        if (name.find("Sinc") != std::string::npos || name.find("sinc") != std::string::npos) best = i;
+    }
+    if (best >= 0) alSourcei(source, AL_SOURCE_RESAMPLER_SOFT, best);
+}
+
+} // namespace
 
 struct OpenAlWaveList::Item {
     std::string name;
@@ -110,6 +128,7 @@ void OpenAlWaveList::play(const std::string& name, const PlayParams& params) {
         alGenSources(1, &source);
         if (alGetError() != AL_NO_ERROR) return; // out of voices: this one sound is dropped
         voices_.push_back({source, name});
+        useBestResampler(source);
     }
     // The mixer cannot step more than 255 samples of the item per output sample.
     const double maxPitch = 255.0 * device_.rate() / std::max(item.rate, 1);
@@ -140,6 +159,7 @@ void OpenAlWaveList::stop(const std::string& name) {
 
 OpenAlStream::OpenAlStream(OpenAlDevice& device, int rate) : device_(device), rate_(rate) {
     alGenSources(1, &source_);
+    useBestResampler(source_);
     alSourcei(source_, AL_SOURCE_RELATIVE, AL_TRUE);
     alSource3f(source_, AL_POSITION, 0, 0, 0);
 }

@@ -6,9 +6,29 @@
 #include "input/inputdialog.h"
 #include "runtime/openal.h"
 #include "runtime/qteventpump.h"
+#include "speech/dispatcherengine.h"
+#include "speech/espeakengine.h"
 #include "shell/languagedialog.h"
 #include "shell/mainwindow.h"
 #include "shell/qtplatform.h"
+
+namespace {
+
+// The desktop's sound output, which the selectable voice streams through while it exists.
+class SpeakingSound : public OpenAlSound {
+public:
+    explicit SpeakingSound(EspeakEngine* voice) : voice_(voice) {
+        if (voice_) voice_->setOutput(&device());
+    }
+    ~SpeakingSound() override {
+        if (voice_) voice_->setOutput(nullptr);
+    }
+
+private:
+    EspeakEngine* voice_;
+};
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
@@ -23,7 +43,15 @@ int main(int argc, char* argv[]) {
     zemprog* game = nullptr;
     environment.program = [&game](Runtime&) { game->run(); };
     environment.runtimeHooks.pump = &pump;
-    environment.openSound = [] { return std::make_unique<OpenAlSound>(); };
+    // The selectable voice speaks through the sound device once there is one.
+    EspeakEngine* espeak = nullptr;
+    environment.openSelectableVoice = [&espeak] {
+        auto engine = std::make_unique<EspeakEngine>(postToMainThread);
+        espeak = engine.get();
+        return engine;
+    };
+    environment.openSystemVoice = [] { return std::make_unique<SpeechDispatcherEngine>(postToMainThread); };
+    environment.openSound = [&espeak] { return std::make_unique<SpeakingSound>(espeak); };
     Shell shell(std::move(environment));
     const QString separator = QLocale::system().decimalPoint();
     shell.runtime.decimalseparator = separator.size() == 1 ? separator.toLatin1()[0] : ',';

@@ -108,8 +108,8 @@ void TForm1::startupSequence() {
     shell_.braillekeys = false;
 
     try {
-        // Speech engines, the settings, the sound device and bank, the braille table and key map are
-        // prepared here as their subsystems land.
+        shell_.initspeech();
+        loadsettings();
         Voicesubmenu->setEnabled(shell_.voiceallowed && !shell_.usesapi5);
         shell_.runtime.ram.fill(0);
         shell_.runtime.loadram();
@@ -153,6 +153,7 @@ void TForm1::StartsubmenuClick() {
     if (!Startsubmenu->isEnabled()) return;
     setRunItemsEnabled(false);
     try {
+        prepareVoice();
         shell_.runtime.opendatafile();
         shell_.programstarted = true;
         shell_.runtime.resetruntime();
@@ -165,6 +166,30 @@ void TForm1::StartsubmenuClick() {
         return;
     }
     setRunItemsEnabled(true);
+}
+
+void TForm1::loadsettings() {
+    SettingsFile& settings = shell_.settings;
+    if (settings.exists()) {
+        shell_.voiceallowed = settings.readBool("voice", "voiceallowed", true);
+        shell_.runtime.zemlonsounds = settings.readBool("sounds", "zemlonsounds", true);
+        shell_.runtime.sndvolume = static_cast<int32_t>(settings.readInteger("sounds", "sndvolume", 0));
+        shell_.braillekeys = settings.readBool("keyboard", "braillekeys", false);
+        usesapi5submenu->setChecked(settings.readBool("Voice", "sapi5", false));
+        braillekeyboarditem->setChecked(shell_.braillekeys);
+    } else {
+        // The first run records whether a selectable voice exists at all.
+        shell_.voiceallowed = shell_.voices.available();
+        settings.writeBool("voice", "voiceallowed", shell_.voiceallowed);
+    }
+    shell_.usesapi5 = shell_.engineready = usesapi5submenu->isChecked();
+    if (shell_.voiceallowed) shell_.voices.listvoices();
+}
+
+void TForm1::prepareVoice() {
+    if (shell_.usesapi5 || !shell_.voiceallowed || shell_.engineready) return;
+    if (shell_.voices.voicelist.empty()) shell_.voices.listvoices();
+    shell_.voices.selectvoice();
 }
 
 void TForm1::releaseSound() {

@@ -55,6 +55,8 @@ private:
     void screenChanged() override;
     void setRunItemsEnabled(bool enabled);
     void releaseSound();
+    void loadsettings();
+    void prepareVoice();
     void start(int milliseconds) override;
     void stop() override;
 

@@ -18,7 +18,30 @@ Shell::Shell(ShellEnvironment environment)
     : executable(environment.executable), settings(settingsPathFor(environment.executable)),
       texts_(languagebase), messages_(*environment.messages), process_(*environment.process),
       program_(std::move(environment.program)), openSound_(std::move(environment.openSound)),
-      runtime(completeHooks(environment.runtimeHooks, environment.workdir, &texts_, this)) {}
+      openSelectableVoice_(std::move(environment.openSelectableVoice)),
+      openSystemVoice_(std::move(environment.openSystemVoice)),
+      runtime(completeHooks(environment.runtimeHooks, environment.workdir, &texts_, this)) {
+    // A speaker given by a test stays; otherwise everything is spoken through the engines.
+    if (!environment.runtimeHooks.speaker) runtime.setSpeaker(&speech);
+}
+
+void Shell::initspeech() {
+    speech.setEngines(nullptr, nullptr);
+    voices = VoiceSelection(speech, nullptr);
+    selectableVoice_.reset();
+    try {
+        if (openSelectableVoice_) selectableVoice_ = openSelectableVoice_();
+    } catch (const std::exception&) {
+        selectableVoice_.reset();
+    }
+    try {
+        if (openSystemVoice_ && !systemVoice_) systemVoice_ = openSystemVoice_();
+    } catch (const std::exception&) {
+        systemVoice_.reset();
+    }
+    speech.setEngines(selectableVoice_.get(), systemVoice_.get());
+    voices = VoiceSelection(speech, selectableVoice_.get());
+}
 
 bool Shell::saveramReported() {
     try {

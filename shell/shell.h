@@ -7,6 +7,8 @@
 #include <string>
 
 #include "runtime/zemcommands.h"
+#include "speech/speaking.h"
+#include "speech/voices.h"
 #include "shell/settings.h"
 #include "shell/texts.h"
 
@@ -33,6 +35,9 @@ struct ShellEnvironment {
     // Opens the sound device with its wave list; fails with a RuntimeError when there is none.
     // Without it the program runs silent and needs no sound bank.
     std::function<std::unique_ptr<SoundBankPlayer>()> openSound;
+    // The two speech engines; none: that slot stays empty. A failing selectable engine is ignored.
+    std::function<std::unique_ptr<SelectableVoiceEngine>()> openSelectableVoice;
+    std::function<std::unique_ptr<SystemVoiceEngine>()> openSystemVoice;
 };
 
 class Shell : private Terminator {
@@ -51,12 +56,12 @@ public:
     std::unique_ptr<SoundBankPlayer> openSound() { return openSound_ ? openSound_() : nullptr; }
     bool hasSound() const { return static_cast<bool>(openSound_); }
 
+    // Prepares the speech engines; failures leave the slot empty and are not reported.
+    void initspeech();
+
     const std::filesystem::path executable;
     int languagebase = czechbase;
     bool programstarted = false;
-    bool engineready = false;
-    bool usesapi5 = false;
-    bool voiceallowed = false;
     bool braillekeys = false;
     SettingsFile settings;
 
@@ -68,9 +73,18 @@ private:
     ProcessControl& process_;
     std::function<void(Runtime&)> program_;
     std::function<std::unique_ptr<SoundBankPlayer>()> openSound_;
+    std::function<std::unique_ptr<SelectableVoiceEngine>()> openSelectableVoice_;
+    std::function<std::unique_ptr<SystemVoiceEngine>()> openSystemVoice_;
+    std::unique_ptr<SelectableVoiceEngine> selectableVoice_;
+    std::unique_ptr<SystemVoiceEngine> systemVoice_;
 
 public:
     Runtime runtime;
+    SpeechOutput speech{runtime, nullptr, nullptr};
+    VoiceSelection voices{speech, nullptr};
+    bool& engineready = speech.engineready;
+    bool& usesapi5 = speech.usesapi5;
+    bool& voiceallowed = speech.voiceallowed;
 };
 
 // Windows-1250 text to a widget's text and back.

@@ -22,14 +22,19 @@ std::string echolookup(const EchoTable& table, uint8_t code) {
 }
 
 SpeechOutput::SpeechOutput(Runtime& runtime, SelectableVoiceEngine* selectable, SystemVoiceEngine* system)
-    : runtime_(runtime), selectable_(selectable), system_(system) {
-    if (selectable_) selectable_->setSink([this](bool started) { sapi4speaking = started; });
-    if (system_) system_->setEvents([this](bool started) { sapi5speaking = started; });
+    : runtime_(runtime) {
+    setEngines(selectable, system);
 }
 
-SpeechOutput::~SpeechOutput() {
+SpeechOutput::~SpeechOutput() { setEngines(nullptr, nullptr); }
+
+void SpeechOutput::setEngines(SelectableVoiceEngine* selectable, SystemVoiceEngine* system) {
     if (selectable_) selectable_->setSink(nullptr);
     if (system_) system_->setEvents(nullptr);
+    selectable_ = selectable;
+    system_ = system;
+    if (selectable_) selectable_->setSink([this](bool started) { sapi4speaking = started; });
+    if (system_) system_->setEvents([this](bool started) { sapi5speaking = started; });
 }
 
 bool SpeechOutput::selectableCanSpeak(const std::string& text) const {

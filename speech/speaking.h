@@ -21,6 +21,7 @@ public:
     // Either engine may be absent.
     SpeechOutput(Runtime& runtime, SelectableVoiceEngine* selectable, SystemVoiceEngine* system);
     ~SpeechOutput() override;
+    void setEngines(SelectableVoiceEngine* selectable, SystemVoiceEngine* system);
 
     void speak(const std::string& text) override;
     void speaknowait(const std::string& text);
@@ -44,6 +45,6 @@ private:
     void waitWhile(const bool& flag);
 
     Runtime& runtime_;
-    SelectableVoiceEngine* selectable_;
-    SystemVoiceEngine* system_;
+    SelectableVoiceEngine* selectable_ = nullptr;
+    SystemVoiceEngine* system_ = nullptr;
 };

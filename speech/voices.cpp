@@ -30,7 +30,7 @@ std::string pitchtag(int position) { return "\\Pit=" + std::to_string(position) 
 std::string volumetag(int position) { return "\\Vol=" + std::to_string(position * 256) + "\\"; }
 
 VoiceSelection::VoiceSelection(SpeechOutput& speech, SelectableVoiceEngine* engine)
-    : speech_(speech), engine_(engine) {}
+    : speech_(&speech), engine_(engine) {}
 
 void VoiceSelection::listvoices() {
     voicelist.clear();
@@ -54,18 +54,18 @@ void VoiceSelection::listvoices() {
 
 void VoiceSelection::voicelistClick(bool dialogActive) {
     if (!engine_) return;
-    if (dialogActive && speech_.voiceselected) engine_->audioReset();
+    if (dialogActive && speech_->voiceselected) engine_->audioReset();
     if (selected >= 0 && selected < static_cast<int>(voicelist.size()))
         voicerecord = static_cast<size_t>(selected);
     if (dialogActive && selected >= 0 && selected < static_cast<int>(voicelist.size()))
-        speech_.speak(voicelist[selected]);
+        speech_->speak(voicelist[selected]);
 }
 
 void VoiceSelection::selectvoice() {
     if (!engine_ || !voicerecord) return;
     engine_->select(*voicerecord);
-    speech_.voiceselected = true;
-    speech_.engineready = true;
+    speech_->voiceselected = true;
+    speech_->engineready = true;
     const VoiceAttributes read = engine_->attributes();
     // An attribute the engine does not support keeps the ranges it had.
     if (read.speed.supported) ranges.speed = read.speed;
@@ -75,7 +75,7 @@ void VoiceSelection::selectvoice() {
 }
 
 void VoiceSelection::applyTag(const std::string& tag) {
-    if (!engine_ || !speech_.voiceselected) return;
+    if (!engine_ || !speech_->voiceselected) return;
     engine_->audioReset();
     engine_->inject(tag);
 }

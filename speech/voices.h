@@ -53,6 +53,6 @@ public:
     std::function<void(const VoiceTrackBars&)> publish;
 
 private:
-    SpeechOutput& speech_;
+    SpeechOutput* speech_;
     SelectableVoiceEngine* engine_;
 };
