@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 TEST_DIR ?= build-test
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run test format
+.PHONY: all deps build run test bench format
 
 all: build
 
@@ -23,6 +23,10 @@ test: deps
 	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DKALVO_SANITIZE=ON
 	cmake --build $(TEST_DIR) -j$(JOBS)
 	bash tools/test.sh $(TEST_DIR)
+
+# Builds optimised and prints the speech figures: start latency, silencing, what waiting costs.
+bench: build
+	@bash tools/bench.sh $(BUILD_DIR)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -19,7 +19,8 @@ void useBestResampler(ALuint source) {
     ALint best = -1;
     for (ALint i = 0; i < count; ++i) {
         const std::string name = alGetStringiSOFT(AL_RESAMPLER_NAME_SOFT, i);
-        if (name.find("Sinc") != std::string::npos || name.find("sinc") != std::string::npos) best = i;
+        // The first sinc resampler: clean enough for speech and tones, at a fraction of the larger one's cost.
+        if (best < 0 && (name.find("Sinc") != std::string::npos || name.find("sinc") != std::string::npos)) best = i;
     }
     if (best >= 0) alSourcei(source, AL_SOURCE_RESAMPLER_SOFT, best);
 }
@@ -38,7 +39,10 @@ std::unique_ptr<OpenAlDevice> OpenAlDevice::openDefault() {
     if (!device->device_)
         throw RuntimeError("The sound device cannot be initialised: no sound output was found "
                            "(no sound card and no sound server).");
-    device->context_ = alcCreateContext(device->device_, nullptr);
+    // Speech comes at 22,050 Hz and the tones sit far below its top, so mixing at that rate loses nothing
+    // audible and halves the work of a mixer that runs all the time.
+    const ALCint attributes[] = {ALC_FREQUENCY, 22050, 0};
+    device->context_ = alcCreateContext(device->device_, attributes);
     if (!device->context_) throw RuntimeError("The sound device cannot be initialised.");
     ALCint rate = 0;
     alcGetIntegerv(device->device_, ALC_FREQUENCY, 1, &rate);

@@ -163,9 +163,10 @@ int espeakSynthCallback(short* samples, int count, void* eventList) {
 void EspeakEngine::monitor() {
     std::unique_lock lock(mutex_);
     while (!quit_) {
-        // Sleeps while idle; watches the stream every few milliseconds while there is speech.
+        // Sleeps while idle; watches the stream every 10 ms while there is speech: often enough that
+        // a wait ends promptly, seldom enough to cost nothing.
         if (busy_)
-            wake_.wait_for(lock, std::chrono::milliseconds(2));
+            wake_.wait_for(lock, std::chrono::milliseconds(10));
         else
             wake_.wait(lock);
         if (quit_ || !busy_) continue;

@@ -1,0 +1,186 @@
+// Measures what a player feels of speech: how soon it starts, how soon a key silences it, and what waiting
+// costs the processor. Prints the figures; run through `make bench`.
+#include <QCoreApplication>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <thread>
+
+
+#include "game/castimerform.h"
+#include "game/zemprog.h"
+#include "runtime/cp1250.h"
+#include "runtime/openal.h"
+#include "runtime/qteventpump.h"
+#include "runtime/zemcommands.h"
+#include "speech/espeakengine.h"
+#include "speech/speaking.h"
+#include "speech/voices.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int rate = 44100;
+
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Renders the loopback device in real time, one millisecond at a time, as a sound card would take it,
+// and notes when the output first turns audible and when it falls silent.
+class RealTimeRenderer {
+public:
+    explicit RealTimeRenderer(OpenAlDevice& device) : device_(device), thread_([this] { run(); }) {}
+    ~RealTimeRenderer() {
+        quit_ = true;
+        thread_.join();
+    }
+    // Waits for the first audible millisecond after `from`; its time.
+    Clock::time_point firstSound(Clock::time_point from) {
+        for (;;) {
+            const auto t = lastSound_.load();
+            if (t >= from) return t;
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+    }
+    // Waits for a silent millisecond after `from`; its time.
+    Clock::time_point firstSilence(Clock::time_point from) {
+        for (;;) {
+            const auto t = lastSilence_.load();
+            if (t >= from) return t;
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+    }
+
+private:
+    void run() {
+        auto next = Clock::now();
+        while (!quit_) {
+            const auto block = device_.render(rate / 1000);
+            double peak = 0;
+            for (float s : block) peak = std::max(peak, static_cast<double>(std::fabs(s)));
+            (peak > 1e-4 ? lastSound_ : lastSilence_) = Clock::now();
+            next += std::chrono::milliseconds(1);
+            std::this_thread::sleep_until(next);
+        }
+    }
+    OpenAlDevice& device_;
+    std::atomic<bool> quit_{false};
+    std::atomic<Clock::time_point> lastSound_{Clock::time_point()};
+    std::atomic<Clock::time_point> lastSilence_{Clock::time_point()};
+    std::thread thread_;
+};
+
+void latencies() {
+    auto device = OpenAlDevice::openLoopback(rate);
+    EspeakEngine engine(postToMainThread, device.get());
+    QtEventPump pump;
+    Runtime runtime({.pump = &pump});
+    SpeechOutput speech(runtime, &engine, nullptr);
+    VoiceSelection voices(speech, &engine);
+    speech.voiceallowed = true;
+    voices.listvoices();
+    voices.selectvoice();
+    RealTimeRenderer renderer(*device);
+
+    std::vector<double> starts, stops;
+    const std::string words[] = {"Karetní hra", "deset", "Začínáš", "kluk", "Jsi na kraji", "šedesát"};
+    for (int i = 0; i < 30; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const auto before = Clock::now();
+        speech.speaknowait(cp1250::fromUtf8(words[i % 6] + std::string(", a ještě něco dalšího k poslechu.")));
+        const auto heard = renderer.firstSound(before);
+        starts.push_back(ms(heard - before));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        QCoreApplication::processEvents();
+        const auto stop = Clock::now();
+        speech.stopspeech();
+        stops.push_back(ms(renderer.firstSilence(stop) - stop));
+        QCoreApplication::processEvents();
+    }
+    std::printf("speak to first sound out of the mixer (selectable voice): median %.1f ms, worst %.1f ms\n",
+                median(starts), *std::max_element(starts.begin(), starts.end()));
+    std::printf("stopspeech to silence: median %.1f ms, worst %.1f ms\n", median(stops),
+                *std::max_element(stops.begin(), stops.end()));
+}
+
+void waitingCost() {
+    // The real output, as the program uses it: the sound server's null sink takes the audio in real time.
+    std::unique_ptr<OpenAlSound> sound;
+    try {
+        sound = std::make_unique<OpenAlSound>();
+    } catch (const std::exception& failure) {
+        std::printf("no sound output (%s): waiting costs not measured\n", failure.what());
+        return;
+    }
+    EspeakEngine engine(postToMainThread, &sound->device());
+    QtEventPump pump;
+    Runtime runtime({.pump = &pump});
+    SpeechOutput speech(runtime, &engine, nullptr);
+    VoiceSelection voices(speech, &engine);
+    speech.voiceallowed = true;
+    voices.listvoices();
+    voices.selectvoice();
+
+    auto cpuShare = [](auto work) {
+        const double cpu0 = cpuSeconds();
+        const auto wall0 = Clock::now();
+        work();
+        const double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
+        return std::pair{100.0 * (cpuSeconds() - cpu0) / wall, wall};
+    };
+    const auto [idleShare, idleSeconds] =
+        cpuShare([] { std::this_thread::sleep_for(std::chrono::seconds(5)); });
+    std::printf("the sound output open and idle for %.1f s: %.2f%% of one core\n", idleSeconds, idleShare);
+    const auto [speakShare, speakSeconds] = cpuShare([&] {
+        speech.speak(cp1250::fromUtf8("Karetní hra Kalvo šedesát. Rozdávám karty, hraješ proti počítači, "
+                                      "kdo dřív vyhodí všechny karty, vyhrává."));
+    });
+    std::printf("while speak waits for a %.1f s text: %.2f%% of one core\n", speakSeconds, speakShare);
+
+    // The game's key loop waiting ten seconds for a key, its 20 ms clock running.
+    zemprog game(runtime);
+    TForm8 clock([&game] { game.castimerTimer(); });
+    game.setCastimer(&clock);
+    game.cards[1] = "8";
+    game.playercount = 1;
+    game.handpos = 1;
+    speech.voiceallowed = false; // the turn's words are not what is measured
+    runtime.zemlonsounds = false;
+    double loopShare = 0;
+    QTimer::singleShot(100, [&] {
+        const double cpu0 = cpuSeconds();
+        const auto wall0 = Clock::now();
+        QTimer::singleShot(10000, [&, cpu0, wall0] {
+            const double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
+            loopShare = 100.0 * (cpuSeconds() - cpu0) / wall;
+            runtime.keybuffer = "x";
+            std::printf("while the key loop waits %.1f s for a key: %.2f%% of one core\n", wall, loopShare);
+            std::fflush(stdout);
+            std::_Exit(0);
+        });
+    });
+    game.runfrom(zemprog::Step::keyloop);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    latencies();
+    waitingCost();
+    return 0;
+}

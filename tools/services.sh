@@ -1,0 +1,24 @@
+# Sourced by the test and bench scripts: starts what sound and speech need on a machine without a desktop,
+# a PulseAudio server with its null sink (when none runs) and a private speech-dispatcher with its own
+# socket, and stops them again when the script exits.
+services=$(mktemp -d /tmp/kalvo-services-XXXXXX)
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$services/xdg}
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+stop_services() {
+    [ -f "$services/speechd.pid" ] && kill "$(cat "$services/speechd.pid")" 2>/dev/null || true
+    [ -n "${started_pulse:-}" ] && pulseaudio --kill 2>/dev/null || true
+    rm -rf "$services"
+}
+trap stop_services EXIT
+
+if ! pulseaudio --check 2>/dev/null; then
+    pulseaudio --start --exit-idle-time=-1 --daemonize=yes 2>/dev/null || true
+    started_pulse=1
+    for _ in $(seq 50); do pulseaudio --check 2>/dev/null && break; sleep 0.1; done
+fi
+
+cp -r /etc/speech-dispatcher "$services/conf"
+speech-dispatcher -d -t 0 -c unix_socket -S "$services/speechd.sock" -C "$services/conf" \
+    -P "$services/speechd.pid" -L "$services" 2>/dev/null || true
+for _ in $(seq 50); do [ -S "$services/speechd.sock" ] && break; sleep 0.1; done
+export SPEECHD_ADDRESS=unix_socket:$services/speechd.sock
