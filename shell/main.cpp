@@ -11,6 +11,8 @@
 #include "shell/languagedialog.h"
 #include "shell/mainwindow.h"
 #include "shell/qtplatform.h"
+#include "shell/sounddialog.h"
+#include "speech/voicedialog.h"
 
 namespace {
 
@@ -62,6 +64,14 @@ int main(int argc, char* argv[]) {
     });
     shell.runtime.setInputDialog(&inputDialog);
     TForm3 environmentDialog(shell);
+    TForm4 voiceDialog(shell.runtime, shell.speech, shell.voices, shell.settings,
+                       {.showMessage = [&](const std::string& text) { shell.showMessage(text); },
+                        .mainTitle = [&] { return fromQtext(mainWindow.windowTitle()); }});
+    mainWindow.attachVoiceDialog(&voiceDialog);
+    TForm5 soundDialog(shell);
+    mainWindow.attachSoundDialog(&soundDialog);
+    TAboutbox aboutBox(shell);
+    mainWindow.attachAboutBox(&aboutBox);
     zemprog cardgame(shell.runtime);
     TForm8 clockForm([&cardgame] { cardgame.castimerTimer(); });
     cardgame.setCastimer(&clockForm);

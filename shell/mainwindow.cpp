@@ -9,6 +9,8 @@
 
 #include "runtime/soundbank.h"
 #include "shell/languagedialog.h"
+#include "shell/sounddialog.h"
+#include "speech/voicedialog.h"
 #include "shell/shell.h"
 
 TForm1::TForm1(Shell& shell)
@@ -40,6 +42,7 @@ TForm1::TForm1(Shell& shell)
     buildMenu();
     shell_.runtime.setScreenObserver(this);
     shell_.runtime.setNoteTimer(this);
+    shell_.onVoiceMenuEnabled = [this](bool enabled) { Voicesubmenu->setEnabled(enabled); };
     startupSequence();
 }
 
@@ -67,16 +70,22 @@ void TForm1::buildMenu() {
     braillekeyboarditem =
         item(settingsmenu, "braillekeyboarditem", QKeySequence("Ctrl+B"), &TForm1::braillekeyboarditemClick);
     braillekeyboarditem->setCheckable(true);
-    soundssubmenu = item(settingsmenu, "soundssubmenu", QKeySequence("Ctrl+D"), [] {});
-    Voicesubmenu = item(settingsmenu, "Voicesubmenu", QKeySequence("Ctrl+H"), [] {});
-    usesapi5submenu = item(settingsmenu, "usesapi5submenu", QKeySequence("Ctrl+P"), [] {});
+    soundssubmenu = item(settingsmenu, "soundssubmenu", QKeySequence("Ctrl+D"), [this] {
+        if (soundDialog_) soundDialog_->soundssubmenuClick();
+    });
+    Voicesubmenu = item(settingsmenu, "Voicesubmenu", QKeySequence("Ctrl+H"), [this] {
+        if (voiceDialog_) voiceDialog_->VoicesubmenuClick();
+    });
+    usesapi5submenu = item(settingsmenu, "usesapi5submenu", QKeySequence("Ctrl+P"), &TForm1::usesapi5submenuClick);
     usesapi5submenu->setCheckable(true);
     environmentsubmenu =
         item(settingsmenu, "environmentsubmenu", QKeySequence("Ctrl+E"), &TForm1::environmentsubmenuClick);
 
     helpmenu = menuBar()->addMenu(QString());
     helpmenu->setObjectName("helpmenu");
-    aboutsubmenu = item(helpmenu, "aboutsubmenu", QKeySequence(), [] {});
+    aboutsubmenu = item(helpmenu, "aboutsubmenu", QKeySequence(), [this] {
+        if (aboutBox_) aboutBox_->exec();
+    });
 }
 
 void TForm1::startupSequence() {
@@ -169,27 +178,46 @@ void TForm1::StartsubmenuClick() {
 }
 
 void TForm1::loadsettings() {
-    SettingsFile& settings = shell_.settings;
-    if (settings.exists()) {
-        shell_.voiceallowed = settings.readBool("voice", "voiceallowed", true);
-        shell_.runtime.zemlonsounds = settings.readBool("sounds", "zemlonsounds", true);
-        shell_.runtime.sndvolume = static_cast<int32_t>(settings.readInteger("sounds", "sndvolume", 0));
-        shell_.braillekeys = settings.readBool("keyboard", "braillekeys", false);
-        usesapi5submenu->setChecked(settings.readBool("Voice", "sapi5", false));
-        braillekeyboarditem->setChecked(shell_.braillekeys);
-    } else {
-        // The first run records whether a selectable voice exists at all.
-        shell_.voiceallowed = shell_.voices.available();
-        settings.writeBool("voice", "voiceallowed", shell_.voiceallowed);
-    }
+    GeneralSettings values = shell_.generalSettings();
+    ::loadsettings(shell_.settings, values, shell_.voices.available());
+    shell_.applySettings(values);
+    usesapi5submenu->setChecked(values.sapi5);
+    braillekeyboarditem->setChecked(shell_.braillekeys);
     shell_.usesapi5 = shell_.engineready = usesapi5submenu->isChecked();
-    if (shell_.voiceallowed) shell_.voices.listvoices();
+}
+
+void TForm1::attachVoiceDialog(TForm4* dialog) {
+    voiceDialog_ = dialog;
+    shell_.onSaveVoiceSettings = [this] {
+        if (voiceDialog_) voiceDialog_->savevoicesettings();
+    };
 }
 
 void TForm1::prepareVoice() {
-    if (shell_.usesapi5 || !shell_.voiceallowed || shell_.engineready) return;
-    if (shell_.voices.voicelist.empty()) shell_.voices.listvoices();
-    shell_.voices.selectvoice();
+    if (shell_.usesapi5) return;
+    if (shell_.voiceallowed && voiceDialog_) voiceDialog_->loadvoicesettings();
+    if (!shell_.engineready && shell_.voiceallowed) {
+        if (shell_.voices.voicelist.empty()) shell_.voices.listvoices();
+        shell_.voices.selectvoice();
+        if (voiceDialog_) {
+            voiceDialog_->savevoicesettings();
+            voiceDialog_->loadvoicesettings();
+        }
+    }
+}
+
+void TForm1::usesapi5submenuClick() {
+    const bool on = usesapi5submenu->isChecked(); // the action has already turned its check mark over
+    shell_.usesapi5 = shell_.engineready = on;
+    Voicesubmenu->setEnabled(!on);
+    try {
+        shell_.settings.writeBool("Voice", "SAPI5", on);
+    } catch (const std::exception& failure) {
+        shell_.showMessage(failure.what());
+        return;
+    }
+    shell_.runtime.playnotes({on ? 400.0 : 600.0}, 50, 3);
+    shell_.runtime.playnotes({on ? 600.0 : 400.0}, 50, 3);
 }
 
 void TForm1::releaseSound() {
@@ -245,7 +273,17 @@ void TForm1::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void TForm1::braillekeyboarditemClick() { shell_.braillekeys = braillekeyboarditem->isChecked(); }
+void TForm1::braillekeyboarditemClick() {
+    const bool on = braillekeyboarditem->isChecked(); // the action has already turned its check mark over
+    shell_.runtime.playnotes({on ? 400.0 : 600.0}, 50, 3);
+    shell_.runtime.playnotes({on ? 600.0 : 400.0}, 50, 3);
+    shell_.braillekeys = on;
+    try {
+        savesettings(shell_.settings, shell_.generalSettings());
+    } catch (const std::exception& failure) {
+        shell_.showMessage(failure.what());
+    }
+}
 
 void TForm1::environmentsubmenuClick() {
     if (environmentDialog_) environmentDialog_->environmentsubmenuClick();

@@ -13,6 +13,9 @@ class QPlainTextEdit;
 class QTimer;
 class Shell;
 class TForm3;
+class TForm4;
+class TForm5;
+class TAboutbox;
 
 // The main window: the virtual screen in a read-only text box, the main menu, and the Start command that
 // runs the translated program.
@@ -24,11 +27,15 @@ public:
 
     // The dialogs are created after the main window; the program entry hands them over.
     void attachEnvironmentDialog(TForm3* dialog) { environmentDialog_ = dialog; }
+    void attachVoiceDialog(TForm4* dialog);
+    void attachSoundDialog(TForm5* dialog) { soundDialog_ = dialog; }
+    void attachAboutBox(TAboutbox* box) { aboutBox_ = box; }
 
     void StartsubmenuClick();
     void exitsubmenuClick();
     void braillekeyboarditemClick();
     void environmentsubmenuClick();
+    void usesapi5submenuClick();
 
     QMenu* Programmenu = nullptr;
     QAction* Startsubmenu = nullptr;
@@ -62,6 +69,9 @@ private:
 
     Shell& shell_;
     TForm3* environmentDialog_ = nullptr;
+    TForm4* voiceDialog_ = nullptr;
+    TForm5* soundDialog_ = nullptr;
+    TAboutbox* aboutBox_ = nullptr;
     std::unique_ptr<SoundBankPlayer> sound_;
     KeyStateTracker keyState_;
     MainWindowKeys keys_;

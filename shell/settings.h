@@ -1,39 +1,27 @@
 #pragma once
-// The settings file beside the program, in the Windows profile format. Every operation opens the file,
-// reads or writes, and closes it again: nothing is cached, and every write reaches the disk at once.
+// The program's settings: where the file lies and the keys it holds.
+#include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
 
-class SettingsFile {
-public:
-    explicit SettingsFile(std::filesystem::path path) : path_(std::move(path)) {}
-
-    const std::filesystem::path& path() const { return path_; }
-    bool exists() const;
-
-    // Section and key names are compared without regard to letter case. A value of more than two
-    // characters starting with "0x" reads as hexadecimal; anything that is not an integer gives the default.
-    long readInteger(const std::string& section, const std::string& key, long defaultValue) const;
-    bool readBool(const std::string& section, const std::string& key, bool defaultValue) const;
-    std::string readString(const std::string& section, const std::string& key) const;
-
-    // Replaces the value in place, or appends the key at the end of its section, or the section at the end
-    // of the file; the rest of the file stays byte for byte. The new file is written beside the old one
-    // and renamed over it. Fails with a RuntimeError "Unable to write to <path>".
-    void writeString(const std::string& section, const std::string& key, const std::string& value);
-    void writeInteger(const std::string& section, const std::string& key, long value);
-    void writeBool(const std::string& section, const std::string& key, bool value);
-
-    // The whole integer, or nothing when the text is not one.
-    static std::optional<long> parseInteger(const std::string& text);
-
-private:
-    std::filesystem::path path_;
-};
+#include "runtime/settingsfile.h"
 
 // The settings file of the running program: its own path with the extension ".ini".
 std::filesystem::path settingsPathFor(const std::filesystem::path& executable);
 
 int loadlanguage(const SettingsFile& settings);
 void savelanguage(SettingsFile& settings, int languagebase);
+
+// The general switches, as they stand in memory.
+struct GeneralSettings {
+    bool voiceallowed = false;
+    bool zemlonsounds = true;
+    int32_t sndvolume = 0;
+    bool braillekeys = false;
+    bool sapi5 = false;
+};
+
+// Reads the switches; on the first run (no file) only records whether a selectable voice exists, which
+// creates the file with that single key.
+void loadsettings(SettingsFile& settings, GeneralSettings& values, bool selectableVoiceExists);
+void savesettings(SettingsFile& settings, const GeneralSettings& values);

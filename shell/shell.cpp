@@ -61,3 +61,14 @@ void Shell::endProcess(const std::string& message) {
 QString qtext(const std::string& text) { return QString::fromStdString(cp1250::toUtf8(text)); }
 
 std::string fromQtext(const QString& text) { return cp1250::fromUtf8(text.toStdString()); }
+
+GeneralSettings Shell::generalSettings() const {
+    return {speech.voiceallowed, runtime.zemlonsounds, runtime.sndvolume, braillekeys, speech.usesapi5};
+}
+
+void Shell::applySettings(const GeneralSettings& values) {
+    voiceallowed = values.voiceallowed;
+    runtime.zemlonsounds = values.zemlonsounds;
+    runtime.sndvolume = values.sndvolume;
+    braillekeys = values.braillekeys;
+}

@@ -58,6 +58,18 @@ public:
 
     // Prepares the speech engines; failures leave the slot empty and are not reported.
     void initspeech();
+    // What the windows built later provide: storing the selected voice, and the voice menu item's state.
+    std::function<void()> onSaveVoiceSettings;
+    std::function<void(bool)> onVoiceMenuEnabled;
+    void saveVoiceSettings() {
+        if (onSaveVoiceSettings) onSaveVoiceSettings();
+    }
+    void voiceMenuEnabled(bool enabled) {
+        if (onVoiceMenuEnabled) onVoiceMenuEnabled(enabled);
+    }
+    // The general switches as they stand, and taking them over.
+    GeneralSettings generalSettings() const;
+    void applySettings(const GeneralSettings& values);
 
     const std::filesystem::path executable;
     int languagebase = czechbase;

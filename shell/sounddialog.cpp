@@ -1,0 +1,120 @@
+#include "shell/sounddialog.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "shell/shell.h"
+
+TForm5::TForm5(Shell& shell) : QDialog(nullptr), shell_(shell) {
+    setObjectName("TForm5");
+    setModal(true);
+    setWindowTitle(qtext(shell_.loadtext(21)));
+    voicecheckbox = new QCheckBox(qtext(shell_.loadtext(22)), this);
+    voicecheckbox->setObjectName("voicecheckbox");
+    zemlonsoundschk = new QCheckBox(qtext(shell_.loadtext(39)), this);
+    zemlonsoundschk->setObjectName("zemlonsoundschk");
+    sndvoltrackbar = new QSlider(Qt::Horizontal, this);
+    sndvoltrackbar->setObjectName("sndvoltrackbar");
+    sndvoltrackbar->setRange(0, 100);
+    sndvolstatic = new QLabel(qtext(shell_.loadtext(28)), this);
+    sndvolstatic->setObjectName("sndvolstatic");
+    sndvolstatic->setBuddy(sndvoltrackbar);
+    okbitbtn = new QPushButton(qtext(shell_.loadtext(7)), this);
+    okbitbtn->setObjectName("okbitbtn");
+    okbitbtn->setDefault(true);
+    cancelbitbtn = new QPushButton(qtext(shell_.loadtext(8)), this);
+    cancelbitbtn->setObjectName("cancelbitbtn");
+    connect(okbitbtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancelbitbtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(zemlonsoundschk, &QCheckBox::clicked, this,
+            [this] { sndvoltrackbar->setEnabled(zemlonsoundschk->isChecked()); });
+    connect(sndvoltrackbar, &QSlider::valueChanged, this, [this](int position) {
+        shell_.runtime.sndvolume = volumeFor(position);
+        // The new volume is heard at once, while device sounds are on.
+        if (isActiveWindow()) shell_.runtime.playnotes({1000}, 100, 1);
+    });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(voicecheckbox);
+    layout->addWidget(zemlonsoundschk);
+    layout->addWidget(sndvolstatic);
+    layout->addWidget(sndvoltrackbar);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(okbitbtn);
+    buttons->addWidget(cancelbitbtn);
+    layout->addLayout(buttons);
+    setTabOrder(voicecheckbox, zemlonsoundschk);
+    setTabOrder(zemlonsoundschk, sndvoltrackbar);
+    setTabOrder(sndvoltrackbar, okbitbtn);
+    setTabOrder(okbitbtn, cancelbitbtn);
+}
+
+int TForm5::positionFor(int32_t sndvolume) {
+    return std::clamp((static_cast<int64_t>(sndvolume) + 10000) / 100, int64_t{0}, int64_t{100});
+}
+
+int32_t TForm5::volumeFor(int position) { return position * 100 - 10000; }
+
+void TForm5::soundssubmenuClick() {
+    voicecheckbox->setChecked(shell_.voiceallowed);
+    zemlonsoundschk->setChecked(shell_.runtime.zemlonsounds);
+    sndvoltrackbar->setValue(positionFor(shell_.runtime.sndvolume));
+    sndvoltrackbar->setEnabled(shell_.runtime.zemlonsounds);
+    const int32_t remembered = shell_.runtime.sndvolume;
+    voicecheckbox->setFocus();
+    if (exec() != QDialog::Accepted) {
+        shell_.runtime.sndvolume = remembered;
+        return;
+    }
+    if (voicecheckbox->isChecked() && !shell_.voiceallowed) {
+        if (shell_.voices.available()) {
+            shell_.voices.listvoices();
+            shell_.voices.selectvoice();
+            shell_.saveVoiceSettings();
+        } else {
+            voicecheckbox->setChecked(false);
+            shell_.showMessage(shell_.loadtext(40));
+        }
+    }
+    shell_.voiceallowed = voicecheckbox->isChecked();
+    shell_.voiceMenuEnabled(shell_.voiceallowed);
+    shell_.runtime.zemlonsounds = zemlonsoundschk->isChecked();
+    try {
+        savesettings(shell_.settings, shell_.generalSettings());
+    } catch (const std::exception& failure) {
+        shell_.showMessage(failure.what());
+    }
+}
+
+TAboutbox::TAboutbox(Shell& shell) : QDialog(nullptr) {
+    setObjectName("TAboutbox");
+    setModal(true);
+    setWindowTitle(qtext(shell.loadtext(36)));
+    auto* panel = new QFrame(this);
+    panel->setFrameShape(QFrame::Panel);
+    panel->setFrameShadow(QFrame::Raised);
+    ProductName = new QLabel(qtext(shell.loadtext(1)), panel);
+    ProductName->setObjectName("ProductName");
+    Version = new QLabel(qtext(shell.loadtext(37)) + " 1.7", panel);
+    Version->setObjectName("Version");
+    Comments = new QLabel(panel);
+    Comments->setObjectName("Comments");
+    Comments->setWordWrap(true);
+    auto* panelLayout = new QVBoxLayout(panel);
+    panelLayout->addWidget(ProductName);
+    panelLayout->addWidget(Version);
+    panelLayout->addWidget(Comments);
+    OKButton = new QPushButton(qtext(shell.loadtext(7)), this);
+    OKButton->setObjectName("OKButton");
+    OKButton->setDefault(true);
+    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(panel);
+    layout->addWidget(OKButton);
+}
