@@ -74,7 +74,7 @@ void TForm1::buildMenu() {
         if (soundDialog_) soundDialog_->soundssubmenuClick();
     });
     Voicesubmenu = item(settingsmenu, "Voicesubmenu", QKeySequence("Ctrl+H"), [this] {
-        if (voiceDialog_) voiceDialog_->VoicesubmenuClick();
+        if (voiceDialog_) shell_.reported([this] { voiceDialog_->VoicesubmenuClick(); });
     });
     usesapi5submenu = item(settingsmenu, "usesapi5submenu", QKeySequence("Ctrl+P"), &TForm1::usesapi5submenuClick);
     usesapi5submenu->setCheckable(true);
@@ -210,14 +210,11 @@ void TForm1::usesapi5submenuClick() {
     const bool on = usesapi5submenu->isChecked(); // the action has already turned its check mark over
     shell_.usesapi5 = shell_.engineready = on;
     Voicesubmenu->setEnabled(!on);
-    try {
-        shell_.settings.writeBool("Voice", "SAPI5", on);
-    } catch (const std::exception& failure) {
-        shell_.showMessage(failure.what());
-        return;
-    }
-    shell_.runtime.playnotes({on ? 400.0 : 600.0}, 50, 3);
-    shell_.runtime.playnotes({on ? 600.0 : 400.0}, 50, 3);
+    if (!shell_.reported([&] { shell_.settings.writeBool("Voice", "SAPI5", on); })) return;
+    shell_.reported([&] {
+        shell_.runtime.playnotes({on ? 400.0 : 600.0}, 50, 3);
+        shell_.runtime.playnotes({on ? 600.0 : 400.0}, 50, 3);
+    });
 }
 
 void TForm1::releaseSound() {
@@ -275,14 +272,13 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::braillekeyboarditemClick() {
     const bool on = braillekeyboarditem->isChecked(); // the action has already turned its check mark over
-    shell_.runtime.playnotes({on ? 400.0 : 600.0}, 50, 3);
-    shell_.runtime.playnotes({on ? 600.0 : 400.0}, 50, 3);
+    // Rising when switched on, falling when switched off.
+    shell_.reported([&] {
+        shell_.runtime.playnotes({on ? 400.0 : 600.0}, 50, 3);
+        shell_.runtime.playnotes({on ? 600.0 : 400.0}, 50, 3);
+    });
     shell_.braillekeys = on;
-    try {
-        savesettings(shell_.settings, shell_.generalSettings());
-    } catch (const std::exception& failure) {
-        shell_.showMessage(failure.what());
-    }
+    shell_.reported([this] { savesettings(shell_.settings, shell_.generalSettings()); });
 }
 
 void TForm1::environmentsubmenuClick() {

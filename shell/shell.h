@@ -46,6 +46,16 @@ public:
 
     std::string loadtext(int index) const { return TResourceLocalizer::loadtext(languagebase, index); }
     void showMessage(const std::string& text) { messages_.showMessage(text); }
+    // Runs a window event's work; a failure is shown in a message box and ends only that work.
+    template <class Work> bool reported(Work work) {
+        try {
+            work();
+            return true;
+        } catch (const std::exception& failure) {
+            messages_.showMessage(failure.what());
+            return false;
+        }
+    }
     // Saves the memory image; a failure is shown and false returned, so that the exit does not go on.
     bool saveramReported();
     [[noreturn]] void endProcess(int code) {

@@ -37,7 +37,7 @@ TForm5::TForm5(Shell& shell) : QDialog(nullptr), shell_(shell) {
     connect(sndvoltrackbar, &QSlider::valueChanged, this, [this](int position) {
         shell_.runtime.sndvolume = volumeFor(position);
         // The new volume is heard at once, while device sounds are on.
-        if (isActiveWindow()) shell_.runtime.playnotes({1000}, 100, 1);
+        if (isActiveWindow()) shell_.reported([this] { shell_.runtime.playnotes({1000}, 100, 1); });
     });
 
     auto* layout = new QVBoxLayout(this);
@@ -74,9 +74,11 @@ void TForm5::soundssubmenuClick() {
     }
     if (voicecheckbox->isChecked() && !shell_.voiceallowed) {
         if (shell_.voices.available()) {
-            shell_.voices.listvoices();
-            shell_.voices.selectvoice();
-            shell_.saveVoiceSettings();
+            shell_.reported([this] {
+                shell_.voices.listvoices();
+                shell_.voices.selectvoice();
+                shell_.saveVoiceSettings();
+            });
         } else {
             voicecheckbox->setChecked(false);
             shell_.showMessage(shell_.loadtext(40));
@@ -85,11 +87,7 @@ void TForm5::soundssubmenuClick() {
     shell_.voiceallowed = voicecheckbox->isChecked();
     shell_.voiceMenuEnabled(shell_.voiceallowed);
     shell_.runtime.zemlonsounds = zemlonsoundschk->isChecked();
-    try {
-        savesettings(shell_.settings, shell_.generalSettings());
-    } catch (const std::exception& failure) {
-        shell_.showMessage(failure.what());
-    }
+    shell_.reported([this] { savesettings(shell_.settings, shell_.generalSettings()); });
 }
 
 TAboutbox::TAboutbox(Shell& shell) : QDialog(nullptr) {

@@ -1,6 +1,7 @@
 #include "speech/voicedialog.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -145,9 +146,10 @@ bool TForm4::event(QEvent* event) {
 }
 
 bool TForm4::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusIn) {
+    // Focus that comes with the window's activation is covered by the dialog's own announcement.
+    if (event->type() == QEvent::FocusIn &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason) {
         if (watched == voicelist) {
-            // The first focus after opening is covered by the dialog's own announcement.
             if (voicedialogannounced) {
                 if (isActiveWindow()) stop();
                 speech_.speak(caption(voicestatic) + " " + selectedName());

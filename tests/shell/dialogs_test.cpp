@@ -1,0 +1,115 @@
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "runtime/cp1250.h"
+#include "shell/mainwindow.h"
+#include "shell/sounddialog.h"
+#include "tests/support/shellfixture.h"
+
+namespace {
+
+TEST(SoundDialog, VolumePositionsFollowTheIntegerDivision) {
+    EXPECT_EQ(TForm5::positionFor(-2550), 74);
+    EXPECT_EQ(TForm5::positionFor(0), 100);
+    EXPECT_EQ(TForm5::positionFor(300), 100);
+    EXPECT_EQ(TForm5::positionFor(-10000), 0);
+    EXPECT_EQ(TForm5::positionFor(-20000), 0);
+    EXPECT_EQ(TForm5::volumeFor(0), -10000);
+    EXPECT_EQ(TForm5::volumeFor(74), -2600);
+}
+
+class SoundDialogTest : public testing::Test {
+protected:
+    ShellFixture fixture;
+    std::unique_ptr<Shell> shell = fixture.makeShell();
+    TForm5 dialog{*shell};
+
+    void open(std::function<void()> act) {
+        QTimer::singleShot(0, &dialog, [this, act] {
+            if (QTest::qWaitForWindowExposed(&dialog)) act();
+            if (dialog.isVisible()) dialog.reject();
+        });
+        dialog.soundssubmenuClick();
+    }
+};
+
+TEST_F(SoundDialogTest, CancelRestoresTheVolumeAndWritesNothing) {
+    shell->runtime.sndvolume = -2550;
+    int shown = -1;
+    open([&] {
+        shown = dialog.sndvoltrackbar->value();
+        dialog.sndvoltrackbar->setValue(20);
+        EXPECT_EQ(shell->runtime.sndvolume, -8000); // heard at once
+        dialog.cancelbitbtn->click();
+    });
+    EXPECT_EQ(shown, 74);
+    // Showing position 74 already stored its volume, which is what Cancel goes back to.
+    EXPECT_EQ(shell->runtime.sndvolume, -2600);
+    EXPECT_FALSE(std::filesystem::exists(fixture.dir / "kalvo.ini"));
+}
+
+TEST_F(SoundDialogTest, OkStoresTheSwitches) {
+    shell->runtime.zemlonsounds = false;
+    bool trackbarEnabledAtOpening = true;
+    open([&] {
+        trackbarEnabledAtOpening = dialog.sndvoltrackbar->isEnabled();
+        QTest::mouseClick(dialog.zemlonsoundschk, Qt::LeftButton, {}, QPoint(6, dialog.zemlonsoundschk->height() / 2));
+        EXPECT_TRUE(dialog.sndvoltrackbar->isEnabled());
+        dialog.sndvoltrackbar->setValue(50);
+        dialog.okbitbtn->click();
+    });
+    EXPECT_FALSE(trackbarEnabledAtOpening);
+    EXPECT_TRUE(shell->runtime.zemlonsounds);
+    EXPECT_EQ(fixture.dir.read("kalvo.ini"),
+              "[voice]\r\nvoiceallowed=0\r\n[sounds]\r\nzemlonsounds=1\r\nsndvolume=-5000\r\n[keyboard]\r\nbraillekeys=0\r\n");
+}
+
+TEST_F(SoundDialogTest, AllowingTheVoiceWithoutAnEngineShowsTheMessage) {
+    open([&] {
+        dialog.voicecheckbox->setChecked(true);
+        dialog.okbitbtn->click();
+    });
+    EXPECT_FALSE(shell->voiceallowed);
+    ASSERT_EQ(fixture.messages.shown.size(), 1u);
+    EXPECT_EQ(cp1250::toUtf8(fixture.messages.shown[0]), "Nelze povolit hlas. Žádné hlasy nejsou k dispozici.");
+}
+
+TEST(EngineSwitch, TwoClicksRestoreTheEngineAndWriteTheKeyTwice) {
+    ShellFixture fixture;
+    useFakeSound(fixture);
+    std::filesystem::copy_file(KALVO_SOUNDBANK, fixture.dir / "sounds.dat");
+    // "voice" and "Voice" are one section.
+    fixture.dir.write("kalvo.ini", "[voice]\nvoiceallowed=1\n");
+    auto shell = fixture.makeShell();
+    TForm1 window(*shell);
+    ASSERT_FALSE(shell->usesapi5);
+    window.usesapi5submenu->trigger();
+    EXPECT_TRUE(shell->usesapi5 && shell->engineready);
+    EXPECT_FALSE(window.Voicesubmenu->isEnabled());
+    EXPECT_EQ(fixture.dir.read("kalvo.ini"), "[voice]\nvoiceallowed=1\nSAPI5=1\n");
+    window.usesapi5submenu->trigger();
+    EXPECT_FALSE(shell->usesapi5 || shell->engineready);
+    EXPECT_TRUE(window.Voicesubmenu->isEnabled());
+    EXPECT_EQ(fixture.dir.read("kalvo.ini"), "[voice]\nvoiceallowed=1\nSAPI5=0\n");
+    // Rising on the first click, falling on the second.
+    EXPECT_EQ(fixture.sound->played.size(), 4u);
+}
+
+TEST(AboutBox, ShowsTheTitleProductAndVersion) {
+    ShellFixture fixture;
+    fixture.dir.write("kalvo.ini", "[environment]\nlanguage=3000\n");
+    auto shell = fixture.makeShell();
+    shell->languagebase = loadlanguage(shell->settings);
+    TAboutbox box(*shell);
+    EXPECT_EQ(box.windowTitle(), "O programe");
+    EXPECT_EQ(box.Version->text(), "verzia 1.7");
+    EXPECT_EQ(box.OKButton->text(), "&Ok");
+}
+
+} // namespace

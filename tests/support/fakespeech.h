@@ -1,0 +1,28 @@
+#pragma once
+// A selectable voice that speaks instantly: it records texts, tags and resets, so a test hears in order
+// what the player would.
+#include <string>
+#include <vector>
+
+#include "runtime/cp1250.h"
+#include "speech/engines.h"
+
+struct InstantVoice : SelectableVoiceEngine {
+    std::vector<VoiceInfo> installed{{"Anna", "cs"}, {"Jakub", "cs"}, {"Zuzana", "sk"}};
+    std::vector<std::string> texts; // UTF-8
+    std::vector<std::string> tags;
+    int resets = 0;
+    size_t selectedPosition = 99;
+    std::vector<VoiceInfo> voices() override { return installed; }
+    void select(size_t position) override { selectedPosition = position; }
+    VoiceAttributes attributes() override {
+        return {{true, 80, 450, 175}, {true, 0, 100, 50}, {true, 0, 0xFFFF, 0xFFFF}};
+    }
+    void textData(const std::string& text) override {
+        texts.push_back(cp1250::toUtf8(text));
+        notify(true);
+        notify(false);
+    }
+    void audioReset() override { ++resets; }
+    void inject(const std::string& tag) override { tags.push_back(tag); }
+};
