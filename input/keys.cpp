@@ -3,6 +3,7 @@
 #include <Qt>
 #include <map>
 
+#include "input/braille.h"
 #include "runtime/zemcommands.h"
 
 int virtualKeyOf(int qtKey) {
@@ -31,6 +32,7 @@ MainWindowKeys::MainWindowKeys(Runtime& runtime, const KeyStateTracker& keys, Ac
     : runtime_(runtime), keys_(keys), actions_(std::move(actions)) {}
 
 void MainWindowKeys::keyDown(int virtualKey, bool shift, bool alt) {
+    if (braillekeys()) actions_.braille->chord.clear();
     if (actions_.stopspeech) actions_.stopspeech();
     // Any key cuts a sounding chord short: the player may not want to wait for it.
     runtime_.endnotes();
@@ -71,9 +73,20 @@ void MainWindowKeys::keyDown(int virtualKey, bool shift, bool alt) {
     }
 }
 
-void MainWindowKeys::keyPress(const std::string& character) { typedchar = character; }
+void MainWindowKeys::keyPress(const std::string& character) {
+    typedchar = character;
+    if (braillekeys()) {
+        actions_.braille->chord.clear();
+        actions_.braille->readchord(keys_);
+    }
+}
 
 void MainWindowKeys::keyUp(int virtualKey) {
+    // A chord types at its first release; the releases of its other keys find no chord and type nothing.
+    if (braillekeys()) {
+        typedchar = actions_.braille->translatechord(actions_.braille->chord);
+        actions_.braille->chord.clear();
+    }
     if (virtualKey >= 32) runtime_.keybuffer = typedchar;
     typedchar.clear();
 }

@@ -28,6 +28,7 @@ private:
 };
 
 class Runtime;
+class BrailleKeyboard;
 
 // The main window's key-down, key-press and key-up handlers: they fill the game's pending key, silence
 // speech, cut tones short, open the screen review and end the program on Alt+F4.
@@ -40,6 +41,8 @@ public:
         // Saves the memory, releases the sound and ends the process; returns only when the save failed.
         std::function<void()> exitProgram{};
         std::function<bool()> programstarted{};
+        BrailleKeyboard* braille = nullptr; // none: no chords
+        std::function<bool()> braillekeys{};
     };
 
     MainWindowKeys(Runtime& runtime, const KeyStateTracker& keys, Actions actions);
@@ -51,6 +54,8 @@ public:
     std::string typedchar;
 
 private:
+    bool braillekeys() const { return actions_.braille && actions_.braillekeys && actions_.braillekeys(); }
+
     Runtime& runtime_;
     const KeyStateTracker& keys_;
     Actions actions_;

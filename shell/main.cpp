@@ -4,6 +4,7 @@
 #include "game/castimerform.h"
 #include "game/zemprog.h"
 #include "input/inputdialog.h"
+#include "input/reviewwindow.h"
 #include "runtime/openal.h"
 #include "runtime/qteventpump.h"
 #include "speech/dispatcherengine.h"
@@ -59,9 +60,18 @@ int main(int argc, char* argv[]) {
     shell.runtime.decimalseparator = separator.size() == 1 ? separator.toLatin1()[0] : ',';
 
     TForm1 mainWindow(shell);
-    TForm2 inputDialog(shell.runtime, [&] {
-        if (shell.saveramReported()) shell.endProcess(0);
-    });
+    TForm2 inputDialog(shell.runtime, &shell.speech, &shell.braille,
+                       {.exitProgram = [&] {
+                            if (shell.saveramReported()) shell.endProcess(0);
+                        },
+                        .openreview =
+                            [&] {
+                                bool opened = false;
+                                shell.reported([&] { opened = shell.openreview(); });
+                                return opened;
+                            },
+                        .braillekeys = [&] { return shell.braillekeys; },
+                        .report = [&](const std::string& message) { shell.showMessage(message); }});
     shell.runtime.setInputDialog(&inputDialog);
     TForm3 environmentDialog(shell);
     TForm4 voiceDialog(shell.runtime, shell.speech, shell.voices, shell.settings,
@@ -70,6 +80,8 @@ int main(int argc, char* argv[]) {
     mainWindow.attachVoiceDialog(&voiceDialog);
     TForm5 soundDialog(shell);
     mainWindow.attachSoundDialog(&soundDialog);
+    TForm6 reviewWindow(shell.runtime, shell.speech);
+    shell.onOpenReview = [&] { return reviewWindow.openreview(); };
     TAboutbox aboutBox(shell);
     mainWindow.attachAboutBox(&aboutBox);
     zemprog cardgame(shell.runtime);

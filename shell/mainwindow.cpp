@@ -16,14 +16,21 @@
 TForm1::TForm1(Shell& shell)
     : shell_(shell), keys_(shell.runtime, keyState_,
                            {.stopspeech = [this] { shell_.runtime.speaker().stopspeech(); },
-                            .openreview = nullptr,
+                            .openreview =
+                                [this] {
+                                    bool opened = false;
+                                    shell_.reported([&] { opened = shell_.openreview(); });
+                                    return opened;
+                                },
                             .exitProgram =
                                 [this] {
                                     if (!shell_.saveramReported()) return;
                                     releaseSound();
                                     shell_.endProcess(0);
                                 },
-                            .programstarted = [this] { return shell_.programstarted; }}) {
+                            .programstarted = [this] { return shell_.programstarted; },
+                            .braille = &shell.braille,
+                            .braillekeys = [this] { return shell_.braillekeys; }}) {
     setObjectName("TForm1");
     resize(500, 350);
     printmemo = new QPlainTextEdit(this);
@@ -130,6 +137,9 @@ void TForm1::startupSequence() {
             if (!std::filesystem::exists(bank, ec)) shell_.runtime.endProcess(shell_.loadtext(42) + " sounds.dat");
             sound_->load(loadSoundBank(bank));
         }
+        loadbrailletable(shell_.runtime.workdir() / "czech.zbt", shell_.brailletables);
+        shell_.braille.pendingprefix.clear();
+        loadkeymap(shell_.runtime.workdir() / (shell_.loadtext(24) + ".zky"), shell_.echotable);
     } catch (const std::exception& failure) {
         // The rest of the sequence is skipped; the window opens with what was loaded.
         shell_.showMessage(failure.what());

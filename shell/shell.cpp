@@ -23,6 +23,7 @@ Shell::Shell(ShellEnvironment environment)
       runtime(completeHooks(environment.runtimeHooks, environment.workdir, &texts_, this)) {
     // A speaker given by a test stays; otherwise everything is spoken through the engines.
     if (!environment.runtimeHooks.speaker) runtime.setSpeaker(&speech);
+    speech.echotable = &echotable;
 }
 
 void Shell::initspeech() {

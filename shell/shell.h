@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "input/braille.h"
 #include "runtime/zemcommands.h"
 #include "speech/speaking.h"
 #include "speech/voices.h"
@@ -70,6 +71,8 @@ public:
     void initspeech();
     // What the windows built later provide: storing the selected voice, and the voice menu item's state.
     std::function<void()> onSaveVoiceSettings;
+    std::function<bool()> onOpenReview;
+    bool openreview() { return onOpenReview ? onOpenReview() : false; }
     std::function<void(bool)> onVoiceMenuEnabled;
     void saveVoiceSettings() {
         if (onSaveVoiceSettings) onSaveVoiceSettings();
@@ -104,6 +107,9 @@ public:
     Runtime runtime;
     SpeechOutput speech{runtime, nullptr, nullptr};
     VoiceSelection voices{speech, nullptr};
+    BrailleTables brailletables;
+    BrailleKeyboard braille{brailletables};
+    EchoTable echotable;
     bool& engineready = speech.engineready;
     bool& usesapi5 = speech.usesapi5;
     bool& voiceallowed = speech.voiceallowed;

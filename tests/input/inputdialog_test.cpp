@@ -18,7 +18,7 @@ protected:
     FixedTexts texts;
     Runtime runtime{{.texts = &texts}};
     int exits = 0;
-    TForm2 dialog{runtime, [this] { ++exits; }};
+    TForm2 dialog{runtime, nullptr, nullptr, {.exitProgram = [this] { ++exits; }}};
 
     // Shows the dialog as INPUT does and acts on it once it is on screen.
     std::optional<std::string> ask(std::function<void()> act) {

@@ -38,7 +38,14 @@ struct FakeSoundBank : SoundBankPlayer {
     void stop(const std::string& name) override { stopped.push_back(name); }
 };
 
+// The delivered braille table and key maps, which every start reads.
+inline void copyDeliveredData(const TempDir& dir) {
+    for (const char* name : {"czech.zbt", "czech.zky", "english.zky", "slovak.zky"})
+        std::filesystem::copy_file(std::filesystem::path(KALVO_DATA_DIR) / name, dir / name);
+}
+
 struct ShellFixture {
+    ShellFixture() { copyDeliveredData(dir); }
     TempDir dir;
     RecordingMessages messages;
     ThrowingProcess process;

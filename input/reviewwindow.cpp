@@ -1,0 +1,134 @@
+#include "input/reviewwindow.h"
+
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QVBoxLayout>
+
+#include "runtime/cp1250.h"
+#include "runtime/zemcommands.h"
+#include "speech/speaking.h"
+
+namespace {
+QString widgetText(const std::string& text) { return QString::fromStdString(cp1250::toUtf8(text)); }
+constexpr int reviewSwitch = 50730;
+} // namespace
+
+TForm6::TForm6(Runtime& runtime, SpeechOutput& speech) : QDialog(nullptr), runtime_(runtime), speech_(speech) {
+    setObjectName("TForm6");
+    setModal(true);
+    setWindowTitle(widgetText(runtime_.text(26)));
+    virtualscrmemo = new QPlainTextEdit(this);
+    virtualscrmemo->setObjectName("virtualscrmemo");
+    virtualscrmemo->setReadOnly(true);
+    virtualscrmemo->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    virtualscrmemo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    virtualscrmemo->setFont(QFont("Monospace"));
+    virtualscrmemo->installEventFilter(this);
+    closebitbtn = new QPushButton(widgetText(runtime_.text(17)), this);
+    closebitbtn->setObjectName("closebitbtn");
+    closebitbtn->setFocusPolicy(Qt::NoFocus); // the text box keeps the focus
+    closebitbtn->setAutoDefault(false);
+    connect(closebitbtn, &QPushButton::clicked, this, &QDialog::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(virtualscrmemo);
+    layout->addWidget(closebitbtn);
+    resize(700, 450);
+}
+
+bool TForm6::openreview() {
+    if (runtime_.peek(reviewSwitch) == 1) return false;
+    runtime_.keybuffer.clear();
+    lines_ = runtime_.screen().lines();
+    text_.clear();
+    QString shown;
+    for (const auto& line : lines_) {
+        text_ += line + "\r\n";
+        shown += widgetText(line) + "\n";
+    }
+    virtualscrmemo->setPlainText(shown);
+    virtualscrmemo->moveCursor(QTextCursor::Start);
+    virtualscrmemo->setFocus();
+    runtime_.playnotes({300, 450}, 100, 5);
+    speech_.speaknowait(runtime_.text(26));
+    exec();
+    runtime_.playnotes({300, 450}, 100, 5);
+    speech_.speak(runtime_.text(30));
+    return true;
+}
+
+int TForm6::caretLine() const { return virtualscrmemo->textCursor().blockNumber(); }
+
+int TForm6::lineStart(int line) const {
+    int start = 0;
+    for (int i = 0; i < line && i < static_cast<int>(lines_.size()); ++i)
+        start += static_cast<int>(lines_[i].size()) + 2;
+    return start;
+}
+
+int TForm6::caretPosition() const {
+    const QTextCursor cursor = virtualscrmemo->textCursor();
+    return lineStart(cursor.blockNumber()) + cursor.positionInBlock();
+}
+
+void TForm6::edge(bool atEdge) {
+    // The first attempt past an edge only says where the caret is; the next one clicks.
+    if (!atEdge) {
+        reviewedge = false;
+    } else if (!reviewedge) {
+        reviewedge = true;
+    } else {
+        runtime_.playclick(16);
+    }
+}
+
+void TForm6::keyDown(int key) {
+    if (speech_.engineready) {
+        speech_.stopspeech();
+        if (key == Qt::Key_F2) {
+            const int line = caretLine();
+            const int column = caretPosition() - lineStart(line) + 1;
+            speech_.speak(runtime_.text(31) + " " + std::to_string(line + 1) + ", " + runtime_.text(32) + " " +
+                          std::to_string(column));
+        }
+    }
+    if (key == Qt::Key_Escape) reject();
+}
+
+void TForm6::keyUp(int key, bool ctrl) {
+    if (!speech_.engineready) return;
+    const int lineCount = static_cast<int>(lines_.size());
+    if (key == Qt::Key_Up || key == Qt::Key_Down) {
+        const int line = caretLine();
+        edge(line == 0 || line >= lineCount);
+        const std::string text = line < lineCount ? lines_[line] : std::string();
+        speech_.speak(text.empty() ? runtime_.text(29) : text);
+    } else if (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Home || key == Qt::Key_End) {
+        const int position = caretPosition();
+        const int length = static_cast<int>(text_.size());
+        edge(position == 0 || position == length);
+        if (text_.empty()) return;
+        if (ctrl) {
+            if (key == Qt::Key_Left || key == Qt::Key_Right) {
+                std::string word;
+                for (int i = position; i < length && !iswordseparator(text_[i]); ++i) word += text_[i];
+                speech_.speak(word);
+            }
+        } else if (position < length) {
+            speech_.speakchar(std::string(1, text_[position]));
+        }
+    }
+}
+
+bool TForm6::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == virtualscrmemo) {
+        if (event->type() == QEvent::KeyPress) {
+            keyDown(static_cast<QKeyEvent*>(event)->key());
+        } else if (event->type() == QEvent::KeyRelease) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (!key->isAutoRepeat()) keyUp(key->key(), key->modifiers() & Qt::ControlModifier);
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

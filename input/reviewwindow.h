@@ -1,0 +1,41 @@
+#pragma once
+#include <QDialog>
+#include <string>
+
+class QPlainTextEdit;
+class QPushButton;
+class Runtime;
+class SpeechOutput;
+
+// The screen review: a copy of the 24 screen lines that the player walks through by ear.
+class TForm6 : public QDialog {
+    Q_OBJECT
+public:
+    TForm6(Runtime& runtime, SpeechOutput& speech);
+
+    // Opens the review over whatever window asked; false when the program has switched the review off.
+    bool openreview();
+
+    // The caret as the review counts it: every line break two characters.
+    int caretPosition() const;
+    int caretLine() const;
+    const std::string& reviewText() const { return text_; }
+
+    QPlainTextEdit* virtualscrmemo = nullptr;
+    QPushButton* closebitbtn = nullptr;
+    bool reviewedge = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void keyDown(int key);
+    void keyUp(int key, bool ctrl);
+    void edge(bool atEdge);
+    int lineStart(int line) const;
+
+    Runtime& runtime_;
+    SpeechOutput& speech_;
+    std::string text_;
+    std::vector<std::string> lines_;
+};
