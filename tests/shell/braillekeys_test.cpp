@@ -1,0 +1,97 @@
+// Braille chords typed on the main window with real key events, reaching the game's pending key.
+#include <QPlainTextEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "shell/mainwindow.h"
+#include "tests/support/shellfixture.h"
+
+namespace {
+
+struct Step {
+    QEvent::Type type;
+    Qt::Key key;
+    const char* text;
+    const char* pending; // the pending key after this step, or nullptr when not checked
+    bool autoRepeat = false;
+};
+
+struct ChordCase {
+    const char* name;
+    std::vector<Step> steps;
+};
+
+class MainWindowChordTest : public testing::TestWithParam<ChordCase> {};
+
+constexpr auto press = QEvent::KeyPress;
+constexpr auto release = QEvent::KeyRelease;
+
+TEST_P(MainWindowChordTest, AChordTypesItsCellBetweenItsFirstAndLastRelease) {
+    ShellFixture fixture;
+    auto shell = fixture.makeShell();
+    TForm1 window(*shell);
+    shell->braillekeys = true;
+    int index = 0;
+    for (const Step& step : GetParam().steps) {
+        QKeyEvent event(step.type, step.key, Qt::NoModifier, step.type == press ? QString(step.text) : QString(),
+                        step.autoRepeat);
+        QApplication::sendEvent(window.printmemo, &event);
+        if (step.pending) {
+            EXPECT_EQ(shell->runtime.keybuffer, step.pending) << "step " << index;
+        }
+        ++index;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MainWindowChordTest,
+    testing::Values(
+        ChordCase{"two_keys_together_one_character",
+                  {{press, Qt::Key_F, "f", ""}, {press, Qt::Key_D, "d", ""}, {release, Qt::Key_D, "", "b"},
+                   {release, Qt::Key_F, "", ""}}},
+        ChordCase{"one_after_another_two_characters",
+                  {{press, Qt::Key_F, "f", ""}, {release, Qt::Key_F, "", "a"}, {press, Qt::Key_D, "d", nullptr},
+                   {release, Qt::Key_D, "", ","}}},
+        ChordCase{"a_held_chord_that_repeats_is_still_one",
+                  {{press, Qt::Key_F, "f", nullptr}, {press, Qt::Key_D, "d", nullptr},
+                   {release, Qt::Key_D, "", nullptr, true}, {press, Qt::Key_D, "d", nullptr, true},
+                   {release, Qt::Key_D, "", nullptr, true}, {press, Qt::Key_D, "d", "", true},
+                   {release, Qt::Key_F, "", "b"}, {release, Qt::Key_D, "", ""}}},
+        ChordCase{"space_with_a_dot_key_counts_only_the_dot",
+                  {{press, Qt::Key_Space, " ", nullptr}, {press, Qt::Key_D, "d", nullptr},
+                   {release, Qt::Key_D, "", ","}, {release, Qt::Key_Space, "", ""}}},
+        ChordCase{"space_alone_types_a_space", {{press, Qt::Key_Space, " ", nullptr}, {release, Qt::Key_Space, "", " "}}},
+        ChordCase{"the_capital_sign_holds_for_one_letter",
+                  {{press, Qt::Key_L, "l", nullptr}, {release, Qt::Key_L, "", ""}, {press, Qt::Key_F, "f", nullptr},
+                   {release, Qt::Key_F, "", "A"}, {press, Qt::Key_F, "f", nullptr}, {release, Qt::Key_F, "", "a"}}},
+        ChordCase{"the_number_sign_holds_until_a_space",
+                  {{press, Qt::Key_S, "s", nullptr}, {press, Qt::Key_J, "j", nullptr}, {press, Qt::Key_K, "k", nullptr},
+                   {press, Qt::Key_L, "l", nullptr}, {release, Qt::Key_S, "", ""}, {release, Qt::Key_J, "", nullptr},
+                   {release, Qt::Key_K, "", nullptr}, {release, Qt::Key_L, "", nullptr},
+                   {press, Qt::Key_F, "f", nullptr}, {release, Qt::Key_F, "", "1"}, {press, Qt::Key_F, "f", nullptr},
+                   {press, Qt::Key_D, "d", nullptr}, {release, Qt::Key_F, "", "2"}, {release, Qt::Key_D, "", nullptr}}},
+        ChordCase{"a_key_that_is_no_dot_types_nothing",
+                  {{press, Qt::Key_Q, "q", nullptr}, {release, Qt::Key_Q, "", ""}}}),
+    [](const testing::TestParamInfo<ChordCase>& info) { return info.param.name; });
+
+TEST(MainWindowReview, UpOpensTheReviewOnlyOnceARunHasStarted) {
+    ShellFixture fixture;
+    auto shell = fixture.makeShell();
+    TForm1 window(*shell);
+    int reviews = 0;
+    shell->onOpenReview = [&] { return ++reviews, true; };
+    QTest::keyPress(window.printmemo, Qt::Key_Up);
+    EXPECT_EQ(reviews, 0);
+    EXPECT_EQ(shell->runtime.keybuffer, std::string(1, static_cast<char>(129)));
+    QTest::keyRelease(window.printmemo, Qt::Key_Up);
+    window.Startsubmenu->trigger();
+    QTest::keyPress(window.printmemo, Qt::Key_Up);
+    EXPECT_EQ(reviews, 1);
+    EXPECT_EQ(shell->runtime.keybuffer, "");
+    QTest::keyRelease(window.printmemo, Qt::Key_Up);
+    QTest::keyPress(window.printmemo, Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(reviews, 1);
+    EXPECT_EQ(shell->runtime.keybuffer, std::string(1, static_cast<char>(145)));
+}
+
+} // namespace
