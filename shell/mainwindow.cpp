@@ -36,6 +36,8 @@ TForm1::TForm1(Shell& shell)
     printmemo = new QPlainTextEdit(this);
     printmemo->setObjectName("printmemo");
     printmemo->setReadOnly(true);
+    // Keyboard selection too, so that the screen's text can be copied out.
+    printmemo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     printmemo->setLineWrapMode(QPlainTextEdit::NoWrap);
     printmemo->setFont(QFont("Monospace"));
     setCentralWidget(printmemo);

@@ -10,7 +10,7 @@ packages=(
   pulseaudio pulseaudio-utils
   libsimpleini-dev libarchive-dev libsndfile1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool x11-apps imagemagick sox
+  xvfb xdotool xclip x11-apps imagemagick sox
   liblouis-data
 )
 
