@@ -10,7 +10,6 @@
 #include <ctime>
 #include <thread>
 
-
 #include "game/castimerform.h"
 #include "game/zemprog.h"
 #include "runtime/cp1250.h"
@@ -26,7 +25,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int rate = 44100;
 
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
 double cpuSeconds() {
     timespec t{};
@@ -71,7 +72,8 @@ private:
         while (!quit_) {
             const auto block = device_.render(rate / 1000);
             double peak = 0;
-            for (float s : block) peak = std::max(peak, static_cast<double>(std::fabs(s)));
+            for (float s : block)
+                peak = std::max(peak, static_cast<double>(std::fabs(s)));
             (peak > 1e-4 ? lastSound_ : lastSilence_) = Clock::now();
             next += std::chrono::milliseconds(1);
             std::this_thread::sleep_until(next);
@@ -101,7 +103,8 @@ void latencies() {
     for (int i = 0; i < 30; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         const auto before = Clock::now();
-        speech.speaknowait(cp1250::fromUtf8(words[i % 6] + std::string(", a ještě něco dalšího k poslechu.")));
+        speech.speaknowait(
+            cp1250::fromUtf8(words[i % 6] + std::string(", a ještě něco dalšího k poslechu.")));
         const auto heard = renderer.firstSound(before);
         starts.push_back(ms(heard - before));
         std::this_thread::sleep_for(std::chrono::milliseconds(200));

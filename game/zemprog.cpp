@@ -6,7 +6,9 @@
 namespace {
 
 // The game's texts are Czech only; the source is UTF-8 and the runtime speaks Windows-1250.
-std::string cz(const char* utf8) { return cp1250::fromUtf8(utf8); }
+std::string cz(const char* utf8) {
+    return cp1250::fromUtf8(utf8);
+}
 
 struct Card {
     const char* name;
@@ -30,7 +32,8 @@ const std::array<Card, 8>& cardtable() {
 const std::string& cardname(int index) {
     static const std::array<std::string, 8> names = [] {
         std::array<std::string, 8> result;
-        for (size_t i = 0; i < result.size(); ++i) result[i] = cz(cardtable()[i].name);
+        for (size_t i = 0; i < result.size(); ++i)
+            result[i] = cz(cardtable()[i].name);
         return result;
     }();
     return names[index];
@@ -70,7 +73,9 @@ constexpr double endreason = 44580;
 constexpr double lastrecord = 44581;
 constexpr double starter = 44582;
 
-std::string key(int code) { return Runtime::chrstr(code); }
+std::string key(int code) {
+    return Runtime::chrstr(code);
+}
 
 // Counts how deep the game's steps nest.
 struct DepthGuard {
@@ -103,16 +108,35 @@ void zemprog::runfrom(Step step) {
     while (next != Next::end) {
         DepthGuard guard(depth_, maxdepth);
         switch (next) {
-        case Next::startgame: next = startgame(); break;
-        case Next::choosestarter: next = choosestarter(); break;
-        case Next::playerturn: next = playerturn(); break;
-        case Next::keyloop: next = keyloop(); break;
-        case Next::computerturn: next = computerturn(); break;
-        case Next::sinkcomputer: next = sink(true); break;
-        case Next::sinkplayer: next = sink(false); break;
-        case Next::endofgame: next = endofgame(); break;
-        case Next::keepquestion: next = keepquestion(); break;
-        case Next::end: break;
+        case Next::startgame:
+            next = startgame();
+            break;
+        case Next::choosestarter:
+            next = choosestarter();
+            break;
+        case Next::playerturn:
+            next = playerturn();
+            break;
+        case Next::keyloop:
+            next = keyloop();
+            break;
+        case Next::computerturn:
+            next = computerturn();
+            break;
+        case Next::sinkcomputer:
+            next = sink(true);
+            break;
+        case Next::sinkplayer:
+            next = sink(false);
+            break;
+        case Next::endofgame:
+            next = endofgame();
+            break;
+        case Next::keepquestion:
+            next = keepquestion();
+            break;
+        case Next::end:
+            break;
         }
     }
 }
@@ -138,7 +162,8 @@ zemprog::Next zemprog::startchecks() {
     }
     const int computer = rt_.peek(complevel), player = rt_.peek(playerlevel);
     if (computer == 6 && player < 6) {
-        rt_.printstr(cz("Já jsem utopen v bahně. Aby si mě vytáhnul, musíš vymazat stav hry z paměti."), sepnewline);
+        rt_.printstr(cz("Já jsem utopen v bahně. Aby si mě vytáhnul, musíš vymazat stav hry z paměti."),
+                     sepnewline);
         return Next::keepquestion;
     }
     if (player == 6 && computer < 6) {
@@ -171,7 +196,8 @@ void zemprog::dealcards() {
     while (fill <= 32) {
         const int d = static_cast<int>(truncnum(rt_.rnd(1) * 32)) + 1;
         std::vector<double> notes(4);
-        for (double& note : notes) note = rt_.readnum();
+        for (double& note : notes)
+            note = rt_.readnum();
         const double durationbase = rt_.readnum();
         if (notes[0] == -1) {
             notes[0] = 0;
@@ -188,7 +214,8 @@ void zemprog::dealcards() {
 }
 
 void zemprog::sortcomputercards() {
-    static const std::array<int, 8> rankorder = {3, 2, 1, 4, 5, 6, 0, 7}; // 10, 9, 8, kluk, dáma, král, 7, eso
+    static const std::array<int, 8> rankorder = {3, 2, 1, 4,
+                                                 5, 6, 0, 7}; // 10, 9, 8, kluk, dáma, král, 7, eso
     int target = 51;
     for (int rank : rankorder)
         for (int p = 17; p <= 32; ++p)
@@ -200,8 +227,10 @@ void zemprog::sortcomputercards() {
 
 zemprog::Next zemprog::choosestarter() {
     int playertens = 0, computertens = 0;
-    for (int p = 1; p <= 16; ++p) playertens += cards[p] == "10";
-    for (int p = 51; p <= 55; ++p) computertens += cards[p] == "10";
+    for (int p = 1; p <= 16; ++p)
+        playertens += cards[p] == "10";
+    for (int p = 51; p <= 55; ++p)
+        computertens += cards[p] == "10";
     bool playerstarts;
     if (playertens != computertens)
         playerstarts = playertens > computertens;
@@ -284,7 +313,8 @@ zemprog::Next zemprog::keyloop() {
                     handpos = p;
                     return playcard();
                 }
-            rt_.printstr(cardindex(searchanswer) >= 0 ? cz("Tuto kartu nemáš.") : cz("Tato karta neexistuje."),
+            rt_.printstr(cardindex(searchanswer) >= 0 ? cz("Tuto kartu nemáš.")
+                                                      : cz("Tato karta neexistuje."),
                          sepnewline);
             return Next::playerturn;
         } else if (pressed == left) {
@@ -327,8 +357,8 @@ zemprog::Next zemprog::keyloop() {
 }
 
 void zemprog::cardeffect(const std::string& card) {
-    static const std::array<const char*, 8> texts = {"snižuje o 5",  "zvyšuje o 8", "zvyšuje o 9",
-                                                     "zvyšuje o 10", "zvyšuje o 3", "zvyšuje o 2",
+    static const std::array<const char*, 8> texts = {"snižuje o 5",     "zvyšuje o 8", "zvyšuje o 9",
+                                                     "zvyšuje o 10",    "zvyšuje o 3", "zvyšuje o 2",
                                                      "zvyšuje o jednu", "snižuje o 10"};
     rt_.printstr(cz("Tato karta "), sepnone);
     const int index = cardindex(card);
@@ -358,7 +388,8 @@ zemprog::Next zemprog::playcard() {
 }
 
 void zemprog::sweep() {
-    for (int value = 600; value <= 1600; value += 50) rt_.playnotes({static_cast<double>(value)}, 10, 1);
+    for (int value = 600; value <= 1600; value += 50)
+        rt_.playnotes({static_cast<double>(value)}, 10, 1);
 }
 
 void zemprog::acceptcard(int position) {
@@ -368,7 +399,8 @@ void zemprog::acceptcard(int position) {
     playercount -= 1;
     lookupeffect(cards[position], cardvalue);
     writemove();
-    for (int k = 1; k <= 16; ++k) cards[position + k - 1] = cards[position + k];
+    for (int k = 1; k <= 16; ++k)
+        cards[position + k - 1] = cards[position + k];
     if (onMove) onMove();
 }
 
@@ -449,7 +481,8 @@ zemprog::Next zemprog::endofgame() {
             rt_.printstr(cz("Přehrávám ti minulou hru."), sepnewline);
             if (replaygame()) continue;
         } else {
-            for (int address = 44508; address <= 44600; ++address) rt_.poke(address, 0);
+            for (int address = 44508; address <= 44600; ++address)
+                rt_.poke(address, 0);
         }
         break;
     }
@@ -476,7 +509,8 @@ bool zemprog::replaygame() {
     do {
         const int code = rt_.peek(address);
         const int total = rt_.peek(address + 1);
-        auto found = std::find_if(codes.begin(), codes.end(), [code](const auto& c) { return c.first == code; });
+        auto found =
+            std::find_if(codes.begin(), codes.end(), [code](const auto& c) { return c.first == code; });
         if (found == codes.end()) break;
         rt_.printstr(cardname(found->second), sepnewline);
         sweep();
@@ -516,7 +550,8 @@ bool zemprog::replaygame() {
 zemprog::Next zemprog::keepquestion() {
     rt_.printstr(cz("Chceš ponechat v paměti stav ponoření?"), sepnewline);
     if (waitanswer() == "a") {
-        for (double value : {400.0, 500.0, 600.0}) rt_.playnotes({value}, 50, 1);
+        for (double value : {400.0, 500.0, 600.0})
+            rt_.playnotes({value}, 50, 1);
     } else {
         rt_.playnotes({440, 450, 460, 470}, 1000, 3);
         rt_.printstr(cz("stav ponoření vymazán."), sepnewline);

@@ -19,8 +19,18 @@ public:
     void setCastimer(Castimer* castimer) { castimer_ = castimer; }
 
     // The states of a game; each hands over to the next.
-    enum class Step { startgame, choosestarter, playerturn, keyloop, computerturn, sinkcomputer, sinkplayer,
-                      endofgame, keepquestion, end };
+    enum class Step {
+        startgame,
+        choosestarter,
+        playerturn,
+        keyloop,
+        computerturn,
+        sinkcomputer,
+        sinkplayer,
+        endofgame,
+        keepquestion,
+        end
+    };
 
     // The game procedure: seeds the generator and runs until the player is done.
     void run();

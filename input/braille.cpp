@@ -44,7 +44,8 @@ void loadbrailletable(const std::filesystem::path& path, BrailleTables& tables) 
     LineReader reader(path);
     std::string line;
     bool more = reader.next(line);
-    while (more && (line.empty() || line[0] != '[')) more = reader.next(line);
+    while (more && (line.empty() || line[0] != '['))
+        more = reader.next(line);
     while (more) {
         // The name is the header without its first and last character, whatever they are.
         const std::string name = line.size() >= 2 ? line.substr(1, line.size() - 2) : std::string();
@@ -58,7 +59,8 @@ void loadbrailletable(const std::filesystem::path& path, BrailleTables& tables) 
             } else if (name == "characters" || (!name.empty() && name[0] == '#')) {
                 if (line.empty() || tables.charcount >= 255) continue;
                 auto [text, dots] = split(line);
-                tables.chartable[++tables.charcount] = {name == "characters" ? std::string() : name, text, dots};
+                tables.chartable[++tables.charcount] = {name == "characters" ? std::string() : name, text,
+                                                        dots};
             }
         }
     }
@@ -80,8 +82,8 @@ void loadkeymap(const std::filesystem::path& path, EchoTable& echotable) {
             used = 0;
         }
         if (code.empty() || used != code.size())
-            throw RuntimeError(path.filename().string() + ", line " + std::to_string(reader.number()) + ": '" +
-                               code + "' is not a valid integer value");
+            throw RuntimeError(path.filename().string() + ", line " + std::to_string(reader.number()) +
+                               ": '" + code + "' is not a valid integer value");
         echotable[slot] = {static_cast<uint8_t>(value & 0xFF), line.substr(equals + 1)};
         ++slot; // after slot 255 comes slot 0 again
     }

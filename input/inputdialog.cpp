@@ -12,8 +12,12 @@
 #include "speech/speaking.h"
 
 namespace {
-QString widgetText(const std::string& text) { return QString::fromStdString(cp1250::toUtf8(text)); }
-std::string programText(const QString& text) { return cp1250::fromUtf8(text.toStdString()); }
+QString widgetText(const std::string& text) {
+    return QString::fromStdString(cp1250::toUtf8(text));
+}
+std::string programText(const QString& text) {
+    return cp1250::fromUtf8(text.toStdString());
+}
 } // namespace
 
 TForm2::TForm2(Runtime& runtime, SpeechOutput* speech, BrailleKeyboard* braille, Actions actions)
@@ -30,7 +34,8 @@ TForm2::TForm2(Runtime& runtime, SpeechOutput* speech, BrailleKeyboard* braille,
     exitprogrambtn = new QPushButton(this);
     exitprogrambtn->setObjectName("exitprogrambtn");
     exitprogrambtn->setAutoDefault(false);
-    for (QPushButton* button : {Enterbitbtn, exitprogrambtn}) button->installEventFilter(this);
+    for (QPushButton* button : {Enterbitbtn, exitprogrambtn})
+        button->installEventFilter(this);
     connect(Enterbitbtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(exitprogrambtn, &QPushButton::clicked, this, &TForm2::exitprogrambtnClick);
 
@@ -82,12 +87,15 @@ void TForm2::stopspeech() {
     if (speech_) speech_->stopspeech();
 }
 
-std::string TForm2::line() const { return programText(inputedit->text()); }
+std::string TForm2::line() const {
+    return programText(inputedit->text());
+}
 
 void TForm2::readWordAtCaret() {
     const std::string text = line();
     std::string word;
-    for (size_t i = inputedit->cursorPosition(); i < text.size() && !iswordseparator(text[i]); ++i) word += text[i];
+    for (size_t i = inputedit->cursorPosition(); i < text.size() && !iswordseparator(text[i]); ++i)
+        word += text[i];
     if (!word.empty()) speak(word);
 }
 
@@ -152,7 +160,9 @@ void TForm2::inputeditKeyUp(QKeyEvent* event) {
     const std::string text = line();
     const int caret = inputedit->cursorPosition();
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
-    const auto atCaret = [&] { return caret < static_cast<int>(text.size()) ? std::string(1, text[caret]) : ""; };
+    const auto atCaret = [&] {
+        return caret < static_cast<int>(text.size()) ? std::string(1, text[caret]) : "";
+    };
     switch (event->key()) {
     case Qt::Key_Left:
         if (text.empty()) {
@@ -186,12 +196,15 @@ void TForm2::inputeditKeyUp(QKeyEvent* event) {
             runtime_.playbeep();
         }
         break;
-    case Qt::Key_Home: speakchar(atCaret()); break;
+    case Qt::Key_Home:
+        speakchar(atCaret());
+        break;
     case Qt::Key_End:
         runtime_.playclick(2);
         runtime_.playbeep();
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

@@ -5,9 +5,9 @@
 #include <string>
 
 namespace vk {
-inline constexpr int back = 8, tab = 9, enter = 13, shift = 16, control = 17, alt = 18, escape = 27, space = 32,
-                     end = 35, home = 36, left = 37, up = 38, right = 39, down = 40, del = 46, f1 = 112, f2 = 113,
-                     f4 = 115, f6 = 117, f7 = 118, f8 = 119;
+inline constexpr int back = 8, tab = 9, enter = 13, shift = 16, control = 17, alt = 18, escape = 27,
+                     space = 32, end = 35, home = 36, left = 37, up = 38, right = 39, down = 40, del = 46,
+                     f1 = 112, f2 = 113, f4 = 115, f6 = 117, f7 = 118, f8 = 119;
 // Keys that have no code of their own here still count as keys with a character.
 inline constexpr int other = 255;
 } // namespace vk

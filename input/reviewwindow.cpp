@@ -11,11 +11,14 @@
 #include "speech/speaking.h"
 
 namespace {
-QString widgetText(const std::string& text) { return QString::fromStdString(cp1250::toUtf8(text)); }
+QString widgetText(const std::string& text) {
+    return QString::fromStdString(cp1250::toUtf8(text));
+}
 constexpr int reviewSwitch = 50730;
 } // namespace
 
-TForm6::TForm6(Runtime& runtime, SpeechOutput& speech) : QDialog(nullptr), runtime_(runtime), speech_(speech) {
+TForm6::TForm6(Runtime& runtime, SpeechOutput& speech)
+    : QDialog(nullptr), runtime_(runtime), speech_(speech) {
     setObjectName("TForm6");
     setModal(true);
     setWindowTitle(widgetText(runtime_.text(26)));
@@ -58,7 +61,9 @@ bool TForm6::openreview() {
     return true;
 }
 
-int TForm6::caretLine() const { return virtualscrmemo->textCursor().blockNumber(); }
+int TForm6::caretLine() const {
+    return virtualscrmemo->textCursor().blockNumber();
+}
 
 int TForm6::lineStart(int line) const {
     int start = 0;
@@ -89,8 +94,8 @@ void TForm6::keyDown(int key) {
         if (key == Qt::Key_F2) {
             const int line = caretLine();
             const int column = caretPosition() - lineStart(line) + 1;
-            speech_.speak(runtime_.text(31) + " " + std::to_string(line + 1) + ", " + runtime_.text(32) + " " +
-                          std::to_string(column));
+            speech_.speak(runtime_.text(31) + " " + std::to_string(line + 1) + ", " + runtime_.text(32) +
+                          " " + std::to_string(column));
         }
     }
     if (key == Qt::Key_Escape) reject();
@@ -112,7 +117,8 @@ void TForm6::keyUp(int key, bool ctrl) {
         if (ctrl) {
             if (key == Qt::Key_Left || key == Qt::Key_Right) {
                 std::string word;
-                for (int i = position; i < length && !iswordseparator(text_[i]); ++i) word += text_[i];
+                for (int i = position; i < length && !iswordseparator(text_[i]); ++i)
+                    word += text_[i];
                 speech_.speak(word);
             }
         } else if (position < length) {

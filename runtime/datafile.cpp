@@ -57,7 +57,8 @@ bool parseDataNumber(const std::string& item, double& value) {
         ++i;
         if (i < item.size() && (item[i] == '+' || item[i] == '-')) ++i;
         size_t exponentDigits = 0;
-        while (i < item.size() && std::isdigit(static_cast<unsigned char>(item[i]))) ++i, ++exponentDigits;
+        while (i < item.size() && std::isdigit(static_cast<unsigned char>(item[i])))
+            ++i, ++exponentDigits;
         if (exponentDigits == 0) return false;
     }
     if (i != item.size()) return false;

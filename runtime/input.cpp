@@ -2,12 +2,16 @@
 
 namespace {
 
-bool isBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+bool isBlank(char c) {
+    return static_cast<unsigned char>(c) <= 32;
+}
 
 std::string trimmed(const std::string& text) {
     size_t begin = 0, end = text.size();
-    while (begin < end && isBlank(text[begin])) ++begin;
-    while (end > begin && isBlank(text[end - 1])) --end;
+    while (begin < end && isBlank(text[begin]))
+        ++begin;
+    while (end > begin && isBlank(text[end - 1]))
+        --end;
     return text.substr(begin, end - begin);
 }
 
@@ -57,7 +61,9 @@ void Runtime::opendatafile() {
     if (std::filesystem::exists(datapath(), ec)) datafile_.open(datapath());
 }
 
-void Runtime::closedatafile() { datafile_.close(); }
+void Runtime::closedatafile() {
+    datafile_.close();
+}
 
 void Runtime::requiredatafile() {
     std::error_code ec;
@@ -70,7 +76,8 @@ double Runtime::readnum() {
     requiredatafile();
     const std::string item = datafile_.nextItem();
     double value = 0;
-    if (!parseDataNumber(item, value)) throw RuntimeError("'" + item + "' is not a valid floating point value");
+    if (!parseDataNumber(item, value))
+        throw RuntimeError("'" + item + "' is not a valid floating point value");
     return value;
 }
 

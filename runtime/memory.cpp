@@ -9,7 +9,9 @@
 namespace {
 
 // Addresses wrap around the 64 KiB memory, so no address can reach outside it.
-size_t ramaddress(double address) { return static_cast<size_t>(truncnum(address)) & (ramsize - 1); }
+size_t ramaddress(double address) {
+    return static_cast<size_t>(truncnum(address)) & (ramsize - 1);
+}
 
 std::string systemError(const std::string& what, const std::filesystem::path& path, int error) {
     return what + " " + path.string() + ": " + std::strerror(error);
@@ -17,7 +19,9 @@ std::string systemError(const std::string& what, const std::filesystem::path& pa
 
 } // namespace
 
-uint8_t Runtime::peek(double address) const { return ram[ramaddress(address)]; }
+uint8_t Runtime::peek(double address) const {
+    return ram[ramaddress(address)];
+}
 
 void Runtime::poke(double address, double value) {
     ram[ramaddress(address)] = static_cast<uint8_t>(truncnum(value) & 0xFF);

@@ -17,7 +17,8 @@ std::string formatnum(double value, char decimalseparator) {
     for (; *p && *p != 'e'; ++p)
         if (*p >= '0' && *p <= '9') digits += *p;
     const int e = std::atoi(p + 1) + 1; // the value is 0.d1d2... x 10^e
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
 
     std::string text = value < 0 ? "-" : "";
     if (e > 15 || e < -3) {
@@ -36,7 +37,9 @@ std::string formatnum(double value, char decimalseparator) {
     return text;
 }
 
-std::string Runtime::formatnum(double value) const { return ::formatnum(value, decimalseparator); }
+std::string Runtime::formatnum(double value) const {
+    return ::formatnum(value, decimalseparator);
+}
 
 void Runtime::printnum(uint8_t mode, double value) {
     const std::string text = formatnum(value);

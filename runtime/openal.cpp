@@ -19,8 +19,10 @@ void useBestResampler(ALuint source) {
     ALint best = -1;
     for (ALint i = 0; i < count; ++i) {
         const std::string name = alGetStringiSOFT(AL_RESAMPLER_NAME_SOFT, i);
-        // The first sinc resampler: clean enough for speech and tones, at a fraction of the larger one's cost.
-        if (best < 0 && (name.find("Sinc") != std::string::npos || name.find("sinc") != std::string::npos)) best = i;
+        // The first sinc resampler: clean enough for speech and tones, at a fraction of the larger one's
+        // cost.
+        if (best < 0 && (name.find("Sinc") != std::string::npos || name.find("sinc") != std::string::npos))
+            best = i;
     }
     if (best >= 0) alSourcei(source, AL_SOURCE_RESAMPLER_SOFT, best);
 }
@@ -57,8 +59,13 @@ std::unique_ptr<OpenAlDevice> OpenAlDevice::openLoopback(int rate) {
     device->rate_ = rate;
     device->device_ = alcLoopbackOpenDeviceSOFT(nullptr);
     if (!device->device_) throw RuntimeError("OpenAL loopback device unavailable");
-    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_MONO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                                 ALC_FREQUENCY, rate, 0};
+    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
+                                 ALC_MONO_SOFT,
+                                 ALC_FORMAT_TYPE_SOFT,
+                                 ALC_FLOAT_SOFT,
+                                 ALC_FREQUENCY,
+                                 rate,
+                                 0};
     device->context_ = alcCreateContext(device->device_, attributes);
     if (!device->context_) throw RuntimeError("OpenAL loopback context unavailable");
     device->makeCurrent();
@@ -71,7 +78,9 @@ OpenAlDevice::~OpenAlDevice() {
     if (device_) alcCloseDevice(device_);
 }
 
-void OpenAlDevice::makeCurrent() { alcMakeContextCurrent(context_); }
+void OpenAlDevice::makeCurrent() {
+    alcMakeContextCurrent(context_);
+}
 
 std::vector<float> OpenAlDevice::render(int frames) {
     std::vector<float> samples(static_cast<size_t>(frames));
@@ -81,7 +90,9 @@ std::vector<float> OpenAlDevice::render(int frames) {
 
 OpenAlWaveList::OpenAlWaveList(OpenAlDevice& device) : device_(device) {}
 
-OpenAlWaveList::~OpenAlWaveList() { clear(); }
+OpenAlWaveList::~OpenAlWaveList() {
+    clear();
+}
 
 void OpenAlWaveList::clear() {
     device_.makeCurrent();
@@ -90,7 +101,8 @@ void OpenAlWaveList::clear() {
         alDeleteSources(1, &voice.source);
     }
     voices_.clear();
-    for (auto& item : items_) alDeleteBuffers(1, &item->buffer);
+    for (auto& item : items_)
+        alDeleteBuffers(1, &item->buffer);
     items_.clear();
 }
 
@@ -101,8 +113,9 @@ void OpenAlWaveList::load(const SoundBank& bank) {
         item->name = name;
         item->rate = wave.rate;
         alGenBuffers(1, &item->buffer);
-        alBufferData(item->buffer, wave.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, wave.samples.data(),
-                     static_cast<ALsizei>(wave.samples.size() * sizeof(int16_t)), wave.rate);
+        alBufferData(item->buffer, wave.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16,
+                     wave.samples.data(), static_cast<ALsizei>(wave.samples.size() * sizeof(int16_t)),
+                     wave.rate);
         if (alGetError() != AL_NO_ERROR) throw RuntimeError("Wave '" + name + "' cannot be loaded");
         items_.push_back(std::move(item));
     }
@@ -113,7 +126,8 @@ bool OpenAlWaveList::contains(const std::string& name) const {
 }
 
 void OpenAlWaveList::play(const std::string& name, const PlayParams& params) {
-    auto found = std::find_if(items_.begin(), items_.end(), [&](const auto& item) { return item->name == name; });
+    auto found =
+        std::find_if(items_.begin(), items_.end(), [&](const auto& item) { return item->name == name; });
     if (found == items_.end()) throw RuntimeError("Wave '" + name + "' not found");
     const Item& item = **found;
 

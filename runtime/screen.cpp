@@ -2,7 +2,9 @@
 
 VirtualScreen::VirtualScreen() : lines_(screenrows) {}
 
-void VirtualScreen::clear() { lines_.assign(screenrows, std::string()); }
+void VirtualScreen::clear() {
+    lines_.assign(screenrows, std::string());
+}
 
 void VirtualScreen::padLine(int row) {
     if (lines_[row].size() < screencolumns) lines_[row].resize(screencolumns, ' ');

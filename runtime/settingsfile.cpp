@@ -17,12 +17,16 @@ namespace {
 
 std::string trim(const std::string& text) {
     size_t begin = 0, end = text.size();
-    while (begin < end && static_cast<unsigned char>(text[begin]) <= 32) ++begin;
-    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 32) --end;
+    while (begin < end && static_cast<unsigned char>(text[begin]) <= 32)
+        ++begin;
+    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 32)
+        --end;
     return text.substr(begin, end - begin);
 }
 
-bool sameName(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+bool sameName(const std::string& a, const std::string& b) {
+    return strcasecmp(a.c_str(), b.c_str()) == 0;
+}
 
 std::string readWhole(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -46,7 +50,8 @@ std::vector<std::string> splitLines(const std::string& content) {
 
 std::string withoutLineEnd(const std::string& line) {
     size_t end = line.size();
-    while (end > 0 && (line[end - 1] == '\n' || line[end - 1] == '\r')) --end;
+    while (end > 0 && (line[end - 1] == '\n' || line[end - 1] == '\r'))
+        --end;
     return line.substr(0, end);
 }
 
@@ -73,7 +78,8 @@ std::optional<long> SettingsFile::parseInteger(const std::string& raw) {
     errno = 0;
     const long long value = std::strtoll(begin, &end, hex ? 16 : 10);
     if (end == begin || *end != '\0' || errno == ERANGE) return std::nullopt;
-    if (hex && value <= 0xFFFFFFFFLL) return static_cast<long>(static_cast<int32_t>(static_cast<uint32_t>(value)));
+    if (hex && value <= 0xFFFFFFFFLL)
+        return static_cast<long>(static_cast<int32_t>(static_cast<uint32_t>(value)));
     if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
     return static_cast<long>(value);
 }
@@ -141,7 +147,8 @@ void SettingsFile::writeString(const std::string& section, const std::string& ke
     FILE* file = std::fopen(temporary.c_str(), "wb");
     if (!file) throw RuntimeError(failure);
     bool ok = true;
-    for (const auto& line : lines) ok = ok && std::fwrite(line.data(), 1, line.size(), file) == line.size();
+    for (const auto& line : lines)
+        ok = ok && std::fwrite(line.data(), 1, line.size(), file) == line.size();
     ok = std::fclose(file) == 0 && ok;
     if (!ok || std::rename(temporary.c_str(), path_.c_str()) != 0) {
         std::remove(temporary.c_str());
@@ -156,4 +163,3 @@ void SettingsFile::writeInteger(const std::string& section, const std::string& k
 void SettingsFile::writeBool(const std::string& section, const std::string& key, bool value) {
     writeString(section, key, value ? "1" : "0");
 }
-

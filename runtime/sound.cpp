@@ -25,18 +25,22 @@ void Runtime::playnotes(const std::vector<double>& values, double duration, doub
         return "snd" + std::to_string(position) + std::to_string(storedoctave);
     };
     // All names are checked first, so that a missing item leaves no tone sounding on.
-    for (size_t i = 1; i <= values.size(); ++i) checkwave(itemName(i));
+    for (size_t i = 1; i <= values.size(); ++i)
+        checkwave(itemName(i));
 
     noteplaying = true;
     for (size_t i = 1; i <= values.size(); ++i) {
         int64_t v = truncnum(values[i - 1]);
         if (v == 0) v = 2;
-        hooks_.waves->play(itemName(i), {.looped = true, .rate = 64.0 * static_cast<double>(v), .volume = sndvolume});
+        hooks_.waves->play(itemName(i),
+                           {.looped = true, .rate = 64.0 * static_cast<double>(v), .volume = sndvolume});
     }
     // A zero interval never fires: the tones go on until a key ends them.
     if (hooks_.noteTimer && storedduration > 0) hooks_.noteTimer->start(storedduration);
-    while (noteplaying) hooks_.pump->waitForEvents();
-    for (size_t i = 1; i <= values.size(); ++i) hooks_.waves->stop(itemName(i));
+    while (noteplaying)
+        hooks_.pump->waitForEvents();
+    for (size_t i = 1; i <= values.size(); ++i)
+        hooks_.waves->stop(itemName(i));
 }
 
 void Runtime::noteTimerTick() {
@@ -54,9 +58,14 @@ void Runtime::playwaited(const std::string& name) {
     checkwave(name);
     hooks_.waves->play(name, {.looped = false, .rate = 0, .volume = sndvolume});
     // A plain wait in steps of 10 ms: these sounds are short, and events stay queued meanwhile.
-    while (hooks_.waves->isPlaying(name)) hooks_.sleeper->sleepMs(10);
+    while (hooks_.waves->isPlaying(name))
+        hooks_.sleeper->sleepMs(10);
 }
 
-void Runtime::playbeep() { playwaited("beep"); }
+void Runtime::playbeep() {
+    playwaited("beep");
+}
 
-void Runtime::playclick(double n) { playwaited("click" + std::to_string(truncnum(n))); }
+void Runtime::playclick(double n) {
+    playwaited("click" + std::to_string(truncnum(n)));
+}

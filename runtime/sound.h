@@ -6,8 +6,8 @@
 
 struct PlayParams {
     bool looped = false;
-    double rate = 0;     // playback rate in samples per second; 0 plays the item at its own rate
-    int32_t volume = 0;  // hundredths of a decibel: 0 full, -10000 and below silent
+    double rate = 0;    // playback rate in samples per second; 0 plays the item at its own rate
+    int32_t volume = 0; // hundredths of a decibel: 0 full, -10000 and below silent
 };
 
 class WaveList {

@@ -17,11 +17,15 @@ struct MemoryFile {
     sf_count_t position = 0;
 };
 
-sf_count_t memoryLength(void* data) { return static_cast<MemoryFile*>(data)->bytes.size(); }
+sf_count_t memoryLength(void* data) {
+    return static_cast<MemoryFile*>(data)->bytes.size();
+}
 sf_count_t memorySeek(sf_count_t offset, int whence, void* data) {
     auto* file = static_cast<MemoryFile*>(data);
     const sf_count_t size = file->bytes.size();
-    sf_count_t target = whence == SEEK_SET ? offset : whence == SEEK_CUR ? file->position + offset : size + offset;
+    sf_count_t target = whence == SEEK_SET   ? offset
+                        : whence == SEEK_CUR ? file->position + offset
+                                             : size + offset;
     file->position = std::clamp<sf_count_t>(target, 0, size);
     return file->position;
 }
@@ -32,8 +36,12 @@ sf_count_t memoryRead(void* out, sf_count_t count, void* data) {
     file->position += available;
     return available;
 }
-sf_count_t memoryWrite(const void*, sf_count_t, void*) { return 0; }
-sf_count_t memoryTell(void* data) { return static_cast<MemoryFile*>(data)->position; }
+sf_count_t memoryWrite(const void*, sf_count_t, void*) {
+    return 0;
+}
+sf_count_t memoryTell(void* data) {
+    return static_cast<MemoryFile*>(data)->position;
+}
 
 } // namespace
 
@@ -82,8 +90,9 @@ SoundBank loadSoundBank(const std::filesystem::path& path) {
         bank[base.substr(0, base.size() - 4)] = decodeWave(bytes, name + ", member " + member);
     }
     if (status != ARCHIVE_EOF)
-        throw RuntimeError(name + ": " + (archive_error_string(reader.get()) ? archive_error_string(reader.get())
-                                                                             : "not a sound bank"));
+        throw RuntimeError(
+            name + ": " +
+            (archive_error_string(reader.get()) ? archive_error_string(reader.get()) : "not a sound bank"));
     if (bank.empty()) throw RuntimeError(name + ": the bank holds no WAV files");
     return bank;
 }

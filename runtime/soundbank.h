@@ -7,8 +7,8 @@
 #include <vector>
 
 struct Wave {
-    int rate = 0;     // the item's own playback rate, samples per second
-    int channels = 1; // 1 or 2
+    int rate = 0;                 // the item's own playback rate, samples per second
+    int channels = 1;             // 1 or 2
     std::vector<int16_t> samples; // interleaved
 };
 

@@ -2,7 +2,9 @@
 
 #include "runtime/errors.h"
 
-void pushreturn(int32_t label, returnstack& top) { top.labels.push_back(label); }
+void pushreturn(int32_t label, returnstack& top) {
+    top.labels.push_back(label);
+}
 
 int32_t popreturn(returnstack& top) {
     if (top.labels.empty()) throw RuntimeError("Return stack is empty");
@@ -11,4 +13,6 @@ int32_t popreturn(returnstack& top) {
     return label;
 }
 
-void clearstack(returnstack& top) { top.labels.clear(); }
+void clearstack(returnstack& top) {
+    top.labels.clear();
+}

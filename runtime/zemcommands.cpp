@@ -66,11 +66,17 @@ Runtime::Runtime(RuntimeHooks hooks)
 
 Runtime::~Runtime() = default;
 
-void Runtime::setInputDialog(InputDialog* dialog) { hooks_.inputDialog = dialog ? dialog : &defaults_->input; }
+void Runtime::setInputDialog(InputDialog* dialog) {
+    hooks_.inputDialog = dialog ? dialog : &defaults_->input;
+}
 
-void Runtime::setSpeaker(Speaker* speaker) { hooks_.speaker = speaker ? speaker : &defaults_->speaker; }
+void Runtime::setSpeaker(Speaker* speaker) {
+    hooks_.speaker = speaker ? speaker : &defaults_->speaker;
+}
 
-std::string Runtime::text(int index) const { return hooks_.texts->text(index); }
+std::string Runtime::text(int index) const {
+    return hooks_.texts->text(index);
+}
 
 void Runtime::screenChanged() {
     if (hooks_.screenObserver) hooks_.screenObserver->screenChanged();
@@ -89,7 +95,8 @@ void Runtime::printstr(std::string_view text, uint8_t mode) {
     auto isPausing = [](char c) { return c == '.' || c == ',' || c == ';' || c == '?'; };
 
     std::string_view trimmed = text;
-    while (!trimmed.empty() && isBlank(trimmed.front())) trimmed.remove_prefix(1);
+    while (!trimmed.empty() && isBlank(trimmed.front()))
+        trimmed.remove_prefix(1);
     if (trimmed.empty() || !isPausing(trimmed.front())) {
         hooks_.speaker->speak(std::string(text));
         return;
@@ -117,12 +124,15 @@ double Runtime::rnd(double x) {
         return value;
     }
     if (x == 0) return storedrandom_;
-    generator_.seed(hooks_.seeds ? hooks_.seeds->seed()
-                                  : static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+    generator_.seed(hooks_.seeds
+                        ? hooks_.seeds->seed()
+                        : static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
     return 0;
 }
 
-std::string Runtime::chrstr(double code) { return std::string(1, static_cast<char>(truncnum(code) & 0xFF)); }
+std::string Runtime::chrstr(double code) {
+    return std::string(1, static_cast<char>(truncnum(code) & 0xFF));
+}
 
 void Runtime::resetruntime() {
     inputbuffer.clear();

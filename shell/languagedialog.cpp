@@ -52,7 +52,9 @@ void TForm3::caption() {
     cancelbitbtn->setText(qtext(shell_.loadtext(8)));
 }
 
-int TForm3::selectedPosition() const { return languageButtons->checkedId(); }
+int TForm3::selectedPosition() const {
+    return languageButtons->checkedId();
+}
 
 void TForm3::languagergroupClick(int position) {
     if (position < 0 || position >= static_cast<int>(languages_.size())) return;

@@ -7,12 +7,12 @@
 #include "input/reviewwindow.h"
 #include "runtime/openal.h"
 #include "runtime/qteventpump.h"
-#include "speech/dispatcherengine.h"
-#include "speech/espeakengine.h"
 #include "shell/languagedialog.h"
 #include "shell/mainwindow.h"
 #include "shell/qtplatform.h"
 #include "shell/sounddialog.h"
+#include "speech/dispatcherengine.h"
+#include "speech/espeakengine.h"
 #include "speech/voicedialog.h"
 
 namespace {
@@ -61,9 +61,10 @@ int main(int argc, char* argv[]) {
 
     TForm1 mainWindow(shell);
     TForm2 inputDialog(shell.runtime, &shell.speech, &shell.braille,
-                       {.exitProgram = [&] {
-                            if (shell.saveramReported()) shell.endProcess(0);
-                        },
+                       {.exitProgram =
+                            [&] {
+                                if (shell.saveramReported()) shell.endProcess(0);
+                            },
                         .openreview =
                             [&] {
                                 bool opened = false;

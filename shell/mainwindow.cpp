@@ -9,9 +9,9 @@
 
 #include "runtime/soundbank.h"
 #include "shell/languagedialog.h"
+#include "shell/shell.h"
 #include "shell/sounddialog.h"
 #include "speech/voicedialog.h"
-#include "shell/shell.h"
 
 TForm1::TForm1(Shell& shell)
     : shell_(shell), keys_(shell.runtime, keyState_,
@@ -85,7 +85,8 @@ void TForm1::buildMenu() {
     Voicesubmenu = item(settingsmenu, "Voicesubmenu", QKeySequence("Ctrl+H"), [this] {
         if (voiceDialog_) shell_.reported([this] { voiceDialog_->VoicesubmenuClick(); });
     });
-    usesapi5submenu = item(settingsmenu, "usesapi5submenu", QKeySequence("Ctrl+P"), &TForm1::usesapi5submenuClick);
+    usesapi5submenu =
+        item(settingsmenu, "usesapi5submenu", QKeySequence("Ctrl+P"), &TForm1::usesapi5submenuClick);
     usesapi5submenu->setCheckable(true);
     environmentsubmenu =
         item(settingsmenu, "environmentsubmenu", QKeySequence("Ctrl+E"), &TForm1::environmentsubmenuClick);
@@ -136,7 +137,8 @@ void TForm1::startupSequence() {
             shell_.runtime.setWaves(sound_.get());
             const auto bank = shell_.runtime.workdir() / "sounds.dat";
             std::error_code ec;
-            if (!std::filesystem::exists(bank, ec)) shell_.runtime.endProcess(shell_.loadtext(42) + " sounds.dat");
+            if (!std::filesystem::exists(bank, ec))
+                shell_.runtime.endProcess(shell_.loadtext(42) + " sounds.dat");
             sound_->load(loadSoundBank(bank));
         }
         loadbrailletable(shell_.runtime.workdir() / "czech.zbt", shell_.brailletables);
@@ -150,7 +152,8 @@ void TForm1::startupSequence() {
 
 void TForm1::screenChanged() {
     QStringList lines;
-    for (const auto& line : shell_.runtime.screen().lines()) lines << qtext(line);
+    for (const auto& line : shell_.runtime.screen().lines())
+        lines << qtext(line);
     printmemo->setPlainText(lines.join('\n'));
     // Keep the printing position in view, as the notetaker's display follows its cursor.
     const auto& cursor = shell_.runtime.screen().cursor();
@@ -234,9 +237,13 @@ void TForm1::releaseSound() {
     sound_.reset();
 }
 
-void TForm1::start(int milliseconds) { Timer->start(milliseconds); }
+void TForm1::start(int milliseconds) {
+    Timer->start(milliseconds);
+}
 
-void TForm1::stop() { Timer->stop(); }
+void TForm1::stop() {
+    Timer->stop();
+}
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (watched != printmemo) return QMainWindow::eventFilter(watched, event);

@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "runtime/hooks.h"
 #include "input/keys.h"
+#include "runtime/hooks.h"
 #include "runtime/sound.h"
 
 class QAction;

@@ -9,4 +9,6 @@ void QtMessageBoxes::showMessage(const std::string& text) {
     QMessageBox::information(parent, parent ? parent->windowTitle() : QString(), qtext(text));
 }
 
-void ExitProcess::endProcess(int code) { std::_Exit(code); }
+void ExitProcess::endProcess(int code) {
+    std::_Exit(code);
+}

@@ -8,10 +8,10 @@
 
 #include "input/braille.h"
 #include "runtime/zemcommands.h"
-#include "speech/speaking.h"
-#include "speech/voices.h"
 #include "shell/settings.h"
 #include "shell/texts.h"
+#include "speech/speaking.h"
+#include "speech/voices.h"
 
 class MessageBoxes {
 public:
@@ -27,10 +27,10 @@ public:
 };
 
 struct ShellEnvironment {
-    std::filesystem::path executable;     // the program file: the caption and the settings file follow it
-    std::filesystem::path workdir = ".";  // the data files and ram.dat
-    MessageBoxes* messages = nullptr;     // required
-    ProcessControl* process = nullptr;    // required
+    std::filesystem::path executable;      // the program file: the caption and the settings file follow it
+    std::filesystem::path workdir = ".";   // the data files and ram.dat
+    MessageBoxes* messages = nullptr;      // required
+    ProcessControl* process = nullptr;     // required
     std::function<void(Runtime&)> program; // the translated program that Start runs
     RuntimeHooks runtimeHooks;             // workdir, texts and terminator are filled in by the shell
     // Opens the sound device with its wave list; fails with a RuntimeError when there is none.

@@ -59,7 +59,9 @@ int TForm5::positionFor(int32_t sndvolume) {
     return std::clamp((static_cast<int64_t>(sndvolume) + 10000) / 100, int64_t{0}, int64_t{100});
 }
 
-int32_t TForm5::volumeFor(int position) { return position * 100 - 10000; }
+int32_t TForm5::volumeFor(int position) {
+    return position * 100 - 10000;
+}
 
 void TForm5::soundssubmenuClick() {
     voicecheckbox->setChecked(shell_.voiceallowed);

@@ -19,10 +19,17 @@ std::string escaped(const std::string& utf8) {
     std::string out;
     for (char c : utf8) {
         switch (c) {
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '&': out += "&amp;"; break;
-        default: out += c;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '&':
+            out += "&amp;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -84,7 +91,8 @@ void SpeechDispatcherEngine::speak(const std::string& text, bool markup) {
     const std::string utf8 = cp1250::toUtf8(text);
     const std::string message = "<speak>" + (markup ? utf8 : escaped(utf8)) + "</speak>";
     // Every message ends in exactly one end or cancel event; one that cannot be sent ends now.
-    if (!connection || spd_say(connection, SPD_MESSAGE, message.c_str()) < 0) post_([this] { notify(false); });
+    if (!connection || spd_say(connection, SPD_MESSAGE, message.c_str()) < 0)
+        post_([this] { notify(false); });
 }
 
 void SpeechDispatcherEngine::purge() {

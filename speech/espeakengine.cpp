@@ -13,7 +13,8 @@ int sampleRate = 0;
 
 // eSpeak NG keeps global state and can be initialised only once in a process.
 int initialiseOnce() {
-    static const int rate = espeak_Initialize(AUDIO_OUTPUT_RETRIEVAL, 20, nullptr, espeakINITIALIZE_DONT_EXIT);
+    static const int rate =
+        espeak_Initialize(AUDIO_OUTPUT_RETRIEVAL, 20, nullptr, espeakINITIALIZE_DONT_EXIT);
     return rate;
 }
 
@@ -63,7 +64,8 @@ void EspeakEngine::setOutput(OpenAlDevice* device) {
 
 std::vector<VoiceInfo> EspeakEngine::voices() {
     std::vector<VoiceInfo> result;
-    for (const auto& voice : voices_) result.push_back(voice.info);
+    for (const auto& voice : voices_)
+        result.push_back(voice.info);
     return result;
 }
 

@@ -5,7 +5,9 @@
 
 const std::string capitalpairs = cp1250::fromUtf8("áÁäÄčČďĎéÉěĚíÍĺĹľĽňŇóÓôÔöÖŕŔřŘšŠťŤúÚůŮüÜýÝžŽ§");
 
-bool iswordseparator(char c) { return c == '\r' || c == ' ' || c == ','; }
+bool iswordseparator(char c) {
+    return c == '\r' || c == ' ' || c == ',';
+}
 
 bool iscapital(uint8_t code, uint8_t row) {
     if (code < 128) return code >= 'A' && code <= 'Z';
@@ -26,7 +28,9 @@ SpeechOutput::SpeechOutput(Runtime& runtime, SelectableVoiceEngine* selectable, 
     setEngines(selectable, system);
 }
 
-SpeechOutput::~SpeechOutput() { setEngines(nullptr, nullptr); }
+SpeechOutput::~SpeechOutput() {
+    setEngines(nullptr, nullptr);
+}
 
 void SpeechOutput::setEngines(SelectableVoiceEngine* selectable, SystemVoiceEngine* system) {
     if (selectable_) selectable_->setSink(nullptr);

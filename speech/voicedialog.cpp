@@ -16,11 +16,16 @@
 #include "speech/voices.h"
 
 namespace {
-QString widgetText(const std::string& text) { return QString::fromStdString(cp1250::toUtf8(text)); }
-std::string programText(const QString& text) { return cp1250::fromUtf8(text.toStdString()); }
+QString widgetText(const std::string& text) {
+    return QString::fromStdString(cp1250::toUtf8(text));
+}
+std::string programText(const QString& text) {
+    return cp1250::fromUtf8(text.toStdString());
+}
 } // namespace
 
-TForm4::TForm4(Runtime& runtime, SpeechOutput& speech, VoiceSelection& voices, SettingsFile& settings, Shell shell)
+TForm4::TForm4(Runtime& runtime, SpeechOutput& speech, VoiceSelection& voices, SettingsFile& settings,
+               Shell shell)
     : QDialog(nullptr), runtime_(runtime), speech_(speech), voices_(voices), settings_(settings),
       shell_(std::move(shell)) {
     setObjectName("TForm4");
@@ -50,7 +55,8 @@ TForm4::TForm4(Runtime& runtime, SpeechOutput& speech, VoiceSelection& voices, S
     speedstatic = label("speedstatic", 14);
     volumetb = slider("volumetb");
     volumestatic = label("volumestatic", 15);
-    for (QLabel* l : {pitchstatic, speedstatic, volumestatic}) l->setEnabled(false);
+    for (QLabel* l : {pitchstatic, speedstatic, volumestatic})
+        l->setEnabled(false);
     pitchstatic->setBuddy(pitchtb);
     speedstatic->setBuddy(speedtb);
     volumestatic->setBuddy(volumetb);
@@ -59,7 +65,8 @@ TForm4::TForm4(Runtime& runtime, SpeechOutput& speech, VoiceSelection& voices, S
     vyberhlasbitbtn->setDefault(true);
     closebitbtn = new QPushButton(widgetText(runtime_.text(17)), this);
     closebitbtn->setObjectName("closebitbtn");
-    for (QPushButton* b : {vyberhlasbitbtn, closebitbtn}) b->installEventFilter(this);
+    for (QPushButton* b : {vyberhlasbitbtn, closebitbtn})
+        b->installEventFilter(this);
     connect(vyberhlasbitbtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(closebitbtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(voicelist, &QListWidget::currentRowChanged, this, [this](int row) {
@@ -99,7 +106,8 @@ TForm4::TForm4(Runtime& runtime, SpeechOutput& speech, VoiceSelection& voices, S
         setup(speedtb, bars.speed);
         setup(pitchtb, bars.pitch);
         setup(volumetb, bars.volume);
-        for (QLabel* l : {pitchstatic, speedstatic, volumestatic}) l->setEnabled(true);
+        for (QLabel* l : {pitchstatic, speedstatic, volumestatic})
+            l->setEnabled(true);
     };
 
     speech_.voiceallowed = settings_.readBool("voice", "voiceallowed", true);
@@ -110,15 +118,19 @@ TForm4::TForm4(Runtime& runtime, SpeechOutput& speech, VoiceSelection& voices, S
 void TForm4::fillList() {
     const QSignalBlocker blocker(voicelist);
     voicelist->clear();
-    for (const auto& name : voices_.voicelist) voicelist->addItem(widgetText(name));
+    for (const auto& name : voices_.voicelist)
+        voicelist->addItem(widgetText(name));
     voicelist->setCurrentRow(voices_.selected);
 }
 
-std::string TForm4::caption(QLabel* label) const { return programText(label->text()); }
+std::string TForm4::caption(QLabel* label) const {
+    return programText(label->text());
+}
 
 std::string TForm4::selectedName() const {
     const int row = voices_.selected;
-    return row >= 0 && row < static_cast<int>(voices_.voicelist.size()) ? voices_.voicelist[row] : std::string();
+    return row >= 0 && row < static_cast<int>(voices_.voicelist.size()) ? voices_.voicelist[row]
+                                                                        : std::string();
 }
 
 void TForm4::stop() {
@@ -127,7 +139,7 @@ void TForm4::stop() {
 
 void TForm4::trackbarChanged(QSlider* slider, int position) {
     stop();
-    const std::string tag = slider == speedtb ? speedtag(position)
+    const std::string tag = slider == speedtb   ? speedtag(position)
                             : slider == pitchtb ? pitchtag(position)
                                                 : volumetag(position);
     if (speech_.selectable() && speech_.voiceselected) speech_.selectable()->inject(tag);
@@ -173,7 +185,8 @@ void TForm4::loadvoicesettings() {
     const QString wanted = widgetText(person);
     int found = -1;
     for (size_t i = 0; i < voices_.voicelist.size() && found < 0; ++i)
-        if (widgetText(voices_.voicelist[i]).compare(wanted, Qt::CaseInsensitive) == 0) found = static_cast<int>(i);
+        if (widgetText(voices_.voicelist[i]).compare(wanted, Qt::CaseInsensitive) == 0)
+            found = static_cast<int>(i);
     if (found < 0) runtime_.endProcess(runtime_.text(43) + " " + person);
     voices_.selected = found;
     fillList();

@@ -19,7 +19,8 @@ public:
         std::function<void(const std::string&)> showMessage;
         std::function<std::string()> mainTitle; // said when the dialog is cancelled
     };
-    TForm4(Runtime& runtime, SpeechOutput& speech, VoiceSelection& voices, SettingsFile& settings, Shell shell);
+    TForm4(Runtime& runtime, SpeechOutput& speech, VoiceSelection& voices, SettingsFile& settings,
+           Shell shell);
 
     // The voice menu command.
     void VoicesubmenuClick();

@@ -25,9 +25,15 @@ VoiceTrackBars trackbarsFor(const VoiceAttributes& a) {
     return bars;
 }
 
-std::string speedtag(int position) { return "\\Spd=" + std::to_string(position) + "\\"; }
-std::string pitchtag(int position) { return "\\Pit=" + std::to_string(position) + "\\"; }
-std::string volumetag(int position) { return "\\Vol=" + std::to_string(position * 256) + "\\"; }
+std::string speedtag(int position) {
+    return "\\Spd=" + std::to_string(position) + "\\";
+}
+std::string pitchtag(int position) {
+    return "\\Pit=" + std::to_string(position) + "\\";
+}
+std::string volumetag(int position) {
+    return "\\Vol=" + std::to_string(position * 256) + "\\";
+}
 
 VoiceSelection::VoiceSelection(SpeechOutput& speech, SelectableVoiceEngine* engine)
     : speech_(&speech), engine_(engine) {}
@@ -38,7 +44,8 @@ void VoiceSelection::listvoices() {
     if (!engine_) return;
     const std::vector<VoiceInfo> voices = engine_->voices();
     if (voices.empty()) return;
-    for (const auto& voice : voices) voicelist.push_back(voice.name);
+    for (const auto& voice : voices)
+        voicelist.push_back(voice.name);
     // "Jakub" by name; else the first voice of the game's language, since a game that speaks Czech must
     // not start in another language; else the first voice.
     auto find = [&](auto matches) {

@@ -51,11 +51,13 @@ std::vector<double> toneCycle(const std::vector<double>& harmonics, double peak)
     double highest = 0;
     for (int i = 0; i < 64; ++i) {
         double s = 0;
-        for (size_t h = 0; h < harmonics.size(); ++h) s += harmonics[h] * std::sin(2 * pi * (h + 1) * i / 64.0);
+        for (size_t h = 0; h < harmonics.size(); ++h)
+            s += harmonics[h] * std::sin(2 * pi * (h + 1) * i / 64.0);
         cycle[i] = s;
         highest = std::fmax(highest, std::fabs(s));
     }
-    for (double& s : cycle) s *= peak / highest;
+    for (double& s : cycle)
+        s *= peak / highest;
     return cycle;
 }
 
@@ -67,7 +69,8 @@ std::vector<double> shaped(int rate, double seconds, double attack, double relea
     for (int i = 0; i < count; ++i) {
         const double t = static_cast<double>(i) / rate;
         double s = 0;
-        for (const auto& [frequency, amplitude] : partials) s += amplitude * std::sin(2 * pi * frequency * t);
+        for (const auto& [frequency, amplitude] : partials)
+            s += amplitude * std::sin(2 * pi * frequency * t);
         double envelope = std::exp(-decay * t);
         if (t < attack) envelope *= 0.5 - 0.5 * std::cos(pi * t / attack);
         if (t > seconds - release) envelope *= 0.5 - 0.5 * std::cos(pi * (seconds - t) / release);
@@ -88,9 +91,9 @@ int main(int argc, char** argv) {
     // Four tones may sound together; each stays low enough that a chord of four does not clip.
     const double tonePeak = 0.22;
     const std::vector<std::pair<int, std::vector<double>>> octaves = {
-        {1, {1.0, 0.12}},                            // soft, almost a pure sine
-        {3, {1.0, 0.0, 0.28, 0.0, 0.1, 0.0, 0.04}},  // hollow and warm, odd harmonics
-        {5, {1.0, 0.45, 0.25, 0.14, 0.08, 0.04}},    // bright
+        {1, {1.0, 0.12}},                           // soft, almost a pure sine
+        {3, {1.0, 0.0, 0.28, 0.0, 0.1, 0.0, 0.04}}, // hollow and warm, odd harmonics
+        {5, {1.0, 0.45, 0.25, 0.14, 0.08, 0.04}},   // bright
     };
     const int toneRate = 64 * 440; // at its own rate a tone item sounds at 440 Hz
     for (const auto& [octave, harmonics] : octaves)
@@ -99,10 +102,12 @@ int main(int argc, char** argv) {
                                  wavBytes(toneCycle(harmonics, tonePeak), toneRate));
 
     const int rate = 22050;
-    members.emplace_back("beep.wav", wavBytes(shaped(rate, 0.09, 0.005, 0.025, {{880, 0.35}, {1760, 0.05}}, 4), rate));
-    members.emplace_back("click2.wav", wavBytes(shaped(rate, 0.008, 0.0005, 0.004, {{2500, 0.4}}, 300), rate));
-    members.emplace_back("click16.wav",
-                         wavBytes(shaped(rate, 0.018, 0.0008, 0.008, {{1150, 0.4}, {2300, 0.12}}, 180), rate));
+    members.emplace_back("beep.wav",
+                         wavBytes(shaped(rate, 0.09, 0.005, 0.025, {{880, 0.35}, {1760, 0.05}}, 4), rate));
+    members.emplace_back("click2.wav",
+                         wavBytes(shaped(rate, 0.008, 0.0005, 0.004, {{2500, 0.4}}, 300), rate));
+    members.emplace_back(
+        "click16.wav", wavBytes(shaped(rate, 0.018, 0.0008, 0.008, {{1150, 0.4}, {2300, 0.12}}, 180), rate));
 
     archive* writer = archive_write_new();
     archive_write_set_format_pax_restricted(writer);

@@ -9,7 +9,8 @@ using Step = zemprog::Step;
 
 std::vector<std::string> utf8(const std::array<std::string, 101>& cards, int from, int to) {
     std::vector<std::string> result;
-    for (int p = from; p <= to; ++p) result.push_back(cp1250::toUtf8(cards[p]));
+    for (int p = from; p <= to; ++p)
+        result.push_back(cp1250::toUtf8(cards[p]));
     return result;
 }
 
@@ -23,10 +24,14 @@ TEST(Deal, EveryNameFourTimesAndNothingElse) {
     GameDriver d;
     deal(d, 42);
     std::map<std::string, int> counts;
-    for (const auto& card : utf8(d.game->cards, 1, 32)) ++counts[card];
-    EXPECT_EQ(counts, (std::map<std::string, int>{{"7", 4}, {"8", 4}, {"9", 4}, {"10", 4},
-                                                  {"kluk", 4}, {"dáma", 4}, {"král", 4}, {"eso", 4}}));
-    for (int p : {0, 33, 50, 51, 100}) EXPECT_TRUE(d.game->cards[p].empty()) << p;
+    for (const auto& card : utf8(d.game->cards, 1, 32))
+        ++counts[card];
+    EXPECT_EQ(
+        counts,
+        (std::map<std::string, int>{
+            {"7", 4}, {"8", 4}, {"9", 4}, {"10", 4}, {"kluk", 4}, {"dáma", 4}, {"král", 4}, {"eso", 4}}));
+    for (int p : {0, 33, 50, 51, 100})
+        EXPECT_TRUE(d.game->cards[p].empty()) << p;
     // Each draw plays one chord and waits 100 ms, also when the card was dealt already.
     EXPECT_GE(d.slept, 32 * 100);
     EXPECT_EQ(d.slept, 100 * static_cast<long>(d.waves.played.size() / 4));
@@ -38,9 +43,12 @@ TEST(Deal, TheComputersHandIsSortedByRank) {
     const auto dealt = utf8(d.game->cards, 17, 32);
     d.game->sortcomputercards();
     const auto sorted = utf8(d.game->cards, 51, 66);
-    for (int p = 17; p <= 32; ++p) EXPECT_TRUE(d.game->cards[p].empty());
+    for (int p = 17; p <= 32; ++p)
+        EXPECT_TRUE(d.game->cards[p].empty());
     const std::vector<std::string> order = {"10", "9", "8", "kluk", "dáma", "král", "7", "eso"};
-    auto rank = [&](const std::string& card) { return std::find(order.begin(), order.end(), card) - order.begin(); };
+    auto rank = [&](const std::string& card) {
+        return std::find(order.begin(), order.end(), card) - order.begin();
+    };
     EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end(),
                                [&](const auto& a, const auto& b) { return rank(a) < rank(b); }));
     EXPECT_TRUE(std::is_permutation(dealt.begin(), dealt.end(), sorted.begin()));
@@ -60,10 +68,11 @@ TEST(Deal, TheTuneRestartsAfterTheClosingGroup) {
     GameDriver d;
     deal(d, 3);
     std::vector<double> rates;
-    for (size_t i = 0; i < 16; ++i) rates.push_back(d.waves.played[i].rate);
+    for (size_t i = 0; i < 16; ++i)
+        rates.push_back(d.waves.played[i].rate);
     // Group 1; group 2 (zeros sound as 2); the closing group with its -1 made 0; group 1 again.
-    EXPECT_EQ(rates, (std::vector<double>{28160, 28800, 29440, 30080, 32000, 128, 128, 128, 128, 19200, 128, 128,
-                                          28160, 28800, 29440, 30080}));
+    EXPECT_EQ(rates, (std::vector<double>{28160, 28800, 29440, 30080, 32000, 128, 128, 128, 128, 19200, 128,
+                                          128, 28160, 28800, 29440, 30080}));
     EXPECT_EQ(d.waves.played[0].item, "snd13");
 }
 
@@ -84,10 +93,11 @@ TEST_P(ChooseStarterTest, MoreTensStart) {
     EXPECT_EQ(d.spoken().at(0), GetParam().starter == 0 ? "Začínáš" : "Začínám");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ChooseStarterTest,
-                         testing::Values(StarterCase{"player_more_tens", {"10", "10", "8"}, {"10", "9", "8"}, 0},
-                                         StarterCase{"computer_more_tens", {"9", "8"}, {"10", "9"}, 1}),
-                         [](const testing::TestParamInfo<StarterCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChooseStarterTest,
+    testing::Values(StarterCase{"player_more_tens", {"10", "10", "8"}, {"10", "9", "8"}, 0},
+                    StarterCase{"computer_more_tens", {"9", "8"}, {"10", "9"}, 1}),
+    [](const testing::TestParamInfo<StarterCase>& info) { return info.param.name; });
 
 TEST(ChooseStarter, EqualTensAreDecidedByOneDraw) {
     for (uint64_t seed = 1; seed <= 6; ++seed) {

@@ -88,9 +88,10 @@ TEST(Drowning, AKeptDrownedLevelStopsTheNextRun) {
     d.speaker.spoken.clear();
     d.keys({"a"});
     EXPECT_TRUE(d.run());
-    EXPECT_EQ(d.spoken(), (Texts{"Karetní hra Kalvo 60;",
-                                 "Já jsem utopen v bahně. Aby si mě vytáhnul, musíš vymazat stav hry z paměti.",
-                                 keepQuestion}));
+    EXPECT_EQ(d.spoken(),
+              (Texts{"Karetní hra Kalvo 60;",
+                     "Já jsem utopen v bahně. Aby si mě vytáhnul, musíš vymazat stav hry z paměti.",
+                     keepQuestion}));
 }
 
 struct KeepCase {
@@ -121,13 +122,15 @@ TEST_P(KeepQuestionTest, OnlyAKeepsTheLevels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, KeepQuestionTest,
-                         testing::Values(KeepCase{"a_keeps", "a", true}, KeepCase{"capital_a_clears", "A", false},
+                         testing::Values(KeepCase{"a_keeps", "a", true},
+                                         KeepCase{"capital_a_clears", "A", false},
                                          KeepCase{"enter_clears", "\r", false}),
                          [](const testing::TestParamInfo<KeepCase>& info) { return info.param.name; });
 
 TEST(EndOfGame, DecliningTheReplayClearsTheRecordAreaAndNothingElse) {
     GameDriver d;
-    for (int address = 44490; address <= 44610; ++address) d.runtime->poke(address, 7);
+    for (int address = 44490; address <= 44610; ++address)
+        d.runtime->poke(address, 7);
     d.keys({"n", "n", "a"});
     d.game->setCastimer(&d);
     d.clockOn = true;
@@ -146,7 +149,8 @@ TEST(EndOfGame, ContinuingStartsANewDealWithTheTuneFromItsStart) {
     d.runfrom(Step::endofgame);
     const Texts spoken = d.spoken();
     EXPECT_EQ(Texts(spoken.begin(), spoken.begin() + 5),
-              (Texts{replayQuestion, continueQuestion, "Stejně to prohraješ.", "Karetní hra Kalvo 60;", "Rozdávám."}));
+              (Texts{replayQuestion, continueQuestion, "Stejně to prohraješ.", "Karetní hra Kalvo 60;",
+                     "Rozdávám."}));
     ASSERT_GE(d.waves.played.size(), 4u);
     EXPECT_EQ(d.waves.played[0].rate, 64 * 440);
     EXPECT_EQ(d.waves.played[3].rate, 64 * 470);
@@ -169,8 +173,8 @@ void recordGame(GameDriver& d, int starter, int endreason) {
 struct ReplayCase {
     const char* name;
     int endreason;
-    Texts ending;      // what follows the moves
-    bool askedAgain;   // the replay question comes again
+    Texts ending;    // what follows the moves
+    bool askedAgain; // the replay question comes again
 };
 
 class ReplayTest : public testing::TestWithParam<ReplayCase> {};
@@ -180,7 +184,8 @@ TEST_P(ReplayTest, PlaysTheMovesBackAndEndsByTheReason) {
     recordGame(d, 0, GetParam().endreason);
     d.keys({"a"});
     d.runfrom(Step::endofgame);
-    Texts expected = {replayQuestion, "Přehrávám ti minulou hru.", "Začínáš", "10", "10", "9", "19", "král", "20"};
+    Texts expected = {
+        replayQuestion, "Přehrávám ti minulou hru.", "Začínáš", "10", "10", "9", "19", "král", "20"};
     expected.insert(expected.end(), GetParam().ending.begin(), GetParam().ending.end());
     expected.push_back(GetParam().askedAgain ? replayQuestion : continueQuestion);
     const Texts spoken = d.spoken();
@@ -193,10 +198,14 @@ TEST_P(ReplayTest, PlaysTheMovesBackAndEndsByTheReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReplayTest,
-    testing::Values(ReplayCase{"computer_had_high_cards", 1,
-                               {"Mám samé vysoké karty. Vyhrál jsi.", "Ponořuji se do bahna po ", "kolena"}, true},
-                    ReplayCase{"player_had_high_cards", 2,
-                               {"Máš samé vysoké karty. Prohrál jsi.", "Ponořuješ se do bahna po ", "pás"}, true},
+    testing::Values(ReplayCase{"computer_had_high_cards",
+                               1,
+                               {"Mám samé vysoké karty. Vyhrál jsi.", "Ponořuji se do bahna po ", "kolena"},
+                               true},
+                    ReplayCase{"player_had_high_cards",
+                               2,
+                               {"Máš samé vysoké karty. Prohrál jsi.", "Ponořuješ se do bahna po ", "pás"},
+                               true},
                     ReplayCase{"player_too_slow", 5, {"Byl jsi moc pomalý, a proto jsem ukončil hru."}, true},
                     ReplayCase{"ended_by_an_empty_hand", 0, {}, false}),
     [](const testing::TestParamInfo<ReplayCase>& info) { return info.param.name; });
@@ -218,8 +227,8 @@ TEST(Replay, AClearedRecordStopsAtOnce) {
     d.keys({"a", "n", "a"});
     EXPECT_TRUE(d.runfrom(Step::endofgame));
     // The cleared starter byte reads as the player's start; the first pair ends the moves.
-    EXPECT_EQ(d.spoken(),
-              (Texts{replayQuestion, "Přehrávám ti minulou hru.", "Začínáš", continueQuestion, keepQuestion}));
+    EXPECT_EQ(d.spoken(), (Texts{replayQuestion, "Přehrávám ti minulou hru.", "Začínáš", continueQuestion,
+                                 keepQuestion}));
 }
 
 } // namespace

@@ -14,8 +14,9 @@ public:
     void processPending() override {
         ++polls;
         static const std::vector<std::string> keys = {
-            code(13), code(13), code(13), code(13), code(136), code(136), code(132), code(148), code(152),
-            "s", "h", "k", "j", "t", "p", "x", code(27), "v", "a", "n", ""};
+            code(13),  code(13),  code(13), code(13), code(136), code(136), code(132),
+            code(148), code(152), "s",      "h",      "k",       "j",       "t",
+            "p",       "x",       code(27), "v",      "a",       "n",       ""};
         std::uniform_int_distribution<size_t> pick(0, keys.size() - 1);
         const std::string& key = keys[pick(keys_)];
         if (key == "v") {
@@ -46,9 +47,12 @@ TEST(Soak, ThousandsOfRandomGamesKeepTheirBooks) {
             ASSERT_LE(game.pile, 60);
             // Every card is in one hand or on the pile.
             int held = 0;
-            for (int p = 1; p <= 16; ++p) held += !game.cards[p].empty();
-            for (int p = 51; p <= 66; ++p) held += !game.cards[p].empty();
-            for (int p : {0, 17, 32, 33, 50, 67, 82, 100}) ASSERT_TRUE(game.cards[p].empty()) << p;
+            for (int p = 1; p <= 16; ++p)
+                held += !game.cards[p].empty();
+            for (int p = 51; p <= 66; ++p)
+                held += !game.cards[p].empty();
+            for (int p : {0, 17, 32, 33, 50, 67, 82, 100})
+                ASSERT_TRUE(game.cards[p].empty()) << p;
             ASSERT_EQ(held + movesThisGame, 32);
             // The move pair was written where the record says.
             ASSERT_EQ(game.recordaddr, 44508 + 2 * movesThisGame);
@@ -58,7 +62,8 @@ TEST(Soak, ThousandsOfRandomGamesKeepTheirBooks) {
         };
         const std::string deal = cp1250::fromUtf8("Rozdávám.");
         ASSERT_TRUE(player.run());
-        games += static_cast<int>(std::count(player.speaker.spoken.begin(), player.speaker.spoken.end(), deal));
+        games +=
+            static_cast<int>(std::count(player.speaker.spoken.begin(), player.speaker.spoken.end(), deal));
         ASSERT_LE(game.maxdepth, 1);
     }
     EXPECT_GT(moves, 10000);

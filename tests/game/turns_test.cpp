@@ -27,7 +27,8 @@ TEST_P(KeyTest, AnswersTheKeyAloud) {
     d.hands({"8", "král", "9"}, {"10"});
     d.runtime->poke(44501, GetParam().playerlevel);
     d.runtime->poke(44500, GetParam().complevel);
-    for (const auto& key : GetParam().keys) d.keys({key});
+    for (const auto& key : GetParam().keys)
+        d.keys({key});
     EXPECT_FALSE(d.runfrom(Step::playerturn));
     EXPECT_EQ(d.spoken(), GetParam().spoken);
     EXPECT_EQ(d.count(playertone), 1);
@@ -44,13 +45,13 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"k_says_the_card", {right, "k"}, {"král", "král"}},
         KeyCase{"h_says_the_effect", {"h"}, {"Tato karta ", "zvyšuje o 8"}},
         KeyCase{"escape_does_not_leave", {escape}, {"Z této hry se tak snadno nedostaneš"}},
-        KeyCase{"s_says_the_pile", {"s"}, {"0"}},
-        KeyCase{"unknown_keys_are_silent", {"x", "H", "S"}, {}},
+        KeyCase{"s_says_the_pile", {"s"}, {"0"}}, KeyCase{"unknown_keys_are_silent", {"x", "H", "S"}, {}},
         KeyCase{"p_explains_the_letters",
                 {"p"},
-                {"Vysvětlení jednotlivých písmen:", "s=kolik je právě na hromádce,", "k=karta, na které právě jsi,",
-                 "h=hodnota karty, na které právě jsi,", "j=tvůj stav ponoření,", "t=můj stav ponoření,",
-                 "v=vyhledání karty,", "p=popis funkčních písmen."}},
+                {"Vysvětlení jednotlivých písmen:", "s=kolik je právě na hromádce,",
+                 "k=karta, na které právě jsi,", "h=hodnota karty, na které právě jsi,",
+                 "j=tvůj stav ponoření,", "t=můj stav ponoření,", "v=vyhledání karty,",
+                 "p=popis funkčních písmen."}},
         KeyCase{"j_not_sunk", {"j"}, {"Nejsi ještě namočen"}},
         KeyCase{"j_sunk_to_the_waist", {"j"}, {"Jsi namočen po ", "pás"}, 3, 0},
         KeyCase{"t_not_sunk", {"t"}, {"Nejsem vůbec namočen"}},
@@ -132,7 +133,8 @@ class LayTest : public testing::TestWithParam<LayCase> {};
 TEST_P(LayTest, FollowsThePileRules) {
     GameDriver d;
     d.hands(GetParam().player, {"eso"}, GetParam().pile);
-    for (const auto& key : GetParam().keys) d.keys({key});
+    for (const auto& key : GetParam().keys)
+        d.keys({key});
     d.runfrom(Step::playerturn);
     const Texts spoken = d.spoken();
     const Texts& expected = GetParam().spokenStart;
@@ -144,19 +146,33 @@ TEST_P(LayTest, FollowsThePileRules) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LayTest,
-    testing::Values(
-        LayCase{"seven_at_ten", {"7", "8"}, 10, {enter}, {"5"}, 5, 1},
-        LayCase{"seven_at_nine_is_refused_and_the_keys_go_on",
-                {"7", "8"}, 9, {enter, "s"}, {"Tato karta nemůže být za tím použita.", "9"}, -1, 1},
-        LayCase{"ace_at_twenty", {"eso", "8"}, 20, {enter}, {"10"}, 10, 1},
-        LayCase{"ace_at_nineteen_is_refused",
-                {"eso", "8"}, 19, {enter}, {"Tato karta nemůže být za tím použita."}, -1, 1},
-        LayCase{"eight_at_52_makes_60", {"8", "9"}, 52, {enter}, {"60"}, 60, 1},
-        LayCase{"nine_at_52_restarts_the_turn_at_the_first_card",
-                {"8", "9"}, 52, {right, enter, "k"}, {"9", "Tuto kartu teď nemůžeš použít.", "8"}, -1, 2}),
-    [](const testing::TestParamInfo<LayCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, LayTest,
+                         testing::Values(LayCase{"seven_at_ten", {"7", "8"}, 10, {enter}, {"5"}, 5, 1},
+                                         LayCase{"seven_at_nine_is_refused_and_the_keys_go_on",
+                                                 {"7", "8"},
+                                                 9,
+                                                 {enter, "s"},
+                                                 {"Tato karta nemůže být za tím použita.", "9"},
+                                                 -1,
+                                                 1},
+                                         LayCase{"ace_at_twenty", {"eso", "8"}, 20, {enter}, {"10"}, 10, 1},
+                                         LayCase{"ace_at_nineteen_is_refused",
+                                                 {"eso", "8"},
+                                                 19,
+                                                 {enter},
+                                                 {"Tato karta nemůže být za tím použita."},
+                                                 -1,
+                                                 1},
+                                         LayCase{
+                                             "eight_at_52_makes_60", {"8", "9"}, 52, {enter}, {"60"}, 60, 1},
+                                         LayCase{"nine_at_52_restarts_the_turn_at_the_first_card",
+                                                 {"8", "9"},
+                                                 52,
+                                                 {right, enter, "k"},
+                                                 {"9", "Tuto kartu teď nemůžeš použít.", "8"},
+                                                 -1,
+                                                 2}),
+                         [](const testing::TestParamInfo<LayCase>& info) { return info.param.name; });
 
 TEST(LayCard, TheMoveIsRecordedAndTheHandCloses) {
     GameDriver d;
@@ -227,7 +243,8 @@ TEST(HighCardCheck, AHandOfHighCardsLoses) {
     EXPECT_EQ(d.count(playertone), 0);
     // Three prints on one line: the word follows "po" without a blank.
     bool found = false;
-    for (int row = 0; row < 24; ++row) found = found || d.screenLine(row).rfind("Ponořuješ se do bahna ponos.", 0) == 0;
+    for (int row = 0; row < 24; ++row)
+        found = found || d.screenLine(row).rfind("Ponořuješ se do bahna ponos.", 0) == 0;
     EXPECT_TRUE(found);
 }
 
@@ -245,8 +262,9 @@ TEST(EmptyHand, ThePlayersLastCardWins) {
     d.hands({"8"}, {"10", "9"});
     d.keys({enter});
     d.runfrom(Step::playerturn);
-    EXPECT_EQ(d.spoken(), (Texts{"8", "Právě jsi vyhodil poslední kartu. Jsi vítěz.", "Ponořuji se do bahna po",
-                                 "kotníky", "Chceš si přehrát záznam právě dokončené hry?"}));
+    EXPECT_EQ(d.spoken(),
+              (Texts{"8", "Právě jsi vyhodil poslední kartu. Jsi vítěz.", "Ponořuji se do bahna po",
+                     "kotníky", "Chceš si přehrát záznam právě dokončené hry?"}));
     EXPECT_EQ(d.count(computertone), 0);
 }
 
@@ -254,9 +272,9 @@ TEST(EmptyHand, TheComputersLastCardWins) {
     GameDriver d;
     d.hands({"8"}, {"9"});
     d.runfrom(Step::computerturn);
-    EXPECT_EQ(d.spoken(), (Texts{"9", "9", "Právě jsem vyhodil poslední kartu. Jsem vítěz.",
-                                 "Ponořuješ se do bahna po", "kotníky",
-                                 "Chceš si přehrát záznam právě dokončené hry?"}));
+    EXPECT_EQ(d.spoken(),
+              (Texts{"9", "9", "Právě jsem vyhodil poslední kartu. Jsem vítěz.", "Ponořuješ se do bahna po",
+                     "kotníky", "Chceš si přehrát záznam právě dokončené hry?"}));
     EXPECT_EQ(d.runtime->peek(44501), 1);
 }
 

@@ -1,5 +1,5 @@
-#include <fstream>
 #include <QString>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <regex>
@@ -26,7 +26,8 @@ TEST_P(BrailleTableTest, CellsTypeWhatTheTableSays) {
     BrailleTables tables;
     loadbrailletable(dir / "czech.zbt", tables);
     BrailleKeyboard keyboard(tables);
-    for (const auto& [dots, text] : GetParam().typed) EXPECT_EQ(keyboard.translatechord(dots), text) << dots;
+    for (const auto& [dots, text] : GetParam().typed)
+        EXPECT_EQ(keyboard.translatechord(dots), text) << dots;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -35,8 +36,10 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"single_entry", "[characters]\r\nx=1\r\n", {{"1", "x"}, {"2", ""}, {"12", ""}}},
         TableCase{"header_in_other_case_is_ignored", "[Characters]\r\nx=1\r\n", {{"1", ""}}},
         TableCase{"header_with_a_trailing_blank_is_ignored", "[characters] \r\nx=1\r\n", {{"1", ""}}},
-        TableCase{"lines_before_any_header_are_ignored", "y=1\r\n[characters]\r\nx=2\r\n", {{"1", ""}, {"2", "x"}}},
-        TableCase{"non_hash_lines_in_prefixes_are_ignored", "[prefixes]\r\ncap=6\r\n[characters]\r\nq=6\r\n",
+        TableCase{
+            "lines_before_any_header_are_ignored", "y=1\r\n[characters]\r\nx=2\r\n", {{"1", ""}, {"2", "x"}}},
+        TableCase{"non_hash_lines_in_prefixes_are_ignored",
+                  "[prefixes]\r\ncap=6\r\n[characters]\r\nq=6\r\n",
                   {{"6", "q"}}},
         TableCase{"the_first_of_two_equal_cells_wins", "[characters]\r\na=1\r\nb=1\r\n", {{"1", "a"}}},
         TableCase{"capital_section_holds_for_one_character",
@@ -45,14 +48,19 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"other_prefix_stays_until_a_space",
                   "[prefixes]\r\n#num=3456\r\n[characters]\r\na=1\r\nb=12\r\n[#num]\r\n1=1\r\n",
                   {{"3456", ""}, {"1", "1"}, {"12", ""}, {"1", "1"}, {" ", " "}, {"1", "a"}}},
-        TableCase{"a_new_prefix_replaces_the_old",
-                  "[prefixes]\r\n#num=3456\r\n#cap=6\r\n[characters]\r\na=1\r\n[#num]\r\n1=1\r\n[#cap]\r\nA=1\r\n",
-                  {{"3456", ""}, {"6", ""}, {"1", "A"}, {"1", "a"}}},
-        TableCase{"second_prefixes_section_replaces_the_first",
-                  "[prefixes]\r\n#cap=6\r\n#num=3456\r\n[prefixes]\r\n#x=5\r\n[characters]\r\nz=6\r\nw=3456\r\n",
-                  {{"6", "z"}, {"3456", "w"}, {"5", ""}}},
-        TableCase{"nothing_is_trimmed", "[characters]\r\na =1\r\nb= 2\r\n", {{"1", "a "}, {" 2", "b"}, {"2", ""}}},
-        TableCase{"other_sections_are_skipped", "[remarks]\r\nx=1\r\n[characters]\r\ny=2\r\n", {{"1", ""}, {"2", "y"}}},
+        TableCase{
+            "a_new_prefix_replaces_the_old",
+            "[prefixes]\r\n#num=3456\r\n#cap=6\r\n[characters]\r\na=1\r\n[#num]\r\n1=1\r\n[#cap]\r\nA=1\r\n",
+            {{"3456", ""}, {"6", ""}, {"1", "A"}, {"1", "a"}}},
+        TableCase{
+            "second_prefixes_section_replaces_the_first",
+            "[prefixes]\r\n#cap=6\r\n#num=3456\r\n[prefixes]\r\n#x=5\r\n[characters]\r\nz=6\r\nw=3456\r\n",
+            {{"6", "z"}, {"3456", "w"}, {"5", ""}}},
+        TableCase{
+            "nothing_is_trimmed", "[characters]\r\na =1\r\nb= 2\r\n", {{"1", "a "}, {" 2", "b"}, {"2", ""}}},
+        TableCase{"other_sections_are_skipped",
+                  "[remarks]\r\nx=1\r\n[characters]\r\ny=2\r\n",
+                  {{"1", ""}, {"2", "y"}}},
         TableCase{"an_undefined_cell_keeps_the_prefix",
                   "[prefixes]\r\n#cap=6\r\n[characters]\r\na=1\r\n[#cap]\r\nA=1\r\n",
                   {{"6", ""}, {"2", ""}, {"1", "A"}}}),
@@ -78,7 +86,8 @@ TEST_P(KeymapTest, FillsTheEchoTable) {
         failure = error.what();
     }
     EXPECT_EQ(failure, GetParam().failure ? GetParam().failure : "");
-    for (const auto& [code, text] : GetParam().said) EXPECT_EQ(echolookup(table, code), text) << code;
+    for (const auto& [code, text] : GetParam().said)
+        EXPECT_EQ(echolookup(table, code), text) << code;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -90,16 +99,21 @@ INSTANTIATE_TEST_SUITE_P(
         KeymapCase{"empty_lines_use_no_slot", "\r\n\r\n66=b\r\n", {{66, "b"}, {0, ""}}, nullptr},
         KeymapCase{"text_keeps_further_equals", "61=rovná=se\r\n", {{61, "rovná=se"}}, nullptr},
         KeymapCase{"missing_code_means_nothing", "65=a\r\n", {{66, ""}}, nullptr},
-        KeymapCase{"a_line_without_a_code_stops_with_its_number", "65=a\r\nhello\r\n66=b\r\n", {{65, "a"}, {66, ""}},
+        KeymapCase{"a_line_without_a_code_stops_with_its_number",
+                   "65=a\r\nhello\r\n66=b\r\n",
+                   {{65, "a"}, {66, ""}},
                    "czech.zky, line 2: '' is not a valid integer value"},
-        KeymapCase{"a_code_that_is_not_a_number", "65=a\r\nx1=b\r\n", {{65, "a"}},
+        KeymapCase{"a_code_that_is_not_a_number",
+                   "65=a\r\nx1=b\r\n",
+                   {{65, "a"}},
                    "czech.zky, line 2: 'x1' is not a valid integer value"}),
     [](const testing::TestParamInfo<KeymapCase>& info) { return info.param.name; });
 
 TEST(Keymap, The257thEntryOverwritesTheFirst) {
     TempDir dir;
     std::string file;
-    for (int i = 0; i < 257; ++i) file += std::to_string(i == 256 ? 7 : (i % 250) + 1) + "=e" + std::to_string(i) + "\r\n";
+    for (int i = 0; i < 257; ++i)
+        file += std::to_string(i == 256 ? 7 : (i % 250) + 1) + "=e" + std::to_string(i) + "\r\n";
     dir.write("czech.zky", file);
     EchoTable table;
     loadkeymap(dir / "czech.zky", table);
@@ -128,24 +142,25 @@ TEST_P(ReadChordTest, ReadsTheDotKeysHeld) {
     BrailleKeyboard keyboard(tables);
     keyboard.pendingprefix = "#cap";
     KeyStateTracker keys;
-    for (int key : GetParam().down) keys.press(key);
+    for (int key : GetParam().down)
+        keys.press(key);
     keyboard.readchord(keys);
     EXPECT_EQ(keyboard.chord, GetParam().chord);
-    EXPECT_EQ(keyboard.pendingprefix, std::string(GetParam().chord).find_first_of("123456") != std::string::npos
-                                          ? "#cap" : "");
+    EXPECT_EQ(keyboard.pendingprefix,
+              std::string(GetParam().chord).find_first_of("123456") != std::string::npos ? "#cap" : "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ReadChordTest,
-                         testing::Values(ChordCase{"f_and_k", {'K', 'F'}, "15"},
-                                         ChordCase{"all_six", {'L', 'K', 'J', 'S', 'D', 'F'}, "123456"},
-                                         ChordCase{"space_with_a_dot_counts_only_the_dot", {vk::space, 'D'}, "2"},
-                                         ChordCase{"space_alone", {vk::space}, " "},
-                                         ChordCase{"another_letter", {'Q'}, ""}),
-                         [](const testing::TestParamInfo<ChordCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadChordTest,
+    testing::Values(ChordCase{"f_and_k", {'K', 'F'}, "15"},
+                    ChordCase{"all_six", {'L', 'K', 'J', 'S', 'D', 'F'}, "123456"},
+                    ChordCase{"space_with_a_dot_counts_only_the_dot", {vk::space, 'D'}, "2"},
+                    ChordCase{"space_alone", {vk::space}, " "}, ChordCase{"another_letter", {'Q'}, ""}),
+    [](const testing::TestParamInfo<ChordCase>& info) { return info.param.name; });
 
 // The cells of Czech braille as liblouis, the reference of braille users' tools, defines them.
-std::map<std::string, std::string> liblouisCells(std::map<std::string, std::string>& digits, std::string& capsign,
-                                                 std::string& numsign) {
+std::map<std::string, std::string> liblouisCells(std::map<std::string, std::string>& digits,
+                                                 std::string& capsign, std::string& numsign) {
     std::map<std::string, std::string> letters;
     const std::string tables = "/usr/share/liblouis/tables/";
     std::ifstream chardefs(tables + "cs-chardefs.cti");
@@ -174,7 +189,8 @@ std::map<std::string, std::string> liblouisCells(std::map<std::string, std::stri
     std::ifstream litdigits(tables + "litdigits6Dots.uti");
     while (std::getline(litdigits, line)) {
         std::smatch m;
-        if (std::regex_search(line, m, std::regex(R"(^litdigit\s+([0-9])\s+([1-6]+))"))) digits[m[1].str()] = m[2].str();
+        if (std::regex_search(line, m, std::regex(R"(^litdigit\s+([0-9])\s+([1-6]+))")))
+            digits[m[1].str()] = m[2].str();
     }
     return letters;
 }
@@ -196,12 +212,14 @@ TEST(CzechBrailleTable, AgreesWithLiblouis) {
         EXPECT_EQ(cp1250::toUtf8(keyboard.translatechord(dots)), letter) << dots;
         EXPECT_EQ(keyboard.translatechord(capsign), "");
         const std::string capital = cp1250::toUtf8(keyboard.translatechord(dots));
-        EXPECT_EQ(capital, cp1250::toUtf8(cp1250::fromUtf8(QString::fromStdString(letter).toUpper().toStdString())))
+        EXPECT_EQ(capital,
+                  cp1250::toUtf8(cp1250::fromUtf8(QString::fromStdString(letter).toUpper().toStdString())))
             << "capital of " << letter;
     }
     keyboard.pendingprefix.clear();
     EXPECT_EQ(keyboard.translatechord(numsign), "");
-    for (const auto& [digit, dots] : digits) EXPECT_EQ(keyboard.translatechord(dots), digit) << dots;
+    for (const auto& [digit, dots] : digits)
+        EXPECT_EQ(keyboard.translatechord(dots), digit) << dots;
     EXPECT_EQ(keyboard.translatechord(" "), " ");
     EXPECT_EQ(keyboard.translatechord(digits["1"]), "a"); // the number sign ended with the space
 }

@@ -36,7 +36,8 @@ struct HeardWaves : AnyWaves {
     explicit HeardWaves(Heard* h) : heard(h) {}
     void play(const std::string& name, const PlayParams& params) override {
         AnyWaves::play(name, params);
-        if (name == "beep" || name.rfind("click", 0) == 0) heard->log.push_back(name == "beep" ? "<beep>" : "<click>");
+        if (name == "beep" || name.rfind("click", 0) == 0)
+            heard->log.push_back(name == "beep" ? "<beep>" : "<click>");
     }
 };
 
@@ -54,8 +55,11 @@ protected:
     BrailleKeyboard braille{tables};
     bool brailleOn = false;
     int reviews = 0;
-    TForm2 dialog{runtime, &speech, &braille,
-                  {.openreview = [this] { return ++reviews, true; }, .braillekeys = [this] { return brailleOn; }}};
+    TForm2 dialog{
+        runtime,
+        &speech,
+        &braille,
+        {.openreview = [this] { return ++reviews, true; }, .braillekeys = [this] { return brailleOn; }}};
 
     void SetUp() override {
         // A chord (the capital cue) ends at the next turn of the loop.
@@ -64,7 +68,8 @@ protected:
         });
         speech.voiceallowed = speech.engineready = speech.voiceselected = true;
         speech.echotable = &echoes;
-        for (int c = 1; c < 256; ++c) echoes[c] = {static_cast<uint8_t>(c), std::string(1, static_cast<char>(c))};
+        for (int c = 1; c < 256; ++c)
+            echoes[c] = {static_cast<uint8_t>(c), std::string(1, static_cast<char>(c))};
         echoes[32] = {32, "space"};
         dialog.show();
         dialog.inputedit->setFocus();
@@ -100,7 +105,8 @@ TEST_F(InputKeysTest, DeleteSaysTheCharacterAtTheCaret) {
     key(Qt::Key_Delete);
     key(Qt::Key_End);
     key(Qt::Key_Delete);
-    EXPECT_EQ(heardLog(), (std::vector<std::string>{"<click>", "x", "<click>", "<beep>", "<click>", "<beep>"}));
+    EXPECT_EQ(heardLog(),
+              (std::vector<std::string>{"<click>", "x", "<click>", "<beep>", "<click>", "<beep>"}));
 }
 
 TEST_F(InputKeysTest, TheEdgesBeepOnlyOnTheSecondAttempt) {
@@ -110,9 +116,9 @@ TEST_F(InputKeysTest, TheEdgesBeepOnlyOnTheSecondAttempt) {
     key(Qt::Key_Right); // again: a click and a beep
     EXPECT_EQ(heardLog(), (std::vector<std::string>{"<click>", "<click>", "<beep>"}));
     forget();
-    key(Qt::Key_Left);  // onto b
-    key(Qt::Key_Left);  // lands on the start: says a
-    key(Qt::Key_Left);  // at the start already: says a and beeps
+    key(Qt::Key_Left); // onto b
+    key(Qt::Key_Left); // lands on the start: says a
+    key(Qt::Key_Left); // at the start already: says a and beeps
     EXPECT_EQ(heardLog(), (std::vector<std::string>{"b", "a", "a", "<beep>"}));
     forget();
     key(Qt::Key_End); // End always clicks and beeps

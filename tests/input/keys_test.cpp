@@ -25,9 +25,14 @@ TEST_P(ArrowReviewTest, UpOrDownAloneOpensTheReviewOnceARunHasStarted) {
     KeyStateTracker state;
     int reviews = 0;
     MainWindowKeys keys(runtime, state,
-                        {.openreview = [&] { ++reviews; return c.reviewOn; },
+                        {.openreview =
+                             [&] {
+                                 ++reviews;
+                                 return c.reviewOn;
+                             },
                          .programstarted = [&] { return c.started; }});
-    for (int key : c.held) state.press(key);
+    for (int key : c.held)
+        state.press(key);
     state.press(c.key);
     keys.keyDown(c.key, c.shift, false);
     EXPECT_EQ(reviews, c.reviews);
@@ -40,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ReviewCase{"up_after_a_run_started", true, true, {}, vk::up, false, 1, 0},
                     ReviewCase{"down_after_a_run_started", true, true, {}, vk::down, false, 1, 0},
                     ReviewCase{"shift_up_does_not_review", true, true, {}, vk::up, true, 0, 145},
-                    ReviewCase{"up_with_space_does_not_review", true, true, {vk::space}, vk::up, false, 0, 161},
+                    ReviewCase{
+                        "up_with_space_does_not_review", true, true, {vk::space}, vk::up, false, 0, 161},
                     ReviewCase{"up_with_left_does_not_review", true, true, {vk::left}, vk::up, false, 0, 133},
                     ReviewCase{"review_switched_off_keeps_the_code", true, false, {}, vk::up, false, 1, 129}),
     [](const testing::TestParamInfo<ReviewCase>& info) { return info.param.name; });

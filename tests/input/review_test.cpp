@@ -17,12 +17,18 @@ namespace {
 struct ReviewTexts : Texts {
     std::string text(int index) const override {
         switch (index) {
-        case 26: return "Obrazovka";
-        case 29: return "empty line";
-        case 30: return "end of screen";
-        case 31: return "line";
-        case 32: return "column";
-        default: return "";
+        case 26:
+            return "Obrazovka";
+        case 29:
+            return "empty line";
+        case 30:
+            return "end of screen";
+        case 31:
+            return "line";
+        case 32:
+            return "column";
+        default:
+            return "";
         }
     }
 };
@@ -57,7 +63,8 @@ protected:
             if (QTest::qWaitForWindowExposed(&review)) {
                 voice.texts.clear();
                 clicksBefore = clicks();
-                for (const auto& [key, modifiers] : keys) QTest::keyClick(review.virtualscrmemo, key, modifiers);
+                for (const auto& [key, modifiers] : keys)
+                    QTest::keyClick(review.virtualscrmemo, key, modifiers);
                 clicksDuring = clicks() - clicksBefore;
                 QTest::keyClick(review.virtualscrmemo, Qt::Key_Escape);
             }
@@ -77,7 +84,9 @@ TEST_F(ReviewTest, OpensWithItsTonesAndWordsAndClosesWithEsc) {
     EXPECT_TRUE(walk({}));
     EXPECT_EQ(runtime.keybuffer, "");
     EXPECT_EQ(voice.texts.back(), "end of screen");
-    EXPECT_EQ(std::count_if(waves.played.begin(), waves.played.end(), [](const PlayedNote& n) { return n.item == "snd15"; }), 2);
+    EXPECT_EQ(std::count_if(waves.played.begin(), waves.played.end(),
+                            [](const PlayedNote& n) { return n.item == "snd15"; }),
+              2);
 }
 
 TEST_F(ReviewTest, TheProgramCanSwitchTheReviewOff) {
@@ -94,7 +103,8 @@ TEST_F(ReviewTest, F2SaysTheLineAndColumn) {
         if (QTest::qWaitForWindowExposed(&review)) {
             QTest::keyClick(review.virtualscrmemo, Qt::Key_Down);
             QTest::keyClick(review.virtualscrmemo, Qt::Key_Down);
-            for (int i = 0; i < 11; ++i) QTest::keyClick(review.virtualscrmemo, Qt::Key_Right);
+            for (int i = 0; i < 11; ++i)
+                QTest::keyClick(review.virtualscrmemo, Qt::Key_Right);
             voice.texts.clear();
             QTest::keyClick(review.virtualscrmemo, Qt::Key_F2);
             said = voice.texts;

@@ -13,12 +13,15 @@ TEST(Cp1250, CzechLettersRoundTrip) {
 
 TEST(Cp1250, EveryByteSurvivesARoundTrip) {
     std::string all;
-    for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+    for (int b = 0; b < 256; ++b)
+        all += static_cast<char>(b);
     EXPECT_EQ(cp1250::fromUtf8(cp1250::toUtf8(all)), all);
 }
 
 TEST(Cp1250, UnknownOrBrokenInputBecomesQuestionMarks) {
     EXPECT_EQ(cp1250::fromUtf8("日"), "?");
     EXPECT_EQ(cp1250::fromUtf8("a\xC3"), "a?");
-    EXPECT_EQ(cp1250::fromUtf8("\xFF" "b"), "?b");
+    EXPECT_EQ(cp1250::fromUtf8("\xFF"
+                               "b"),
+              "?b");
 }

@@ -36,7 +36,8 @@ class InputstrTest : public testing::TestWithParam<InputCase> {};
 
 TEST_P(InputstrTest, TakesValuesFromTheTypedLine) {
     ScriptedDialog dialog;
-    for (const auto& line : GetParam().lines) dialog.answers.push_back(line);
+    for (const auto& line : GetParam().lines)
+        dialog.answers.push_back(line);
     RecordingSpeaker speaker;
     FixedTexts texts;
     Runtime runtime({.speaker = &speaker, .texts = &texts, .inputDialog = &dialog});
@@ -93,8 +94,8 @@ protected:
 
     void open(const std::string& content) {
         dir.write("data.dta", content);
-        runtime = std::make_unique<Runtime>(RuntimeHooks{
-            .texts = &texts, .terminator = &terminator, .workdir = dir.path()});
+        runtime = std::make_unique<Runtime>(
+            RuntimeHooks{.texts = &texts, .terminator = &terminator, .workdir = dir.path()});
         runtime->opendatafile();
     }
     std::string failureOfNextRead() {
@@ -118,7 +119,8 @@ class DataItemsTest : public DataFileTest, public testing::WithParamInterface<Da
 
 TEST_P(DataItemsTest, ReadsItemsThenFails) {
     open(GetParam().content);
-    for (double expected : GetParam().items) EXPECT_EQ(runtime->readnum(), expected);
+    for (double expected : GetParam().items)
+        EXPECT_EQ(runtime->readnum(), expected);
     EXPECT_EQ(failureOfNextRead(), GetParam().failure);
 }
 
@@ -127,13 +129,19 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         DataCase{"double_comma_is_an_empty_item", "5,,6", {5}, "'' is not a valid floating point value"},
         DataCase{"crlf_lines", "7\r\n8", {7, 8}, "'' is not a valid floating point value"},
-        DataCase{"comma_before_line_end_makes_no_item", "1,2.5,\r\n3\r\n", {1, 2.5, 3},
+        DataCase{"comma_before_line_end_makes_no_item",
+                 "1,2.5,\r\n3\r\n",
+                 {1, 2.5, 3},
                  "'' is not a valid floating point value"},
         DataCase{"empty_line_is_an_empty_item", "1\r\n\r\n2", {1}, "'' is not a valid floating point value"},
-        DataCase{"blanks_and_line_feeds_ignored_inside", " 1 2\n3 ,\n-4", {123, -4},
+        DataCase{"blanks_and_line_feeds_ignored_inside",
+                 " 1 2\n3 ,\n-4",
+                 {123, -4},
                  "'' is not a valid floating point value"},
         DataCase{"ctrl_z_ends_the_data", "9,\x1a,10", {9}, "'' is not a valid floating point value"},
-        DataCase{"point_is_the_decimal_point", "2.5,-0.25,1e3", {2.5, -0.25, 1000},
+        DataCase{"point_is_the_decimal_point",
+                 "2.5,-0.25,1e3",
+                 {2.5, -0.25, 1000},
                  "'' is not a valid floating point value"},
         DataCase{"letters_fail_with_the_item", "1,x2", {1}, "'x2' is not a valid floating point value"},
         DataCase{"two_points_fail", "1.2.3", {}, "'1.2.3' is not a valid floating point value"},

@@ -52,7 +52,8 @@ TEST_P(LoadramTest, LoadsAtMostTheMemoryAndLeavesTheRest) {
     const LoadCase& c = GetParam();
     TempDir dir;
     std::string content;
-    for (size_t i = 0; i < c.fileSize && c.fileSize != SIZE_MAX; ++i) content += static_cast<char>(i % 251 + 1);
+    for (size_t i = 0; i < c.fileSize && c.fileSize != SIZE_MAX; ++i)
+        content += static_cast<char>(i % 251 + 1);
     if (c.fileSize != SIZE_MAX) dir.write("ram.dat", content);
 
     Runtime runtime({.workdir = dir.path()});
@@ -115,7 +116,8 @@ TEST(ReturnStack, PopsInReverseOrderAndClears) {
     EXPECT_EQ(popreturn(top), 20);
     EXPECT_EQ(popreturn(top), 10);
     EXPECT_TRUE(top.empty());
-    for (int i = 0; i < 1000; ++i) pushreturn(i, top);
+    for (int i = 0; i < 1000; ++i)
+        pushreturn(i, top);
     clearstack(top);
     EXPECT_TRUE(top.empty());
     EXPECT_THROW(popreturn(top), RuntimeError);

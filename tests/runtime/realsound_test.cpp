@@ -47,7 +47,8 @@ private:
 
 double rms(const std::vector<float>& samples, size_t from, size_t to) {
     double sum = 0;
-    for (size_t i = from; i < to; ++i) sum += samples[i] * samples[i];
+    for (size_t i = from; i < to; ++i)
+        sum += samples[i] * samples[i];
     return std::sqrt(sum / std::max<size_t>(1, to - from));
 }
 
@@ -96,7 +97,8 @@ TEST_F(RealSoundTest, FourValuesSoundTogether) {
     const auto& s = clock.rendered;
     const size_t a = rate * 0.02, b = rate * 0.18;
     const double quiet = strength(s, a, b, 290);
-    for (double f : {262.0, 330.0, 392.0, 523.0}) EXPECT_GT(strength(s, a, b, f), 10 * quiet) << f;
+    for (double f : {262.0, 330.0, 392.0, 523.0})
+        EXPECT_GT(strength(s, a, b, f), 10 * quiet) << f;
 }
 
 TEST_F(RealSoundTest, MinusTwoThousandIsTwentyDecibelsDown) {

@@ -25,7 +25,8 @@ TEST_P(ScreenwriteTest, LeavesTheCursorWhereTheNotetakerWould) {
     screen.screenwrite(std::string(c.length, 'x'), c.mode);
     EXPECT_EQ(screen.cursor().getcolumn(), c.endColumn);
     EXPECT_EQ(screen.cursor().getrow(), c.endRow);
-    for (const auto& line : screen.lines()) EXPECT_TRUE(line.empty() || line.size() == 80) << line;
+    for (const auto& line : screen.lines())
+        EXPECT_TRUE(line.empty() || line.size() == 80) << line;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -52,7 +53,8 @@ TEST(Screenwrite, WrapsPiecesOntoTheFollowingLines) {
     VirtualScreen screen;
     screen.cursor().setcolumn(10);
     std::string text;
-    for (int i = 0; i < 200; ++i) text += static_cast<char>('a' + i % 26);
+    for (int i = 0; i < 200; ++i)
+        text += static_cast<char>('a' + i % 26);
     screen.screenwrite(text, sepnone);
     EXPECT_EQ(screen.lines()[0], std::string(10, ' ') + text.substr(0, 70));
     EXPECT_EQ(screen.lines()[1], text.substr(70, 80));
@@ -62,7 +64,8 @@ TEST(Screenwrite, WrapsPiecesOntoTheFollowingLines) {
 
 TEST(Screenwrite, ScrollingDropsTheTopLineAndAddsAnEmptyOne) {
     VirtualScreen screen;
-    for (int row = 0; row < 24; ++row) screen.screenwrite("line" + std::to_string(row), sepnewline);
+    for (int row = 0; row < 24; ++row)
+        screen.screenwrite("line" + std::to_string(row), sepnewline);
     ASSERT_EQ(screen.lines().size(), 24u);
     EXPECT_EQ(screen.lines()[0].substr(0, 5), "line1");
     EXPECT_EQ(screen.lines()[22].substr(0, 6), "line23");

@@ -53,9 +53,9 @@ TEST_F(PlaynotesTest, FourTonesTogetherAtSixtyFourTimesTheirValue) {
     runtime.sndvolume = -2000;
     runtime.playnotes({440, 450, 460, 470}, 1000, 3);
     EXPECT_EQ(waves.played, (std::vector<PlayRecord>{{"snd13", true, 28160, -2000},
-                                                      {"snd23", true, 28800, -2000},
-                                                      {"snd33", true, 29440, -2000},
-                                                      {"snd43", true, 30080, -2000}}));
+                                                     {"snd23", true, 28800, -2000},
+                                                     {"snd33", true, 29440, -2000},
+                                                     {"snd43", true, 30080, -2000}}));
     EXPECT_EQ(timer.started, std::vector<int>{1000});
     EXPECT_EQ(waves.stopped, (std::vector<std::string>{"snd13", "snd23", "snd33", "snd43"}));
     EXPECT_FALSE(runtime.noteplaying);

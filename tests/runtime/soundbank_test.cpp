@@ -10,7 +10,8 @@ namespace {
 
 TEST(SoundBank, TheBuiltBankHoldsEveryItemTheProgramAsksFor) {
     const SoundBank bank = loadSoundBank(KALVO_SOUNDBANK);
-    for (const char* name : {"snd11", "snd13", "snd23", "snd33", "snd43", "snd15", "snd25", "beep", "click2", "click16"})
+    for (const char* name :
+         {"snd11", "snd13", "snd23", "snd33", "snd43", "snd15", "snd25", "beep", "click2", "click16"})
         EXPECT_TRUE(bank.count(name)) << name;
     for (int position = 1; position <= 4; ++position)
         for (int octave : {1, 3, 5}) {
@@ -67,8 +68,16 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, DamagedBankTest,
     testing::Values(DamageCase{"not_an_archive", [] { return std::string(3000, 'x'); }, "sounds.dat"},
                     DamageCase{"empty_file", [] { return std::string(); }, "sounds.dat"},
-                    DamageCase{"member_not_a_wave", [] { return tarOf({{"beep.wav", "RIFF junk"}}); }, "beep.wav"},
-                    DamageCase{"no_waves_at_all", [] { return tarOf({{"readme.txt", "hello"}}); }, "no WAV"},
+                    DamageCase{"member_not_a_wave",
+                               [] {
+                                   return tarOf({{"beep.wav", "RIFF junk"}});
+                               },
+                               "beep.wav"},
+                    DamageCase{"no_waves_at_all",
+                               [] {
+                                   return tarOf({{"readme.txt", "hello"}});
+                               },
+                               "no WAV"},
                     DamageCase{"truncated_archive",
                                [] {
                                    std::string tar = tarOf({{"beep.wav", std::string(5000, 'a')}});

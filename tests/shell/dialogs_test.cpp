@@ -59,15 +59,16 @@ TEST_F(SoundDialogTest, OkStoresTheSwitches) {
     bool trackbarEnabledAtOpening = true;
     open([&] {
         trackbarEnabledAtOpening = dialog.sndvoltrackbar->isEnabled();
-        QTest::mouseClick(dialog.zemlonsoundschk, Qt::LeftButton, {}, QPoint(6, dialog.zemlonsoundschk->height() / 2));
+        QTest::mouseClick(dialog.zemlonsoundschk, Qt::LeftButton, {},
+                          QPoint(6, dialog.zemlonsoundschk->height() / 2));
         EXPECT_TRUE(dialog.sndvoltrackbar->isEnabled());
         dialog.sndvoltrackbar->setValue(50);
         dialog.okbitbtn->click();
     });
     EXPECT_FALSE(trackbarEnabledAtOpening);
     EXPECT_TRUE(shell->runtime.zemlonsounds);
-    EXPECT_EQ(fixture.dir.read("kalvo.ini"),
-              "[voice]\r\nvoiceallowed=0\r\n[sounds]\r\nzemlonsounds=1\r\nsndvolume=-5000\r\n[keyboard]\r\nbraillekeys=0\r\n");
+    EXPECT_EQ(fixture.dir.read("kalvo.ini"), "[voice]\r\nvoiceallowed=0\r\n[sounds]\r\nzemlonsounds="
+                                             "1\r\nsndvolume=-5000\r\n[keyboard]\r\nbraillekeys=0\r\n");
 }
 
 TEST_F(SoundDialogTest, AllowingTheVoiceWithoutAnEngineShowsTheMessage) {
@@ -77,7 +78,8 @@ TEST_F(SoundDialogTest, AllowingTheVoiceWithoutAnEngineShowsTheMessage) {
     });
     EXPECT_FALSE(shell->voiceallowed);
     ASSERT_EQ(fixture.messages.shown.size(), 1u);
-    EXPECT_EQ(cp1250::toUtf8(fixture.messages.shown[0]), "Nelze povolit hlas. Žádné hlasy nejsou k dispozici.");
+    EXPECT_EQ(cp1250::toUtf8(fixture.messages.shown[0]),
+              "Nelze povolit hlas. Žádné hlasy nejsou k dispozici.");
 }
 
 TEST(EngineSwitch, TwoClicksRestoreTheEngineAndWriteTheKeyTwice) {

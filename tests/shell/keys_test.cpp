@@ -19,7 +19,9 @@ struct KeyAction {
 KeyAction down(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const char* text = "") {
     return {true, key, modifiers, text};
 }
-KeyAction up(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { return {false, key, modifiers}; }
+KeyAction up(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    return {false, key, modifiers};
+}
 
 struct KeyCase {
     const char* name;
@@ -43,7 +45,9 @@ TEST_P(MainWindowKeyTest, FillsThePendingKey) {
     EXPECT_EQ(shell->runtime.keybuffer, GetParam().pending);
 }
 
-std::string code(int c) { return std::string(1, static_cast<char>(c)); }
+std::string code(int c) {
+    return std::string(1, static_cast<char>(c));
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MainWindowKeyTest,
@@ -52,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"left_and_down", {down(Qt::Key_Left), down(Qt::Key_Down)}, code(134)},
         KeyCase{"up_and_right", {down(Qt::Key_Up), down(Qt::Key_Right)}, code(137)},
         KeyCase{"up_right_and_down", {down(Qt::Key_Up), down(Qt::Key_Right), down(Qt::Key_Down)}, code(139)},
-        KeyCase{"all_four", {down(Qt::Key_Up), down(Qt::Key_Right), down(Qt::Key_Down), down(Qt::Key_Left)},
+        KeyCase{"all_four",
+                {down(Qt::Key_Up), down(Qt::Key_Right), down(Qt::Key_Down), down(Qt::Key_Left)},
                 code(143)},
         KeyCase{"all_four_with_shift_and_space",
                 {down(Qt::Key_Space, Qt::NoModifier, " "), down(Qt::Key_Up, Qt::ShiftModifier),
@@ -60,27 +65,31 @@ INSTANTIATE_TEST_SUITE_P(
                  down(Qt::Key_Left, Qt::ShiftModifier)},
                 code(191)},
         KeyCase{"shift_left", {down(Qt::Key_Left, Qt::ShiftModifier)}, code(148)},
-        KeyCase{"space_and_right", {down(Qt::Key_Space, Qt::NoModifier, " "), down(Qt::Key_Right)}, code(168)},
+        KeyCase{
+            "space_and_right", {down(Qt::Key_Space, Qt::NoModifier, " "), down(Qt::Key_Right)}, code(168)},
         KeyCase{"released_arrow_is_gone", {down(Qt::Key_Right), up(Qt::Key_Right)}, ""},
         KeyCase{"backspace", {down(Qt::Key_Backspace, Qt::NoModifier, "\b")}, code(8)},
         KeyCase{"shift_backspace", {down(Qt::Key_Backspace, Qt::ShiftModifier, "\b")}, code(25)},
-        KeyCase{"enter_from_its_key_down_on", {down(Qt::Key_Return, Qt::NoModifier, "\r"), up(Qt::Key_Return)},
+        KeyCase{"enter_from_its_key_down_on",
+                {down(Qt::Key_Return, Qt::NoModifier, "\r"), up(Qt::Key_Return)},
                 code(13)},
         KeyCase{"f8_is_enter", {down(Qt::Key_F8)}, code(13)},
-        KeyCase{"f6_is_backspace", {down(Qt::Key_F6)}, code(8)},
-        KeyCase{"f7", {down(Qt::Key_F7)}, code(7)},
+        KeyCase{"f6_is_backspace", {down(Qt::Key_F6)}, code(8)}, KeyCase{"f7", {down(Qt::Key_F7)}, code(7)},
         KeyCase{"escape", {down(Qt::Key_Escape, Qt::NoModifier, "\x1b")}, code(27)},
         KeyCase{"letter_while_held_is_not_there", {down(Qt::Key_A, Qt::NoModifier, "a")}, ""},
         KeyCase{"letter_after_its_release", {down(Qt::Key_A, Qt::NoModifier, "a"), up(Qt::Key_A)}, "a"},
-        KeyCase{"czech_letter_on_the_digit_row", {down(Qt::Key_2, Qt::NoModifier, "ě"), up(Qt::Key_2)}, "\xEC"},
+        KeyCase{
+            "czech_letter_on_the_digit_row", {down(Qt::Key_2, Qt::NoModifier, "ě"), up(Qt::Key_2)}, "\xEC"},
         KeyCase{"shift_drops_a_letter_not_yet_taken",
-                {down(Qt::Key_A, Qt::NoModifier, "a"), up(Qt::Key_A), down(Qt::Key_Shift, Qt::ShiftModifier)}, ""},
+                {down(Qt::Key_A, Qt::NoModifier, "a"), up(Qt::Key_A), down(Qt::Key_Shift, Qt::ShiftModifier)},
+                ""},
         KeyCase{"releasing_shift_changes_nothing",
                 {down(Qt::Key_Shift, Qt::ShiftModifier), down(Qt::Key_H, Qt::ShiftModifier, "H"),
                  up(Qt::Key_H, Qt::ShiftModifier), up(Qt::Key_Shift)},
                 "H"},
         KeyCase{"f4_without_alt_changes_nothing",
-                {down(Qt::Key_A, Qt::NoModifier, "a"), up(Qt::Key_A), down(Qt::Key_F4)}, "a"}),
+                {down(Qt::Key_A, Qt::NoModifier, "a"), up(Qt::Key_A), down(Qt::Key_F4)},
+                "a"}),
     [](const testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
 
 TEST(MainWindowKeys, AnyKeyDownSilencesSpeechAndEndsATone) {

@@ -115,24 +115,40 @@ TEST_P(LoadSettingsTest, ReadsTheSwitchesOrRecordsTheFirstRun) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, LoadSettingsTest,
     testing::Values(
-        SwitchCase{"only_sapi5_in_voice_section", "[Voice]\nSAPI5=1\n", true, {true, true, 0, false, true}, nullptr},
-        SwitchCase{"all_keys_in_other_case",
-                   "[VOICE]\nVoiceAllowed=0\n[Sounds]\nZemlonSounds=0\nsndVolume=-2550\n[keyboard]\nbraillekeys=5\n",
-                   true, {false, false, -2550, true, false}, nullptr},
-        SwitchCase{"hexadecimal_volume", "[sounds]\nsndvolume=0x10\n", true, {true, true, 16, false, false}, nullptr},
-        SwitchCase{"first_run_without_selectable_voice", nullptr, false, {false, true, 0, false, false},
+        SwitchCase{
+            "only_sapi5_in_voice_section", "[Voice]\nSAPI5=1\n", true, {true, true, 0, false, true}, nullptr},
+        SwitchCase{
+            "all_keys_in_other_case",
+            "[VOICE]\nVoiceAllowed=0\n[Sounds]\nZemlonSounds=0\nsndVolume=-2550\n[keyboard]\nbraillekeys=5\n",
+            true,
+            {false, false, -2550, true, false},
+            nullptr},
+        SwitchCase{"hexadecimal_volume",
+                   "[sounds]\nsndvolume=0x10\n",
+                   true,
+                   {true, true, 16, false, false},
+                   nullptr},
+        SwitchCase{"first_run_without_selectable_voice",
+                   nullptr,
+                   false,
+                   {false, true, 0, false, false},
                    "[voice]\r\nvoiceallowed=0\r\n"},
-        SwitchCase{"first_run_with_selectable_voice", nullptr, true, {true, true, 0, false, false},
+        SwitchCase{"first_run_with_selectable_voice",
+                   nullptr,
+                   true,
+                   {true, true, 0, false, false},
                    "[voice]\r\nvoiceallowed=1\r\n"}),
     [](const testing::TestParamInfo<SwitchCase>& info) { return info.param.name; });
 
 TEST(SaveSettings, ReplacesValuesInPlaceAndAppendsNewKeys) {
     TempDir dir;
-    dir.write("kalvo.ini", "; my comment\r\n[voice]\r\nvoiceallowed = 1\r\nperson=Jakub\r\n\r\n[other]\r\nx=1\r\n");
+    dir.write("kalvo.ini",
+              "; my comment\r\n[voice]\r\nvoiceallowed = 1\r\nperson=Jakub\r\n\r\n[other]\r\nx=1\r\n");
     SettingsFile settings(dir / "kalvo.ini");
     savesettings(settings, {false, true, -500, true, false});
-    EXPECT_EQ(dir.read("kalvo.ini"), "; my comment\r\n[voice]\r\nvoiceallowed=0\r\nperson=Jakub\r\n\r\n[other]\r\nx=1\r\n"
-                                     "[sounds]\r\nzemlonsounds=1\r\nsndvolume=-500\r\n[keyboard]\r\nbraillekeys=1\r\n");
+    EXPECT_EQ(dir.read("kalvo.ini"),
+              "; my comment\r\n[voice]\r\nvoiceallowed=0\r\nperson=Jakub\r\n\r\n[other]\r\nx=1\r\n"
+              "[sounds]\r\nzemlonsounds=1\r\nsndvolume=-500\r\n[keyboard]\r\nbraillekeys=1\r\n");
 }
 
 } // namespace

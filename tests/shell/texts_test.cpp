@@ -5,11 +5,14 @@
 
 namespace {
 
-std::string utf8(int base, int index) { return cp1250::toUtf8(TResourceLocalizer::loadtext(base, index)); }
+std::string utf8(int base, int index) {
+    return cp1250::toUtf8(TResourceLocalizer::loadtext(base, index));
+}
 
 TEST(Texts, EveryIndexOfEveryLanguageHasText) {
     for (int base : {czechbase, englishbase, slovakbase})
-        for (int index = 0; index <= 46; ++index) EXPECT_FALSE(utf8(base, index).empty()) << base + index;
+        for (int index = 0; index <= 46; ++index)
+            EXPECT_FALSE(utf8(base, index).empty()) << base + index;
 }
 
 struct TextCase {
@@ -33,8 +36,9 @@ INSTANTIATE_TEST_SUITE_P(
                     TextCase{"czech_settings_accelerator", czechbase, 4, "Na&stavení"},
                     TextCase{"slovak_restart_message", slovakbase, 6,
                              "Vykonané zmeny sa prejavia až po najbližšom spustení programu."},
-                    TextCase{"english_voice_off_message", englishbase, 18,
-                             "The voice is turned off. You can turn it on in the Sounds dialog, menu Settings"},
+                    TextCase{
+                        "english_voice_off_message", englishbase, 18,
+                        "The voice is turned off. You can turn it on in the Sounds dialog, menu Settings"},
                     TextCase{"slovak_keymap_name", slovakbase, 24, "slovak"},
                     TextCase{"czech_braille_item", czechbase, 46, "&Braillská klávesnice"},
                     TextCase{"unknown_language_is_empty", 4000, 1, ""},

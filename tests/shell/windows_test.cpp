@@ -16,7 +16,9 @@
 
 namespace {
 
-std::string screenLine(const Shell& shell, int row) { return cp1250::toUtf8(shell.runtime.screen().lines()[row]); }
+std::string screenLine(const Shell& shell, int row) {
+    return cp1250::toUtf8(shell.runtime.screen().lines()[row]);
+}
 
 TEST(MainWindow, OpensWithTitleMenuInStoredLanguageAndEmptyScreen) {
     ShellFixture fixture;
@@ -212,8 +214,10 @@ TEST_F(MainWindowSoundTest, TheDataFileIsReadFromItsStartInEveryRun) {
 // Runs the environment command, doing `interact` on the dialog once it is shown.
 void runEnvironmentCommand(TForm3& dialog, std::function<void()> interact) {
     QTimer::singleShot(0, &dialog, [&dialog, interact] {
-        if (QTest::qWaitForWindowExposed(&dialog)) interact();
-        else dialog.reject();
+        if (QTest::qWaitForWindowExposed(&dialog))
+            interact();
+        else
+            dialog.reject();
     });
     dialog.environmentsubmenuClick();
 }
@@ -257,7 +261,8 @@ TEST_P(LanguageChoiceTest, StoresOnOkAndTellsAboutARestartOnlyOnAChange) {
     auto shell = fixture.makeShell();
     TForm3 dialog(*shell);
     runEnvironmentCommand(dialog, [&] {
-        for (int position : c.clicks) clickRadio(dialog, position);
+        for (int position : c.clicks)
+            clickRadio(dialog, position);
         (c.ok ? dialog.okbitbtn : dialog.cancelbitbtn)->click();
     });
     if (c.storedAfter)
@@ -265,7 +270,8 @@ TEST_P(LanguageChoiceTest, StoresOnOkAndTellsAboutARestartOnlyOnAChange) {
     else
         EXPECT_FALSE(std::filesystem::exists(fixture.dir / "kalvo.ini"));
     std::vector<std::string> shown;
-    for (const auto& message : fixture.messages.shown) shown.push_back(cp1250::toUtf8(message));
+    for (const auto& message : fixture.messages.shown)
+        shown.push_back(cp1250::toUtf8(message));
     EXPECT_EQ(shown, c.messages);
 }
 

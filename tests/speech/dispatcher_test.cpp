@@ -17,7 +17,8 @@ namespace {
 class DispatcherTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("SPEECHD_ADDRESS")) GTEST_SKIP() << "no private speech-dispatcher (run through tools/test.sh)";
+        if (!std::getenv("SPEECHD_ADDRESS"))
+            GTEST_SKIP() << "no private speech-dispatcher (run through tools/test.sh)";
         engine = std::make_unique<SpeechDispatcherEngine>(postToMainThread);
         ASSERT_TRUE(engine->waitConnected());
         speech = std::make_unique<SpeechOutput>(runtime, nullptr, engine.get());
@@ -40,7 +41,8 @@ TEST_F(DispatcherTest, SpeakWaitsForTheEndOfTheText) {
 
 TEST_F(DispatcherTest, StopspeechEndsALongTextAtOnce) {
     std::string text;
-    for (int i = 0; i < 20; ++i) text += "Tohle je velmi dlouhý text, který by trval mnoho sekund. ";
+    for (int i = 0; i < 20; ++i)
+        text += "Tohle je velmi dlouhý text, který by trval mnoho sekund. ";
     QTimer::singleShot(400, [this] { speech->stopspeech(); });
     QElapsedTimer elapsed;
     elapsed.start();

@@ -32,7 +32,8 @@ public:
     double seconds() const { return static_cast<double>(rendered.size()) / rate; }
     double loudness(size_t from, size_t to) const {
         double sum = 0;
-        for (size_t i = from; i < std::min(to, rendered.size()); ++i) sum += rendered[i] * rendered[i];
+        for (size_t i = from; i < std::min(to, rendered.size()); ++i)
+            sum += rendered[i] * rendered[i];
         return std::sqrt(sum / std::max<size_t>(1, to - from));
     }
 
@@ -59,7 +60,8 @@ protected:
 TEST_F(EspeakTest, TheVoiceListIsEspeaksWithoutMbrolaAndCzechIsChosen) {
     ASSERT_GT(voices.voicelist.size(), 50u);
     EXPECT_EQ(voices.voicelist.at(voices.selected), "Czech");
-    for (const auto& voice : engine.voices()) EXPECT_FALSE(voice.name.empty());
+    for (const auto& voice : engine.voices())
+        EXPECT_FALSE(voice.name.empty());
     EXPECT_TRUE(speech.engineready);
     const VoiceTrackBars bars = trackbarsFor(voices.ranges);
     EXPECT_EQ(bars.speed.minimum, 80);
@@ -76,7 +78,8 @@ TEST_F(EspeakTest, SpeakReturnsAfterTheSpeechHasBeenHeard) {
     const size_t end = pump.rendered.size();
     auto after = device->render(rate / 10);
     double sum = 0;
-    for (float s : after) sum += s * s;
+    for (float s : after)
+        sum += s * s;
     EXPECT_LT(std::sqrt(sum / after.size()), 1e-4);
     (void)end;
 }
@@ -85,11 +88,13 @@ TEST_F(EspeakTest, AStopInTheMiddleEndsTheWaitAndSilencesAtOnce) {
     pump.atEachTurn = [this] {
         if (pump.seconds() >= 0.3 && speech.sapi4speaking) speech.stopspeech();
     };
-    speech.speak(cp1250::fromUtf8("Tohle je velmi dlouhý text, který by trval mnoho sekund, kdyby ho nikdo nezastavil."));
+    speech.speak(cp1250::fromUtf8(
+        "Tohle je velmi dlouhý text, který by trval mnoho sekund, kdyby ho nikdo nezastavil."));
     EXPECT_LT(pump.seconds(), 0.45);
     auto after = device->render(rate / 5);
     double sum = 0;
-    for (float s : after) sum += s * s;
+    for (float s : after)
+        sum += s * s;
     EXPECT_LT(std::sqrt(sum / after.size()), 1e-4);
     // The next text speaks normally.
     pump.atEachTurn = nullptr;

@@ -117,7 +117,8 @@ TEST_P(EngineChoiceTest, EachOperationGoesToTheRightEngine) {
         EXPECT_EQ(selectable.texts.at(1), "now");
     }
     // The echo: after the two texts, if any.
-    const bool systemEcho = system.texts.size() == 3 && system.texts[2] == std::pair<std::string, bool>{"a", true};
+    const bool systemEcho =
+        system.texts.size() == 3 && system.texts[2] == std::pair<std::string, bool>{"a", true};
     const bool selectableEcho = !selectable.texts.empty() && selectable.texts.back() == "a" &&
                                 selectable.texts.size() == (speakEngine == "selectable" ? 3u : 1u);
     EXPECT_EQ(systemEcho ? "system" : selectableEcho ? "selectable" : "", std::string(c.charEngine));
@@ -131,15 +132,15 @@ TEST_P(EngineChoiceTest, EachOperationGoesToTheRightEngine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EngineChoiceTest,
-    testing::Values(ChoiceCase{"system_even_without_voice_allowed", true, false, true, false, "system", "system", false},
-                    ChoiceCase{"system_echo_needs_engine_ready", true, true, false, false, "system", "", false},
-                    ChoiceCase{"selectable_allowed_and_selected", false, true, true, true, "selectable", "selectable",
-                               true},
-                    ChoiceCase{"selectable_not_allowed_still_echoes", false, false, true, true, "", "selectable",
-                               true},
-                    ChoiceCase{"no_voice_selected_says_nothing", false, true, false, false, "", "", false},
-                    ChoiceCase{"selected_but_not_ready_is_silent_for_echo", false, true, false, true, "selectable",
-                               "", false}),
+    testing::Values(
+        ChoiceCase{"system_even_without_voice_allowed", true, false, true, false, "system", "system", false},
+        ChoiceCase{"system_echo_needs_engine_ready", true, true, false, false, "system", "", false},
+        ChoiceCase{"selectable_allowed_and_selected", false, true, true, true, "selectable", "selectable",
+                   true},
+        ChoiceCase{"selectable_not_allowed_still_echoes", false, false, true, true, "", "selectable", true},
+        ChoiceCase{"no_voice_selected_says_nothing", false, true, false, false, "", "", false},
+        ChoiceCase{"selected_but_not_ready_is_silent_for_echo", false, true, false, true, "selectable", "",
+                   false}),
     [](const testing::TestParamInfo<ChoiceCase>& info) { return info.param.name; });
 
 TEST_F(SpeechTest, SpeakWaitsForTheEnginesEndNotification) {
@@ -187,20 +188,21 @@ TEST_P(SpeakcharTest, EchoesTheFirstCharacterWithACueForCapitals) {
     speech.speakchar(cp1250::fromUtf8(GetParam().text));
     const std::string said = selectable.texts.empty() ? "" : cp1250::toUtf8(selectable.texts.at(0));
     EXPECT_EQ(said, GetParam().said);
-    const bool cue = !waves.played.empty() && waves.played[0].rate == 64 * 2000 && waves.played[0].item == "snd11";
+    const bool cue =
+        !waves.played.empty() && waves.played[0].rate == 64 * 2000 && waves.played[0].item == "snd11";
     EXPECT_EQ(cue, GetParam().cue);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SpeakcharTest,
-    testing::Values(CharCase{"capital_c_caron", "Č", "velké čé", true}, CharCase{"small_c_caron", "č", "čé", false},
-                    CharCase{"two_characters_say_the_first", "ab", "a", false},
-                    CharCase{"the_nearest_slot_wins", "a", "a", false},
-                    CharCase{"code_zero_says_nothing", std::string(1, '\0'), "", false},
-                    CharCase{"empty_entry_says_nothing", "e", "", false},
-                    CharCase{"capital_without_entry_still_cues", "Q", "", true},
-                    CharCase{"no_entry_says_nothing", "z", "", false}),
-    [](const testing::TestParamInfo<CharCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, SpeakcharTest,
+                         testing::Values(CharCase{"capital_c_caron", "Č", "velké čé", true},
+                                         CharCase{"small_c_caron", "č", "čé", false},
+                                         CharCase{"two_characters_say_the_first", "ab", "a", false},
+                                         CharCase{"the_nearest_slot_wins", "a", "a", false},
+                                         CharCase{"code_zero_says_nothing", std::string(1, '\0'), "", false},
+                                         CharCase{"empty_entry_says_nothing", "e", "", false},
+                                         CharCase{"capital_without_entry_still_cues", "Q", "", true},
+                                         CharCase{"no_entry_says_nothing", "z", "", false}),
+                         [](const testing::TestParamInfo<CharCase>& info) { return info.param.name; });
 
 TEST(Iscapital, TheWindows1250Pairs) {
     EXPECT_EQ(capitalpairs.size(), 45u);

@@ -22,8 +22,9 @@ namespace {
 struct CzechTexts : Texts {
     std::string text(int index) const override {
         static const std::map<int, std::string> texts = {
-            {11, "Nastavení hlasu"}, {12, "&Hlasy"}, {13, "&Výška"}, {14, "&Rychlost"}, {15, "Hla&sitost"},
-            {16, "Zvolit hl&as"},    {17, "Za&vřít"}, {19, "Hlas vybrán."}, {43, "Nelze nalézt hlas uvedený v ini souboru:"}};
+            {11, "Nastavení hlasu"}, {12, "&Hlasy"},       {13, "&Výška"},
+            {14, "&Rychlost"},       {15, "Hla&sitost"},   {16, "Zvolit hl&as"},
+            {17, "Za&vřít"},         {19, "Hlas vybrán."}, {43, "Nelze nalézt hlas uvedený v ini souboru:"}};
         const auto found = texts.find(index);
         return found == texts.end() ? std::string() : cp1250::fromUtf8(found->second);
     }
@@ -46,9 +47,10 @@ protected:
     // The dialog as a program has it after a Start: the stored voice made current.
     void create(const std::string& ini = "") {
         if (!ini.empty()) dir.write("kalvo.ini", ini);
-        dialog = std::make_unique<TForm4>(runtime, speech, voices, settings,
-                                          TForm4::Shell{[this](const std::string& m) { messages.push_back(m); },
-                                                        [] { return std::string("kalvo"); }});
+        dialog =
+            std::make_unique<TForm4>(runtime, speech, voices, settings,
+                                     TForm4::Shell{[this](const std::string& m) { messages.push_back(m); },
+                                                   [] { return std::string("kalvo"); }});
         dialog->loadvoicesettings();
     }
     // Opens the dialog from the menu and acts on it once it is active.
@@ -142,11 +144,12 @@ TEST_P(LoadVoiceSettingsTest, ReadsTheStoredVoiceAndPositions) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, LoadVoiceSettingsTest,
     testing::Values(
-        LoadCase{"name_in_other_case", "[Voice]\nperson=JAKUB\npitch=20\nspeed=100\nvolume=128\n", "Jakub", 20, 100, 128},
+        LoadCase{"name_in_other_case", "[Voice]\nperson=JAKUB\npitch=20\nspeed=100\nvolume=128\n", "Jakub",
+                 20, 100, 128},
         LoadCase{"volume_not_a_number_reads_255", "[Voice]\nperson=anna\nvolume=abc\n", "Anna", 0, 80, 255},
         LoadCase{"empty_pitch_reads_0", "[Voice]\nperson=Anna\npitch=\nspeed=90\n", "Anna", 0, 90, 255},
-        LoadCase{"values_outside_move_to_the_ends", "[Voice]\nperson=Anna\npitch=500\nspeed=5\nvolume=-3\n", "Anna",
-                 100, 80, 0},
+        LoadCase{"values_outside_move_to_the_ends", "[Voice]\nperson=Anna\npitch=500\nspeed=5\nvolume=-3\n",
+                 "Anna", 100, 80, 0},
         LoadCase{"a_voice_no_longer_installed", "[Voice]\nperson=Karel\n", nullptr, 0, 0, 0}),
     [](const testing::TestParamInfo<LoadCase>& info) { return info.param.name; });
 

@@ -22,7 +22,9 @@ struct PlayedNote {
 struct AnyWaves : WaveList {
     std::vector<PlayedNote> played;
     bool contains(const std::string&) const override { return true; }
-    void play(const std::string& name, const PlayParams& params) override { played.push_back({name, params.rate}); }
+    void play(const std::string& name, const PlayParams& params) override {
+        played.push_back({name, params.rate});
+    }
     bool isPlaying(const std::string&) const override { return false; }
     void stop(const std::string&) override {}
 };
@@ -82,8 +84,10 @@ public:
     // The player's hand and the computer's sorted hand, as the game keeps them.
     void hands(std::vector<std::string> player, std::vector<std::string> computer, double pile = 0) {
         game->cards.fill(std::string());
-        for (size_t i = 0; i < player.size(); ++i) game->cards[1 + i] = cp1250::fromUtf8(player[i]);
-        for (size_t i = 0; i < computer.size(); ++i) game->cards[51 + i] = cp1250::fromUtf8(computer[i]);
+        for (size_t i = 0; i < player.size(); ++i)
+            game->cards[1 + i] = cp1250::fromUtf8(player[i]);
+        for (size_t i = 0; i < computer.size(); ++i)
+            game->cards[51 + i] = cp1250::fromUtf8(computer[i]);
         game->playercount = static_cast<double>(player.size());
         game->complast = 50 + static_cast<double>(computer.size());
         game->handpos = 1;
@@ -93,14 +97,16 @@ public:
 
     std::vector<std::string> spoken() const {
         std::vector<std::string> texts;
-        for (const auto& text : speaker.spoken) texts.push_back(cp1250::toUtf8(text));
+        for (const auto& text : speaker.spoken)
+            texts.push_back(cp1250::toUtf8(text));
         return texts;
     }
     // The spoken texts after the first occurrence of `marker`.
     std::vector<std::string> spokenAfter(const std::string& marker) const {
         auto all = spoken();
         auto found = std::find(all.begin(), all.end(), marker);
-        return found == all.end() ? std::vector<std::string>{} : std::vector<std::string>(found + 1, all.end());
+        return found == all.end() ? std::vector<std::string>{}
+                                  : std::vector<std::string>(found + 1, all.end());
     }
     int count(double rate) const {
         return static_cast<int>(std::count_if(waves.played.begin(), waves.played.end(),

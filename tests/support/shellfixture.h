@@ -28,7 +28,8 @@ struct FakeSoundBank : SoundBankPlayer {
     std::vector<std::string> stopped;
     void load(const std::map<std::string, Wave>& bank) override {
         names.clear();
-        for (const auto& entry : bank) names.push_back(entry.first);
+        for (const auto& entry : bank)
+            names.push_back(entry.first);
     }
     bool contains(const std::string& name) const override {
         return std::find(names.begin(), names.end(), name) != names.end();
