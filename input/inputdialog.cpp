@@ -7,18 +7,9 @@
 #include <QVBoxLayout>
 
 #include "input/braille.h"
-#include "runtime/cp1250.h"
+#include "runtime/qttext.h"
 #include "runtime/zemcommands.h"
 #include "speech/speaking.h"
-
-namespace {
-QString widgetText(const std::string& text) {
-    return QString::fromStdString(cp1250::toUtf8(text));
-}
-std::string programText(const QString& text) {
-    return cp1250::fromUtf8(text.toStdString());
-}
-} // namespace
 
 TForm2::TForm2(Runtime& runtime, SpeechOutput* speech, BrailleKeyboard* braille, Actions actions)
     : QDialog(nullptr), runtime_(runtime), speech_(speech), braille_(braille), actions_(std::move(actions)) {
@@ -48,16 +39,16 @@ TForm2::TForm2(Runtime& runtime, SpeechOutput* speech, BrailleKeyboard* braille,
     setTabOrder(inputedit, Enterbitbtn);
     setTabOrder(Enterbitbtn, exitprogrambtn);
 
-    setWindowTitle(widgetText(runtime_.text(23)));
-    Enterbitbtn->setText(widgetText(runtime_.text(7)));
-    exitprogrambtn->setText(widgetText(runtime_.text(45)));
+    setWindowTitle(qtext(runtime_.text(23)));
+    Enterbitbtn->setText(qtext(runtime_.text(7)));
+    exitprogrambtn->setText(qtext(runtime_.text(45)));
 }
 
 std::optional<std::string> TForm2::askLine() {
     inputedit->clear();
     inputedit->setFocus();
     if (exec() != QDialog::Accepted) return std::nullopt;
-    return programText(inputedit->text());
+    return fromQtext(inputedit->text());
 }
 
 void TForm2::done(int result) {
@@ -88,7 +79,7 @@ void TForm2::stopspeech() {
 }
 
 std::string TForm2::line() const {
-    return programText(inputedit->text());
+    return fromQtext(inputedit->text());
 }
 
 void TForm2::readWordAtCaret() {
@@ -120,7 +111,7 @@ bool TForm2::inputeditKeyDown(QKeyEvent* event) {
     } else if (key == Qt::Key_Up && alt) {
         speak(text.empty() ? runtime_.text(29) : text);
     } else if (!braille()) {
-        speakchar(programText(event->text()));
+        speakchar(fromQtext(event->text()));
     }
     if ((key == Qt::Key_Up || key == Qt::Key_Down) && !alt && actions_.openreview) actions_.openreview();
     if (key == Qt::Key_F4 && alt && actions_.exitProgram) actions_.exitProgram();
@@ -129,7 +120,7 @@ bool TForm2::inputeditKeyDown(QKeyEvent* event) {
     if (!braille() || event->text().isEmpty()) return false;
     pending_.clear();
     braille_->chord.clear();
-    const bool swallow = static_cast<unsigned char>(programText(event->text())[0]) >= 32;
+    const bool swallow = static_cast<unsigned char>(fromQtext(event->text())[0]) >= 32;
     braille_->readchord(keys_);
     braille_->pendingprefix = savedprefix;
     pending_ = braille_->translatechord(braille_->chord);
@@ -144,7 +135,7 @@ void TForm2::inputeditKeyUp(QKeyEvent* event) {
         savedprefix = braille_->pendingprefix;
         braille_->chord.clear();
         if (!pending_.empty()) {
-            const QString typed = widgetText(pending_);
+            const QString typed = qtext(pending_);
             const int caret = inputedit->cursorPosition();
             QString current = inputedit->text();
             if (caret >= current.size()) {
@@ -241,7 +232,7 @@ bool TForm2::handleEvent(QObject* watched, QEvent* event) {
         if (auto* button = qobject_cast<QPushButton*>(watched)) {
             stopspeech();
             editentered = true;
-            speak(programText(button->text()));
+            speak(fromQtext(button->text()));
         }
     }
     return false;

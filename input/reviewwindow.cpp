@@ -6,14 +6,11 @@
 #include <QTextBlock>
 #include <QVBoxLayout>
 
-#include "runtime/cp1250.h"
+#include "runtime/qttext.h"
 #include "runtime/zemcommands.h"
 #include "speech/speaking.h"
 
 namespace {
-QString widgetText(const std::string& text) {
-    return QString::fromStdString(cp1250::toUtf8(text));
-}
 constexpr int reviewSwitch = 50730;
 } // namespace
 
@@ -21,7 +18,7 @@ TForm6::TForm6(Runtime& runtime, SpeechOutput& speech)
     : QDialog(nullptr), runtime_(runtime), speech_(speech) {
     setObjectName("TForm6");
     setModal(true);
-    setWindowTitle(widgetText(runtime_.text(26)));
+    setWindowTitle(qtext(runtime_.text(26)));
     virtualscrmemo = new QPlainTextEdit(this);
     virtualscrmemo->setObjectName("virtualscrmemo");
     virtualscrmemo->setReadOnly(true);
@@ -29,7 +26,7 @@ TForm6::TForm6(Runtime& runtime, SpeechOutput& speech)
     virtualscrmemo->setLineWrapMode(QPlainTextEdit::NoWrap);
     virtualscrmemo->setFont(QFont("Monospace"));
     virtualscrmemo->installEventFilter(this);
-    closebitbtn = new QPushButton(widgetText(runtime_.text(17)), this);
+    closebitbtn = new QPushButton(qtext(runtime_.text(17)), this);
     closebitbtn->setObjectName("closebitbtn");
     closebitbtn->setFocusPolicy(Qt::NoFocus); // the text box keeps the focus
     closebitbtn->setAutoDefault(false);
@@ -48,7 +45,7 @@ bool TForm6::openreview() {
     QString shown;
     for (const auto& line : lines_) {
         text_ += line + "\r\n";
-        shown += widgetText(line) + "\n";
+        shown += qtext(line) + "\n";
     }
     virtualscrmemo->setPlainText(shown);
     virtualscrmemo->moveCursor(QTextCursor::Start);

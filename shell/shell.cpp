@@ -59,14 +59,6 @@ void Shell::endProcess(const std::string& message) {
     endProcess(1);
 }
 
-QString qtext(const std::string& text) {
-    return QString::fromStdString(cp1250::toUtf8(text));
-}
-
-std::string fromQtext(const QString& text) {
-    return cp1250::fromUtf8(text.toStdString());
-}
-
 GeneralSettings Shell::generalSettings() const {
     return {speech.voiceallowed, runtime.zemlonsounds, runtime.sndvolume, braillekeys, speech.usesapi5};
 }

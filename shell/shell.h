@@ -7,6 +7,7 @@
 #include <string>
 
 #include "input/braille.h"
+#include "runtime/qttext.h"
 #include "runtime/zemcommands.h"
 #include "shell/settings.h"
 #include "shell/texts.h"
@@ -114,7 +115,3 @@ public:
     bool& usesapi5 = speech.usesapi5;
     bool& voiceallowed = speech.voiceallowed;
 };
-
-// Windows-1250 text to a widget's text and back.
-QString qtext(const std::string& text);
-std::string fromQtext(const QString& text);

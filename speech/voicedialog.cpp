@@ -9,20 +9,11 @@
 #include <QPushButton>
 #include <QSlider>
 
-#include "runtime/cp1250.h"
+#include "runtime/qttext.h"
 #include "runtime/settingsfile.h"
 #include "runtime/zemcommands.h"
 #include "speech/speaking.h"
 #include "speech/voices.h"
-
-namespace {
-QString widgetText(const std::string& text) {
-    return QString::fromStdString(cp1250::toUtf8(text));
-}
-std::string programText(const QString& text) {
-    return cp1250::fromUtf8(text.toStdString());
-}
-} // namespace
 
 TForm4::TForm4(Runtime& runtime, SpeechOutput& speech, VoiceSelection& voices, SettingsFile& settings,
                Shell shell)
@@ -31,7 +22,7 @@ TForm4::TForm4(Runtime& runtime, SpeechOutput& speech, VoiceSelection& voices, S
     setObjectName("TForm4");
     setModal(true);
     auto label = [this](const char* name, int text) {
-        auto* l = new QLabel(widgetText(runtime_.text(text)), this);
+        auto* l = new QLabel(qtext(runtime_.text(text)), this);
         l->setObjectName(name);
         return l;
     };
@@ -60,10 +51,10 @@ TForm4::TForm4(Runtime& runtime, SpeechOutput& speech, VoiceSelection& voices, S
     pitchstatic->setBuddy(pitchtb);
     speedstatic->setBuddy(speedtb);
     volumestatic->setBuddy(volumetb);
-    vyberhlasbitbtn = new QPushButton(widgetText(runtime_.text(16)), this);
+    vyberhlasbitbtn = new QPushButton(qtext(runtime_.text(16)), this);
     vyberhlasbitbtn->setObjectName("vyberhlasbitbtn");
     vyberhlasbitbtn->setDefault(true);
-    closebitbtn = new QPushButton(widgetText(runtime_.text(17)), this);
+    closebitbtn = new QPushButton(qtext(runtime_.text(17)), this);
     closebitbtn->setObjectName("closebitbtn");
     for (QPushButton* b : {vyberhlasbitbtn, closebitbtn})
         b->installEventFilter(this);
@@ -94,7 +85,7 @@ TForm4::TForm4(Runtime& runtime, SpeechOutput& speech, VoiceSelection& voices, S
     setTabOrder(speedtb, volumetb);
     setTabOrder(volumetb, vyberhlasbitbtn);
     setTabOrder(vyberhlasbitbtn, closebitbtn);
-    setWindowTitle(widgetText(runtime_.text(11)));
+    setWindowTitle(qtext(runtime_.text(11)));
 
     voices_.publish = [this](const VoiceTrackBars& bars) {
         auto setup = [](QSlider* s, const TrackBarSetup& t) {
@@ -119,12 +110,12 @@ void TForm4::fillList() {
     const QSignalBlocker blocker(voicelist);
     voicelist->clear();
     for (const auto& name : voices_.voicelist)
-        voicelist->addItem(widgetText(name));
+        voicelist->addItem(qtext(name));
     voicelist->setCurrentRow(voices_.selected);
 }
 
 std::string TForm4::caption(QLabel* label) const {
-    return programText(label->text());
+    return fromQtext(label->text());
 }
 
 std::string TForm4::selectedName() const {
@@ -172,7 +163,7 @@ bool TForm4::eventFilter(QObject* watched, QEvent* event) {
             speech_.speak(caption(label) + " " + std::to_string(slider->value()));
         } else if (auto* button = qobject_cast<QPushButton*>(watched)) {
             if (isActiveWindow()) stop();
-            speech_.speak(programText(button->text()));
+            speech_.speak(fromQtext(button->text()));
         }
     }
     return QDialog::eventFilter(watched, event);
@@ -182,10 +173,10 @@ void TForm4::loadvoicesettings() {
     if (!speech_.voiceallowed) return;
     const std::string person = settings_.readString("Voice", "person");
     if (person.empty()) return;
-    const QString wanted = widgetText(person);
+    const QString wanted = qtext(person);
     int found = -1;
     for (size_t i = 0; i < voices_.voicelist.size() && found < 0; ++i)
-        if (widgetText(voices_.voicelist[i]).compare(wanted, Qt::CaseInsensitive) == 0)
+        if (qtext(voices_.voicelist[i]).compare(wanted, Qt::CaseInsensitive) == 0)
             found = static_cast<int>(i);
     if (found < 0) runtime_.endProcess(runtime_.text(43) + " " + person);
     voices_.selected = found;
