@@ -29,10 +29,11 @@ prepare_workdir() {
 # Starts the program in its folder and waits for its main window; sets program_pid and window.
 start_program() {
     local workdir=$1
-    (cd "$workdir" && exec ./kalvo >"$workdir/program.log" 2>&1) &
+    # On the virtual display, whatever platform the tests of the windows use.
+    (cd "$workdir" && QT_QPA_PLATFORM=xcb exec ./kalvo >"$workdir/program.log" 2>&1) &
     program_pid=$!
     window=""
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         window=$(xdotool search --onlyvisible --name '^kalvo - ' 2>/dev/null | head -n 1 || true)
         [ -n "$window" ] && break
         sleep 0.1
