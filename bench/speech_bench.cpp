@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <ctime>
 #include <thread>
 
@@ -183,7 +184,8 @@ void waitingCost() {
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
-    latencies();
+    // "--waiting" measures only what waiting costs, without the latency runs before it.
+    if (argc < 2 || std::string(argv[1]) != "--waiting") latencies();
     waitingCost();
     return 0;
 }
