@@ -87,16 +87,24 @@ private:
     std::thread thread_;
 };
 
+// The speaking operations on the real eSpeak NG, heard through the given device, with the voice selected.
+struct SpeakingRig {
+    explicit SpeakingRig(OpenAlDevice& device) : engine(postToMainThread, &device) {
+        speech.voiceallowed = true;
+        voices.listvoices();
+        voices.selectvoice();
+    }
+    EspeakEngine engine;
+    QtEventPump pump;
+    Runtime runtime{{.pump = &pump}};
+    SpeechOutput speech{runtime, &engine, nullptr};
+    VoiceSelection voices{speech, &engine};
+};
+
 void latencies() {
     auto device = OpenAlDevice::openLoopback(rate);
-    EspeakEngine engine(postToMainThread, device.get());
-    QtEventPump pump;
-    Runtime runtime({.pump = &pump});
-    SpeechOutput speech(runtime, &engine, nullptr);
-    VoiceSelection voices(speech, &engine);
-    speech.voiceallowed = true;
-    voices.listvoices();
-    voices.selectvoice();
+    SpeakingRig rig(*device);
+    SpeechOutput& speech = rig.speech;
     RealTimeRenderer renderer(*device);
 
     std::vector<double> starts, stops;
@@ -130,14 +138,9 @@ void waitingCost() {
         std::printf("no sound output (%s): waiting costs not measured\n", failure.what());
         return;
     }
-    EspeakEngine engine(postToMainThread, &sound->device());
-    QtEventPump pump;
-    Runtime runtime({.pump = &pump});
-    SpeechOutput speech(runtime, &engine, nullptr);
-    VoiceSelection voices(speech, &engine);
-    speech.voiceallowed = true;
-    voices.listvoices();
-    voices.selectvoice();
+    SpeakingRig rig(sound->device());
+    SpeechOutput& speech = rig.speech;
+    Runtime& runtime = rig.runtime;
 
     auto cpuShare = [](auto work) {
         const double cpu0 = cpuSeconds();
