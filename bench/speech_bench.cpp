@@ -7,9 +7,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <string>
 #include <ctime>
+#include <dirent.h>
+#include <fstream>
+#include <map>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "game/castimerform.h"
 #include "game/zemprog.h"
@@ -101,6 +105,35 @@ struct SpeakingRig {
     VoiceSelection voices{speech, &engine};
 };
 
+// The processor time of each thread of the process so far, in microseconds, by name and id.
+std::map<std::string, long> threadTimes() {
+    std::map<std::string, long> result;
+    DIR* dir = opendir("/proc/self/task");
+    if (!dir) return result;
+    while (dirent* e = readdir(dir)) {
+        if (e->d_name[0] == '.') continue;
+        const std::string task = std::string("/proc/self/task/") + e->d_name;
+        std::ifstream comm(task + "/comm");
+        std::string name;
+        std::getline(comm, name);
+        std::ifstream schedstat(task + "/schedstat");
+        long nanoseconds = 0;
+        schedstat >> nanoseconds;
+        result[name + " " + e->d_name] = nanoseconds / 1000;
+    }
+    closedir(dir);
+    return result;
+}
+
+// Where the time went since `before`, thread by thread: which part of the output stack costs what.
+void printThreadTimes(const std::map<std::string, long>& before) {
+    for (const auto& [name, microseconds] : threadTimes()) {
+        const auto found = before.find(name);
+        const long spent = microseconds - (found == before.end() ? 0 : found->second);
+        if (spent > 0) std::printf("    thread %s: %.1f ms\n", name.c_str(), spent / 1000.0);
+    }
+}
+
 void latencies() {
     auto device = OpenAlDevice::openLoopback(rate);
     SpeakingRig rig(*device);
@@ -152,11 +185,20 @@ void waitingCost() {
     const auto [idleShare, idleSeconds] =
         cpuShare([] { std::this_thread::sleep_for(std::chrono::seconds(5)); });
     std::printf("the sound output open and idle for %.1f s: %.2f%% of one core\n", idleSeconds, idleShare);
-    const auto [speakShare, speakSeconds] = cpuShare([&] {
-        speech.speak(cp1250::fromUtf8("Karetní hra Kalvo šedesát. Rozdávám karty, hraješ proti počítači, "
-                                      "kdo dřív vyhodí všechny karty, vyhrává."));
-    });
-    std::printf("while speak waits for a %.1f s text: %.2f%% of one core\n", speakSeconds, speakShare);
+
+    // A three-second text, spoken several times: one run can be disturbed by the rest of the machine.
+    std::vector<double> shares;
+    double seconds = 0;
+    const auto threadsBefore = threadTimes();
+    for (int i = 0; i < 7; ++i) {
+        const auto [share, wall] = cpuShare(
+            [&] { speech.speak(cp1250::fromUtf8("Karetní hra Kalvo. Rozdávám karty, hraješ ty.")); });
+        shares.push_back(share);
+        seconds = wall;
+    }
+    std::printf("while speak waits for a %.1f s text: median %.2f%%, worst %.2f%% of one core\n", seconds,
+                median(shares), *std::max_element(shares.begin(), shares.end()));
+    printThreadTimes(threadsBefore);
 
     // The game's key loop waiting ten seconds for a key, its 20 ms clock running.
     zemprog game(runtime);

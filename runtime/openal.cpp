@@ -200,7 +200,8 @@ void OpenAlStream::queue(const int16_t* samples, int count) {
     }
     alBufferData(buffer, AL_FORMAT_MONO16, samples, count * static_cast<ALsizei>(sizeof(int16_t)), rate_);
     alSourceQueueBuffers(source_, 1, &buffer);
-    ++queued_;
+    queued_.push_back(count);
+    queuedSamples_ += count;
     ALint state = 0;
     alGetSourcei(source_, AL_SOURCE_STATE, &state);
     if (state != AL_PLAYING) alSourcePlay(source_);
@@ -217,27 +218,32 @@ void OpenAlStream::stop() {
     // A stopped source has played all its buffers; a rewind leaves it ready for the next text.
     alSourceRewind(source_);
     alSourcei(source_, AL_BUFFER, 0);
-    queued_ = 0;
+    queued_.clear();
+    queuedSamples_ = 0;
 }
 
-void OpenAlStream::service() {
+std::chrono::microseconds OpenAlStream::service() {
     std::lock_guard lock(mutex_);
     ALint processed = 0;
     alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
+    processed = std::min<ALint>(processed, static_cast<ALint>(queued_.size()));
     if (processed > 0) {
         std::vector<ALuint> buffers(static_cast<size_t>(processed));
         alSourceUnqueueBuffers(source_, processed, buffers.data());
         free_.insert(free_.end(), buffers.begin(), buffers.end());
-        queued_ -= processed;
+        for (ALint i = 0; i < processed; ++i) {
+            queuedSamples_ -= queued_.front();
+            queued_.pop_front();
+        }
     }
     ALint state = 0;
     alGetSourcei(source_, AL_SOURCE_STATE, &state);
-    if (state != AL_PLAYING && queued_ > 0) alSourcePlay(source_);
-}
-
-bool OpenAlStream::isPlaying() {
-    std::lock_guard lock(mutex_);
-    ALint state = 0;
-    alGetSourcei(source_, AL_SOURCE_STATE, &state);
-    return state == AL_PLAYING || queued_ > 0;
+    if (queued_.empty()) return std::chrono::microseconds(0);
+    ALint offset = 0;
+    if (state == AL_PLAYING)
+        alGetSourcei(source_, AL_SAMPLE_OFFSET, &offset);
+    else
+        alSourcePlay(source_);
+    const int64_t left = std::max<int64_t>(queuedSamples_ - offset, 1);
+    return std::chrono::microseconds(left * 1000000 / rate_);
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The sound device and its wave list on OpenAL Soft.
+#include <chrono>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -88,16 +90,16 @@ public:
     void queue(const int16_t* samples, int count);
     // Silences the stream at once and drops everything queued.
     void stop();
-    // Recycles the buffers already played; a stream that ran dry with more queued plays on.
-    void service();
-    // Samples are queued that have not been played yet.
-    bool isPlaying();
+    // Recycles the buffers already played; a stream that ran dry with more queued plays on. Returns how
+    // long the queued audio still plays; zero once the stream has fallen silent.
+    std::chrono::microseconds service();
 
 private:
     OpenAlDevice& device_;
     int rate_;
     unsigned source_ = 0;
     std::vector<unsigned> free_;
-    int queued_ = 0;
+    std::deque<int> queued_; // the sample counts of the buffers in the queue, oldest first
+    int64_t queuedSamples_ = 0;
     std::mutex mutex_;
 };

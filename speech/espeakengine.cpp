@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <espeak-ng/speak_lib.h>
+#include <pthread.h>
 
 #include "runtime/cp1250.h"
 #include "runtime/errors.h"
@@ -153,35 +154,42 @@ int espeakSynthCallback(short* samples, int count, void* eventList) {
     bool ended = false;
     for (espeak_EVENT* e = events; e->type != espeakEVENT_LIST_TERMINATED; ++e)
         if (e->type == espeakEVENT_MSG_TERMINATED) ended = true;
+    bool wake;
     {
         std::lock_guard lock(self->mutex_);
         if (samples && count > 0 && self->stream_) self->stream_->queue(samples, count);
         if (ended && generation == self->generation_ && self->pendingTexts_ > 0) --self->pendingTexts_;
+        // The monitor needs to hear of the first sound and of the end; more audio only moves its deadline.
+        wake = ended || !self->started_;
     }
-    self->wake_.notify_all();
+    if (wake) self->wake_.notify_all();
     return 0;
 }
 
 void EspeakEngine::monitor() {
+    pthread_setname_np(pthread_self(), "speech-monitor");
     std::unique_lock lock(mutex_);
     while (!quit_) {
-        // Sleeps while idle; watches the stream every 10 ms while there is speech: often enough that
-        // a wait ends promptly, seldom enough to cost nothing.
-        if (busy_)
-            wake_.wait_for(lock, std::chrono::milliseconds(10));
-        else
+        if (!busy_) {
             wake_.wait(lock);
-        if (quit_ || !busy_) continue;
-        if (stream_) stream_->service();
-        const bool playing = stream_ && stream_->isPlaying();
-        if (playing && !started_) {
+            continue;
+        }
+        const auto left = stream_ ? stream_->service() : std::chrono::microseconds(0);
+        if (left.count() > 0 && !started_) {
             started_ = true;
             post_([this] { notify(true); });
         }
-        if (!playing && pendingTexts_ == 0) {
+        if (left.count() == 0 && pendingTexts_ == 0) {
             busy_ = false;
             started_ = false;
             post_([this] { notify(false); });
+            continue;
         }
+        // Sleeps until the queued audio should have played out; the first sound or the end of a synthesis
+        // wakes it sooner. Waking only then, not every few milliseconds, keeps a long text cheap.
+        using std::chrono::milliseconds;
+        wake_.wait_for(lock, left.count() == 0 ? milliseconds(500)
+                                               : std::clamp<std::chrono::microseconds>(left, milliseconds(2),
+                                                                                       milliseconds(500)));
     }
 }

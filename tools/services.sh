@@ -5,9 +5,16 @@ services=$(mktemp -d /tmp/kalvo-services-XXXXXX)
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$services/xdg}
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 stop_services() {
-    [ -f "$services/speechd.pid" ] && kill "$(cat "$services/speechd.pid")" 2>/dev/null || true
+    local pid
+    pid=$(cat "$services/speechd.pid" 2>/dev/null || true)
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
     [ -n "${started_pulse:-}" ] && pulseaudio --kill 2>/dev/null || true
-    rm -rf "$services"
+    # Both write into the folder until they have exited.
+    for _ in $(seq 30); do
+        { [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; } || { [ -n "${started_pulse:-}" ] && pulseaudio --check 2>/dev/null; } || break
+        sleep 0.1
+    done
+    rm -rf "$services" 2>/dev/null || true
 }
 trap stop_services EXIT
 

@@ -15,17 +15,24 @@ namespace {
 
 constexpr int rate = 44100;
 
-// Renders the device's output as the program waits, a few milliseconds per turn of the loop.
+// Renders the device's output as the program waits, in step with the clock as a sound card takes it:
+// the engine expects its audio to be played in real time.
 class RenderingPump : public EventPump {
 public:
-    explicit RenderingPump(OpenAlDevice& device) : device_(device) {}
+    explicit RenderingPump(OpenAlDevice& device) : device_(device) { clock_.start(); }
     std::vector<float> rendered;
     std::function<void()> atEachTurn;
     void processPending() override { QCoreApplication::processEvents(); }
     void waitForEvents() override {
-        auto block = device_.render(rate / 200);
-        rendered.insert(rendered.end(), block.begin(), block.end());
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const int64_t due = clock_.nsecsElapsed() * rate / 1000000000;
+        // Time spent outside the waits is not caught up on in one burst.
+        played_ = std::max(played_, due - rate / 100);
+        if (due > played_) {
+            auto block = device_.render(static_cast<int>(due - played_));
+            rendered.insert(rendered.end(), block.begin(), block.end());
+            played_ = due;
+        }
         QCoreApplication::processEvents();
         if (atEachTurn) atEachTurn();
     }
@@ -39,6 +46,8 @@ public:
 
 private:
     OpenAlDevice& device_;
+    QElapsedTimer clock_;
+    int64_t played_ = 0;
 };
 
 class EspeakTest : public testing::Test {
@@ -75,13 +84,16 @@ TEST_F(EspeakTest, SpeakReturnsAfterTheSpeechHasBeenHeard) {
     // A few words take over a second; they were heard, and the stream is silent afterwards.
     EXPECT_GT(pump.seconds(), 0.8);
     EXPECT_GT(pump.loudness(0, pump.rendered.size()), 0.01);
-    const size_t end = pump.rendered.size();
     auto after = device->render(rate / 10);
     double sum = 0;
     for (float s : after)
         sum += s * s;
     EXPECT_LT(std::sqrt(sum / after.size()), 1e-4);
-    (void)end;
+    // And the wait ended soon after the last sound, not at some later check.
+    size_t lastSound = 0;
+    for (size_t i = 0; i < pump.rendered.size(); ++i)
+        if (std::fabs(pump.rendered[i]) > 1e-3) lastSound = i;
+    EXPECT_LT(static_cast<double>(pump.rendered.size() - lastSound) / rate, 0.1);
 }
 
 TEST_F(EspeakTest, AStopInTheMiddleEndsTheWaitAndSilencesAtOnce) {
