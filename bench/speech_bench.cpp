@@ -158,6 +158,15 @@ void latencies() {
     }
     std::printf("speak to first sound out of the mixer (selectable voice): median %.1f ms, worst %.1f ms\n",
                 median(starts), *std::max_element(starts.begin(), starts.end()));
+    // The first audible sample comes later where a word opens with silence, as a "k" does before its burst.
+    std::printf("    by first word:");
+    for (int w = 0; w < 6; ++w) {
+        std::vector<double> ofWord;
+        for (size_t i = static_cast<size_t>(w); i < starts.size(); i += 6)
+            ofWord.push_back(starts[i]);
+        std::printf("%s \"%s\" %.1f ms", w ? "," : "", words[w].c_str(), median(ofWord));
+    }
+    std::printf("\n");
     std::printf("stopspeech to silence: median %.1f ms, worst %.1f ms\n", median(stops),
                 *std::max_element(stops.begin(), stops.end()));
 }
