@@ -79,7 +79,7 @@ bool SpeechDispatcherEngine::waitConnected() {
 }
 
 void SpeechDispatcherEngine::event(bool started) {
-    post_([this, started] { notify(started); });
+    post_(notify.later(started));
 }
 
 void SpeechDispatcherEngine::speak(const std::string& text, bool markup) {
@@ -91,8 +91,7 @@ void SpeechDispatcherEngine::speak(const std::string& text, bool markup) {
     const std::string utf8 = cp1250::toUtf8(text);
     const std::string message = "<speak>" + (markup ? utf8 : escaped(utf8)) + "</speak>";
     // Every message ends in exactly one end or cancel event; one that cannot be sent ends now.
-    if (!connection || spd_say(connection, SPD_MESSAGE, message.c_str()) < 0)
-        post_([this] { notify(false); });
+    if (!connection || spd_say(connection, SPD_MESSAGE, message.c_str()) < 0) post_(notify.later(false));
 }
 
 void SpeechDispatcherEngine::purge() {

@@ -2,6 +2,7 @@
 // The two speech engine slots, as the speaking operations see them.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,25 @@ struct VoiceInfo {
     std::string language; // such as "cs"
 };
 
+// Where an engine's start and stop notifications go. The engines post them to the main thread from their
+// own threads; a posted one that runs after its engine is gone does nothing.
+class EngineNotifications {
+public:
+    void setTarget(std::function<void(bool)> target) { *target_ = std::move(target); }
+    void operator()(bool started) const {
+        if (*target_) (*target_)(started);
+    }
+    // The notification as a call to run later.
+    std::function<void()> later(bool started) const {
+        return [weak = std::weak_ptr(target_), started] {
+            if (const auto target = weak.lock(); target && *target) (*target)(started);
+        };
+    }
+
+private:
+    std::shared_ptr<std::function<void(bool)>> target_ = std::make_shared<std::function<void(bool)>>();
+};
+
 // The selectable-voice slot: installed voices, one made current, control tags, audio start and stop.
 class SelectableVoiceEngine {
 public:
@@ -40,15 +60,10 @@ public:
     // Applies a control tag ("\Spd=200\", "\Pit=50\", "\Vol=65280\") to what follows.
     virtual void inject(const std::string& tag) = 0;
     // Audio start (true) and stop (false), delivered on the main thread.
-    void setSink(std::function<void(bool)> sink) { sink_ = std::move(sink); }
+    void setSink(std::function<void(bool)> sink) { notify.setTarget(std::move(sink)); }
 
 protected:
-    void notify(bool started) {
-        if (sink_) sink_(started);
-    }
-
-private:
-    std::function<void(bool)> sink_;
+    EngineNotifications notify;
 };
 
 // The system voice slot: the desktop's own voice, queued messages, markup, purge, stream start and end.
@@ -60,13 +75,8 @@ public:
     // Stops the current and all queued speech; the stream's end follows.
     virtual void purge() = 0;
     // Stream start (true) and end (false), delivered on the main thread.
-    void setEvents(std::function<void(bool)> events) { events_ = std::move(events); }
+    void setEvents(std::function<void(bool)> events) { notify.setTarget(std::move(events)); }
 
 protected:
-    void notify(bool started) {
-        if (events_) events_(started);
-    }
-
-private:
-    std::function<void(bool)> events_;
+    EngineNotifications notify;
 };

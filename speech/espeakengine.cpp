@@ -120,7 +120,7 @@ void EspeakEngine::audioReset() {
         busy_ = false;
         started_ = false;
     }
-    if (wasBusy) post_([this] { notify(false); });
+    if (wasBusy) post_(notify.later(false));
 }
 
 void EspeakEngine::inject(const std::string& tag) {
@@ -177,19 +177,19 @@ void EspeakEngine::monitor() {
         const auto left = stream_ ? stream_->service() : std::chrono::microseconds(0);
         if (left.count() > 0 && !started_) {
             started_ = true;
-            post_([this] { notify(true); });
+            post_(notify.later(true));
         }
         if (left.count() == 0 && pendingTexts_ == 0) {
             busy_ = false;
             started_ = false;
-            post_([this] { notify(false); });
+            post_(notify.later(false));
             continue;
         }
         // Sleeps until the queued audio should have played out; the first sound or the end of a synthesis
         // wakes it sooner. Waking only then, not every few milliseconds, keeps a long text cheap.
-        using std::chrono::milliseconds;
-        wake_.wait_for(lock, left.count() == 0 ? milliseconds(500)
-                                               : std::clamp<std::chrono::microseconds>(left, milliseconds(2),
-                                                                                       milliseconds(500)));
+        using namespace std::chrono_literals;
+        const std::chrono::microseconds sleep =
+            left.count() == 0 ? 500ms : std::clamp(left, 2000us, 500000us);
+        wake_.wait_for(lock, sleep);
     }
 }

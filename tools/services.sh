@@ -10,8 +10,12 @@ stop_services() {
     [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
     [ -n "${started_pulse:-}" ] && pulseaudio --kill 2>/dev/null || true
     # Both write into the folder until they have exited.
+    still_running() {
+        { [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; } ||
+            { [ -n "${started_pulse:-}" ] && pulseaudio --check 2>/dev/null; }
+    }
     for _ in $(seq 30); do
-        { [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; } || { [ -n "${started_pulse:-}" ] && pulseaudio --check 2>/dev/null; } || break
+        still_running || break
         sleep 0.1
     done
     rm -rf "$services" 2>/dev/null || true

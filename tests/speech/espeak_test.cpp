@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <mutex>
 
 #include "runtime/cp1250.h"
 #include "runtime/qteventpump.h"
@@ -132,6 +133,27 @@ TEST_F(EspeakTest, TextsWithNothingToSayStillEnd) {
     speech.speak("   ");
     speech.speak(",");
     EXPECT_FALSE(speech.sapi4speaking);
+}
+
+// The engine posts its notifications to the main thread; one still queued when the engine goes must not
+// reach into it.
+TEST(EspeakEngineLifetime, ANotificationRunAfterTheEngineIsGoneDoesNothing) {
+    std::mutex mutex;
+    std::vector<std::function<void()>> posted;
+    int delivered = 0;
+    {
+        EspeakEngine engine([&](std::function<void()> call) {
+            std::lock_guard lock(mutex);
+            posted.push_back(std::move(call));
+        });
+        engine.setSink([&](bool) { ++delivered; });
+        engine.textData("ahoj");
+        engine.audioReset();
+    }
+    ASSERT_FALSE(posted.empty());
+    for (auto& call : posted)
+        call();
+    EXPECT_EQ(delivered, 0);
 }
 
 } // namespace
