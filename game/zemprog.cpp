@@ -1,6 +1,7 @@
 #include "game/zemprog.h"
 
 #include "runtime/cp1250.h"
+#include "runtime/memorymap.h"
 #include "runtime/zemcommands.h"
 
 namespace {
@@ -67,11 +68,11 @@ bool legal(const std::string& card, double pile) {
 
 const std::array<const char*, 6> levelwords = {"", "kotníky", "kolena", "pás", "krk", "nos"};
 
-constexpr double complevel = 44500;
-constexpr double playerlevel = 44501;
-constexpr double endreason = 44580;
-constexpr double lastrecord = 44581;
-constexpr double starter = 44582;
+using mem::complevel;
+using mem::endreason;
+using mem::lastrecord;
+using mem::playerlevel;
+using mem::starter;
 
 std::string key(int code) {
     return Runtime::chrstr(code);
@@ -185,7 +186,7 @@ void zemprog::resetgame() {
     dealtflags.fill(0);
     searchanswer.clear();
     levelword.clear();
-    recordaddr = 44508;
+    recordaddr = mem::recordarea;
     handpos = 1;
     playercount = 16;
     complast = 66;
@@ -410,7 +411,7 @@ void zemprog::writemove() {
     if (cardvalue == -10) code = 11;
     rt_.poke(recordaddr, code);
     rt_.poke(recordaddr + 1, pile);
-    rt_.poke(lastrecord, recordaddr - 44500);
+    rt_.poke(lastrecord, recordaddr - mem::gamebase);
 }
 
 zemprog::Next zemprog::computerturn() {
@@ -481,7 +482,7 @@ zemprog::Next zemprog::endofgame() {
             rt_.printstr(cz("Přehrávám ti minulou hru."), sepnewline);
             if (replaygame()) continue;
         } else {
-            for (int address = 44508; address <= 44600; ++address)
+            for (int address = mem::recordarea; address <= mem::gameend; ++address)
                 rt_.poke(address, 0);
         }
         break;
@@ -504,8 +505,8 @@ bool zemprog::replaygame() {
 
     static const std::array<std::pair<int, int>, 8> codes = {
         {{5, 0}, {8, 1}, {9, 2}, {10, 3}, {3, 4}, {2, 5}, {1, 6}, {11, 7}}};
-    const int end = 44500 + rt_.peek(lastrecord);
-    int address = 44510;
+    const int end = mem::gamebase + rt_.peek(lastrecord);
+    int address = mem::gamerecord;
     do {
         const int code = rt_.peek(address);
         const int total = rt_.peek(address + 1);

@@ -1,9 +1,9 @@
 #pragma once
 #include <QDialog>
-#include <functional>
 
-#include "input/keys.h"
+#include "input/linekeys.h"
 #include "runtime/hooks.h"
+#include "runtime/programcommands.h"
 
 class QLineEdit;
 class QPushButton;
@@ -16,15 +16,8 @@ class SpeechOutput;
 class TForm2 : public QDialog, public InputDialog {
     Q_OBJECT
 public:
-    struct Actions {
-        // Saves the memory and ends the process; returns only when the save failed.
-        std::function<void()> exitProgram{};
-        std::function<bool()> openreview{};
-        std::function<bool()> braillekeys{};
-        // Shows the message of a failure in a key's handling (a sound the bank lacks).
-        std::function<void(const std::string&)> report{};
-    };
-    TForm2(Runtime& runtime, SpeechOutput* speech, BrailleKeyboard* braille, Actions actions);
+    // speech: none, nothing is said; braille: none, no chords.
+    TForm2(Runtime& runtime, SpeechOutput* speech, BrailleKeyboard* braille, ProgramCommands& program);
 
     std::optional<std::string> askLine() override;
     void exitprogrambtnClick();
@@ -33,9 +26,8 @@ public:
     QLineEdit* inputedit = nullptr;
     QPushButton* Enterbitbtn = nullptr;
     QPushButton* exitprogrambtn = nullptr;
-    std::string savedprefix;
     bool editentered = false;
-    bool editedge = false;
+    InputLineKeys& keys() { return keys_; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -47,17 +39,11 @@ private:
     // True when the key's character is swallowed.
     bool inputeditKeyDown(QKeyEvent* event);
     void inputeditKeyUp(QKeyEvent* event);
-    void speakchar(const std::string& text);
     void speak(const std::string& text);
-    void stopspeech();
-    void readWordAtCaret();
-    std::string line() const;
-    bool braille() const { return braille_ && actions_.braillekeys && actions_.braillekeys(); }
+    EditLine line() const;
 
     Runtime& runtime_;
     SpeechOutput* speech_;
-    BrailleKeyboard* braille_;
-    Actions actions_;
-    KeyStateTracker keys_;
-    std::string pending_;
+    ProgramCommands& program_;
+    InputLineKeys keys_;
 };

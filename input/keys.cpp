@@ -55,12 +55,13 @@ int virtualKeyOf(int qtKey) {
     return found != table.end() ? found->second : vk::other;
 }
 
-MainWindowKeys::MainWindowKeys(Runtime& runtime, const KeyStateTracker& keys, Actions actions)
-    : runtime_(runtime), keys_(keys), actions_(std::move(actions)) {}
+MainWindowKeys::MainWindowKeys(Runtime& runtime, const KeyStateTracker& keys, ProgramCommands& program,
+                               BrailleKeyboard* braille)
+    : runtime_(runtime), keys_(keys), program_(program), braille_(braille) {}
 
 void MainWindowKeys::keyDown(int virtualKey, bool shift, bool alt) {
-    if (braillekeys()) actions_.braille->chord.clear();
-    if (actions_.stopspeech) actions_.stopspeech();
+    if (braillekeys()) braille_->chord.clear();
+    program_.stopspeech();
     // Any key cuts a sounding chord short: the player may not want to wait for it.
     runtime_.endnotes();
 
@@ -97,14 +98,14 @@ void MainWindowKeys::keyDown(int virtualKey, bool shift, bool alt) {
         if (keys_.isDown(vk::right)) code += 8;
         buffer = Runtime::chrstr(code);
         const bool space = keys_.isDown(vk::space);
-        if ((code == 129 || code == 130) && !shift && !space && actions_.programstarted &&
-            actions_.programstarted() && actions_.openreview && actions_.openreview())
+        if ((code == 129 || code == 130) && !shift && !space && program_.hasProgramStarted() &&
+            program_.openreview())
             buffer.clear();
         if (!buffer.empty()) buffer = Runtime::chrstr(code + (shift ? 16 : 0) + (space ? 32 : 0));
         break;
     }
     case vk::f4:
-        if (alt && actions_.exitProgram) actions_.exitProgram();
+        if (alt) program_.exitProgram();
         break;
     default:
         break;
@@ -114,16 +115,16 @@ void MainWindowKeys::keyDown(int virtualKey, bool shift, bool alt) {
 void MainWindowKeys::keyPress(const std::string& character) {
     typedchar = character;
     if (braillekeys()) {
-        actions_.braille->chord.clear();
-        actions_.braille->readchord(keys_);
+        braille_->chord.clear();
+        braille_->readchord(keys_);
     }
 }
 
 void MainWindowKeys::keyUp(int virtualKey) {
     // A chord types at its first release; the releases of its other keys find no chord and type nothing.
     if (braillekeys()) {
-        typedchar = actions_.braille->translatechord(actions_.braille->chord);
-        actions_.braille->chord.clear();
+        typedchar = braille_->translatechord(braille_->chord);
+        braille_->chord.clear();
     }
     if (virtualKey >= 32) runtime_.keybuffer = typedchar;
     typedchar.clear();

@@ -1,8 +1,9 @@
 #pragma once
 // The keyboard as the game knows it: Windows virtual-key codes, whatever the toolkit.
-#include <functional>
 #include <set>
 #include <string>
+
+#include "runtime/programcommands.h"
 
 namespace vk {
 inline constexpr int back = 8, tab = 9, enter = 13, shift = 16, control = 17, alt = 18, escape = 27,
@@ -34,18 +35,9 @@ class BrailleKeyboard;
 // speech, cut tones short, open the screen review and end the program on Alt+F4.
 class MainWindowKeys {
 public:
-    struct Actions {
-        std::function<void()> stopspeech{};
-        // Opens the review window; false when the review is switched off and the key stays pending.
-        std::function<bool()> openreview{};
-        // Saves the memory, releases the sound and ends the process; returns only when the save failed.
-        std::function<void()> exitProgram{};
-        std::function<bool()> programstarted{};
-        BrailleKeyboard* braille = nullptr; // none: no chords
-        std::function<bool()> braillekeys{};
-    };
-
-    MainWindowKeys(Runtime& runtime, const KeyStateTracker& keys, Actions actions);
+    // braille: the chord keyboard, or none: no chords.
+    MainWindowKeys(Runtime& runtime, const KeyStateTracker& keys, ProgramCommands& program,
+                   BrailleKeyboard* braille);
 
     void keyDown(int virtualKey, bool shift, bool alt);
     void keyPress(const std::string& character);
@@ -54,9 +46,10 @@ public:
     std::string typedchar;
 
 private:
-    bool braillekeys() const { return actions_.braille && actions_.braillekeys && actions_.braillekeys(); }
+    bool braillekeys() const { return braille_ && program_.brailleKeyboardOn(); }
 
     Runtime& runtime_;
     const KeyStateTracker& keys_;
-    Actions actions_;
+    ProgramCommands& program_;
+    BrailleKeyboard* braille_;
 };

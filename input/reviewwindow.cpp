@@ -6,19 +6,17 @@
 #include <QTextBlock>
 #include <QVBoxLayout>
 
+#include "runtime/memorymap.h"
 #include "runtime/qttext.h"
+#include "runtime/textids.h"
 #include "runtime/zemcommands.h"
 #include "speech/speaking.h"
 
-namespace {
-constexpr int reviewSwitch = 50730;
-} // namespace
-
-TForm6::TForm6(Runtime& runtime, SpeechOutput& speech)
-    : QDialog(nullptr), runtime_(runtime), speech_(speech) {
+TForm6::TForm6(Runtime& runtime, SpeechOutput& speech, ProgramCommands& program)
+    : QDialog(nullptr), runtime_(runtime), speech_(speech), program_(program) {
     setObjectName("TForm6");
     setModal(true);
-    setWindowTitle(qtext(runtime_.text(26)));
+    setWindowTitle(qtext(runtime_.text(txt::screentitle)));
     virtualscrmemo = new QPlainTextEdit(this);
     virtualscrmemo->setObjectName("virtualscrmemo");
     virtualscrmemo->setReadOnly(true);
@@ -26,7 +24,7 @@ TForm6::TForm6(Runtime& runtime, SpeechOutput& speech)
     virtualscrmemo->setLineWrapMode(QPlainTextEdit::NoWrap);
     virtualscrmemo->setFont(QFont("Monospace"));
     virtualscrmemo->installEventFilter(this);
-    closebitbtn = new QPushButton(qtext(runtime_.text(17)), this);
+    closebitbtn = new QPushButton(qtext(runtime_.text(txt::close)), this);
     closebitbtn->setObjectName("closebitbtn");
     closebitbtn->setFocusPolicy(Qt::NoFocus); // the text box keeps the focus
     closebitbtn->setAutoDefault(false);
@@ -38,7 +36,7 @@ TForm6::TForm6(Runtime& runtime, SpeechOutput& speech)
 }
 
 bool TForm6::openreview() {
-    if (runtime_.peek(reviewSwitch) == 1) return false;
+    if (runtime_.peek(mem::reviewswitch) == 1) return false;
     runtime_.keybuffer.clear();
     lines_ = runtime_.screen().lines();
     text_.clear();
@@ -51,10 +49,10 @@ bool TForm6::openreview() {
     virtualscrmemo->moveCursor(QTextCursor::Start);
     virtualscrmemo->setFocus();
     runtime_.playnotes({300, 450}, 100, 5);
-    speech_.speaknowait(runtime_.text(26));
+    speech_.speaknowait(runtime_.text(txt::screentitle));
     exec();
     runtime_.playnotes({300, 450}, 100, 5);
-    speech_.speak(runtime_.text(30));
+    speech_.speak(runtime_.text(txt::endofscreen));
     return true;
 }
 
@@ -91,8 +89,8 @@ void TForm6::keyDown(int key) {
         if (key == Qt::Key_F2) {
             const int line = caretLine();
             const int column = caretPosition() - lineStart(line) + 1;
-            speech_.speak(runtime_.text(31) + " " + std::to_string(line + 1) + ", " + runtime_.text(32) +
-                          " " + std::to_string(column));
+            speech_.speak(runtime_.text(txt::line) + " " + std::to_string(line + 1) + ", " +
+                          runtime_.text(txt::column) + " " + std::to_string(column));
         }
     }
     if (key == Qt::Key_Escape) reject();
@@ -105,7 +103,7 @@ void TForm6::keyUp(int key, bool ctrl) {
         const int line = caretLine();
         edge(line == 0 || line >= lineCount);
         const std::string text = line < lineCount ? lines_[line] : std::string();
-        speech_.speak(text.empty() ? runtime_.text(29) : text);
+        speech_.speak(text.empty() ? runtime_.text(txt::emptyline) : text);
     } else if (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Home || key == Qt::Key_End) {
         const int position = caretPosition();
         const int length = static_cast<int>(text_.size());
@@ -125,13 +123,18 @@ void TForm6::keyUp(int key, bool ctrl) {
 }
 
 bool TForm6::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == virtualscrmemo) {
-        if (event->type() == QEvent::KeyPress) {
-            keyDown(static_cast<QKeyEvent*>(event)->key());
-        } else if (event->type() == QEvent::KeyRelease) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (!key->isAutoRepeat()) keyUp(key->key(), key->modifiers() & Qt::ControlModifier);
+    // A failure (a click the sound bank lacks) is reported; it must not travel through Qt's event loop.
+    try {
+        if (watched == virtualscrmemo) {
+            if (event->type() == QEvent::KeyPress) {
+                keyDown(static_cast<QKeyEvent*>(event)->key());
+            } else if (event->type() == QEvent::KeyRelease) {
+                auto* key = static_cast<QKeyEvent*>(event);
+                if (!key->isAutoRepeat()) keyUp(key->key(), key->modifiers() & Qt::ControlModifier);
+            }
         }
+    } catch (const std::exception& failure) {
+        program_.report(failure.what());
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -2,19 +2,29 @@
 #include <QDialog>
 #include <string>
 
+#include "runtime/programcommands.h"
+
 class QPlainTextEdit;
 class QPushButton;
 class Runtime;
 class SpeechOutput;
 
+// What the program asks of the screen review.
+class ScreenReview {
+public:
+    virtual ~ScreenReview() = default;
+    // Opens the review over whatever window asked and returns when it has closed; false when the program
+    // has switched the review off.
+    virtual bool openreview() = 0;
+};
+
 // The screen review: a copy of the 24 screen lines that the player walks through by ear.
-class TForm6 : public QDialog {
+class TForm6 : public QDialog, public ScreenReview {
     Q_OBJECT
 public:
-    TForm6(Runtime& runtime, SpeechOutput& speech);
+    TForm6(Runtime& runtime, SpeechOutput& speech, ProgramCommands& program);
 
-    // Opens the review over whatever window asked; false when the program has switched the review off.
-    bool openreview();
+    bool openreview() override;
 
     // The caret as the review counts it: every line break two characters.
     int caretPosition() const;
@@ -36,6 +46,7 @@ private:
 
     Runtime& runtime_;
     SpeechOutput& speech_;
+    ProgramCommands& program_;
     std::string text_;
     std::vector<std::string> lines_;
 };

@@ -1,3 +1,4 @@
+#include "runtime/textids.h"
 #include "runtime/zemcommands.h"
 
 namespace {
@@ -21,7 +22,7 @@ void Runtime::inputstr(std::string& destination, uint8_t mode) {
     if (mode == 0 || mode == 2) inputbuffer.clear();
 
     if (inputbuffer.empty()) {
-        if (mode != 0) printstr(text(23), sepnewline);
+        if (mode != 0) printstr(text(txt::inputtitle), sepnewline);
         if (auto line = hooks_.inputDialog->askLine()) {
             inputbuffer = trimmed(*line);
             if (!inputbuffer.empty() && inputbuffer.front() == ',') {
@@ -67,7 +68,7 @@ void Runtime::closedatafile() {
 
 void Runtime::requiredatafile() {
     std::error_code ec;
-    if (!std::filesystem::exists(datapath(), ec)) endProcess(text(42) + " data.dta");
+    if (!std::filesystem::exists(datapath(), ec)) endProcess(text(txt::filenotfound) + " data.dta");
     // A data file that appeared only after the run started was never opened.
     if (!datafile_.isOpen()) throw RuntimeError("I/O error 103");
 }
@@ -83,6 +84,6 @@ double Runtime::readnum() {
 
 void Runtime::restoredata() {
     std::error_code ec;
-    if (!std::filesystem::exists(datapath(), ec)) endProcess(text(42) + " data.dta");
+    if (!std::filesystem::exists(datapath(), ec)) endProcess(text(txt::filenotfound) + " data.dta");
     datafile_.open(datapath());
 }

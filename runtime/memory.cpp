@@ -1,9 +1,8 @@
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <unistd.h>
 
+#include "runtime/safefile.h"
 #include "runtime/zemcommands.h"
 
 namespace {
@@ -38,27 +37,10 @@ void Runtime::loadram() {
 }
 
 void Runtime::saveram() {
-    // The new image is written beside the old one and renamed over it: a crash or a full disk while
-    // saving must never leave a short or mixed image that loses the player's levels.
+    // Written beside the old image and renamed over it: a crash or a full disk while saving must never
+    // leave a short or mixed image that loses the player's levels.
     const auto path = rampath();
-    auto temporary = path;
-    temporary += ".tmp";
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) throw RuntimeError(systemError("Cannot save", path, errno));
-    bool ok = std::fwrite(ram.data(), 1, ramsize, file) == ramsize;
-    int error = errno;
-    ok = ok && std::fflush(file) == 0 && ::fsync(fileno(file)) == 0;
-    if (!ok) error = errno;
-    if (std::fclose(file) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
-        std::remove(temporary.c_str());
-        throw RuntimeError(systemError("Cannot save", path, error));
-    }
+    const int error =
+        writefilesafely(path, std::string_view(reinterpret_cast<const char*>(ram.data()), ram.size()));
+    if (error) throw RuntimeError(systemError("Cannot save", path, error));
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "runtime/errors.h"
+#include "runtime/safefile.h"
 
 namespace {
 
@@ -141,19 +142,10 @@ void SettingsFile::writeString(const std::string& section, const std::string& ke
         }
     }
 
-    auto temporary = path_;
-    temporary += ".tmp";
-    const std::string failure = "Unable to write to " + path_.string();
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) throw RuntimeError(failure);
-    bool ok = true;
+    std::string content;
     for (const auto& line : lines)
-        ok = ok && std::fwrite(line.data(), 1, line.size(), file) == line.size();
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok || std::rename(temporary.c_str(), path_.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        throw RuntimeError(failure);
-    }
+        content += line;
+    if (writefilesafely(path_, content) != 0) throw RuntimeError("Unable to write to " + path_.string());
 }
 
 void SettingsFile::writeInteger(const std::string& section, const std::string& key, long value) {

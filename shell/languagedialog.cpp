@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "runtime/textids.h"
 #include "shell/shell.h"
 
 TForm3::TForm3(Shell& shell) : QDialog(nullptr), shell_(shell) {
@@ -46,10 +47,10 @@ TForm3::TForm3(Shell& shell) : QDialog(nullptr), shell_(shell) {
 }
 
 void TForm3::caption() {
-    setWindowTitle(qtext(shell_.loadtext(10)));
-    languagergroup->setTitle(qtext(shell_.loadtext(9)));
-    okbitbtn->setText(qtext(shell_.loadtext(7)));
-    cancelbitbtn->setText(qtext(shell_.loadtext(8)));
+    setWindowTitle(qtext(shell_.loadtext(txt::environmenttitle)));
+    languagergroup->setTitle(qtext(shell_.loadtext(txt::languagegroup)));
+    okbitbtn->setText(qtext(shell_.loadtext(txt::ok)));
+    cancelbitbtn->setText(qtext(shell_.loadtext(txt::cancel)));
 }
 
 int TForm3::selectedPosition() const {
@@ -84,7 +85,7 @@ void TForm3::environmentsubmenuClick() {
             shell_.showMessage(failure.what());
             return;
         }
-        if (selectedPosition() != remembered) shell_.showMessage(shell_.loadtext(6));
+        if (selectedPosition() != remembered) shell_.showMessage(shell_.loadtext(txt::restartneeded));
     } else {
         // Cancel leaves the language as it was when the dialog opened.
         shell_.languagebase = rememberedBase;

@@ -31,6 +31,28 @@ private:
     EspeakEngine* voice_;
 };
 
+// The real devices and engines, and the card game.
+class DesktopParts : public ProgramParts {
+public:
+    void setGame(zemprog* game) { game_ = game; }
+    bool hasSound() const override { return true; }
+    std::unique_ptr<SoundBankPlayer> openSound() override { return std::make_unique<SpeakingSound>(espeak_); }
+    std::unique_ptr<SelectableVoiceEngine> openSelectableVoice() override {
+        auto engine = std::make_unique<EspeakEngine>(postToMainThread);
+        espeak_ = engine.get();
+        return engine;
+    }
+    std::unique_ptr<SystemVoiceEngine> openSystemVoice() override {
+        return std::make_unique<SpeechDispatcherEngine>(postToMainThread);
+    }
+    void runProgram(Runtime&) override { game_->run(); }
+
+private:
+    // The selectable voice speaks through the sound device once there is one.
+    EspeakEngine* espeak_ = nullptr;
+    zemprog* game_ = nullptr;
+};
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -43,52 +65,29 @@ int main(int argc, char* argv[]) {
     environment.executable = QCoreApplication::applicationFilePath().toStdString();
     environment.messages = &messages;
     environment.process = &process;
-    zemprog* game = nullptr;
-    environment.program = [&game](Runtime&) { game->run(); };
+    DesktopParts parts;
+    environment.parts = &parts;
     environment.runtimeHooks.pump = &pump;
-    // The selectable voice speaks through the sound device once there is one.
-    EspeakEngine* espeak = nullptr;
-    environment.openSelectableVoice = [&espeak] {
-        auto engine = std::make_unique<EspeakEngine>(postToMainThread);
-        espeak = engine.get();
-        return engine;
-    };
-    environment.openSystemVoice = [] { return std::make_unique<SpeechDispatcherEngine>(postToMainThread); };
-    environment.openSound = [&espeak] { return std::make_unique<SpeakingSound>(espeak); };
     Shell shell(std::move(environment));
     const QString separator = QLocale::system().decimalPoint();
     shell.runtime.decimalseparator = separator.size() == 1 ? separator.toLatin1()[0] : ',';
 
     TForm1 mainWindow(shell);
-    TForm2 inputDialog(shell.runtime, &shell.speech, &shell.braille,
-                       {.exitProgram =
-                            [&] {
-                                if (shell.saveramReported()) shell.endProcess(0);
-                            },
-                        .openreview =
-                            [&] {
-                                bool opened = false;
-                                shell.reported([&] { opened = shell.openreview(); });
-                                return opened;
-                            },
-                        .braillekeys = [&] { return shell.braillekeys; },
-                        .report = [&](const std::string& message) { shell.showMessage(message); }});
+    TForm2 inputDialog(shell.runtime, &shell.speech, &shell.braille, shell);
     shell.runtime.setInputDialog(&inputDialog);
     TForm3 environmentDialog(shell);
-    TForm4 voiceDialog(shell.runtime, shell.speech, shell.voices, shell.settings,
-                       {.showMessage = [&](const std::string& text) { shell.showMessage(text); },
-                        .mainTitle = [&] { return fromQtext(mainWindow.windowTitle()); }});
+    TForm4 voiceDialog(shell.runtime, shell.speech, shell.voices, shell.settings, shell);
     mainWindow.attachVoiceDialog(&voiceDialog);
-    TForm5 soundDialog(shell);
+    TForm5 soundDialog(shell, mainWindow.Voicesubmenu);
     mainWindow.attachSoundDialog(&soundDialog);
-    TForm6 reviewWindow(shell.runtime, shell.speech);
-    shell.onOpenReview = [&] { return reviewWindow.openreview(); };
+    TForm6 reviewWindow(shell.runtime, shell.speech, shell);
+    shell.setReview(&reviewWindow);
     TAboutbox aboutBox(shell);
     mainWindow.attachAboutBox(&aboutBox);
     zemprog cardgame(shell.runtime);
     TForm8 clockForm([&cardgame] { cardgame.castimerTimer(); });
     cardgame.setCastimer(&clockForm);
-    game = &cardgame;
+    parts.setGame(&cardgame);
     mainWindow.attachEnvironmentDialog(&environmentDialog);
     mainWindow.show();
     return application.exec();

@@ -7,30 +7,13 @@
 #include <QTextBlock>
 #include <QTimer>
 
-#include "runtime/soundbank.h"
+#include "runtime/textids.h"
 #include "shell/languagedialog.h"
 #include "shell/shell.h"
 #include "shell/sounddialog.h"
 #include "speech/voicedialog.h"
 
-TForm1::TForm1(Shell& shell)
-    : shell_(shell), keys_(shell.runtime, keyState_,
-                           {.stopspeech = [this] { shell_.runtime.speaker().stopspeech(); },
-                            .openreview =
-                                [this] {
-                                    bool opened = false;
-                                    shell_.reported([&] { opened = shell_.openreview(); });
-                                    return opened;
-                                },
-                            .exitProgram =
-                                [this] {
-                                    if (!shell_.saveramReported()) return;
-                                    releaseSound();
-                                    shell_.endProcess(0);
-                                },
-                            .programstarted = [this] { return shell_.programstarted; },
-                            .braille = &shell.braille,
-                            .braillekeys = [this] { return shell_.braillekeys; }}) {
+TForm1::TForm1(Shell& shell) : shell_(shell), keys_(shell.runtime, keyState_, shell, &shell.braille) {
     setObjectName("TForm1");
     resize(500, 350);
     printmemo = new QPlainTextEdit(this);
@@ -51,14 +34,13 @@ TForm1::TForm1(Shell& shell)
     buildMenu();
     shell_.runtime.setScreenObserver(this);
     shell_.runtime.setNoteTimer(this);
-    shell_.onVoiceMenuEnabled = [this](bool enabled) { Voicesubmenu->setEnabled(enabled); };
     startupSequence();
 }
 
 TForm1::~TForm1() {
     shell_.runtime.setScreenObserver(nullptr);
     shell_.runtime.setNoteTimer(nullptr);
-    releaseSound();
+    shell_.releaseSound();
 }
 
 void TForm1::buildMenu() {
@@ -99,55 +81,25 @@ void TForm1::buildMenu() {
 }
 
 void TForm1::startupSequence() {
-    shell_.languagebase = loadlanguage(shell_.settings);
+    shell_.loadlanguage();
+    setWindowTitle(qtext(shell_.mainTitle()));
+    Programmenu->setTitle(qtext(shell_.loadtext(txt::programmenu)));
+    Startsubmenu->setText(qtext(shell_.loadtext(txt::startitem)));
+    exitsubmenu->setText(qtext(shell_.loadtext(txt::exititem)));
+    settingsmenu->setTitle(qtext(shell_.loadtext(txt::settingsmenu)));
+    braillekeyboarditem->setText(qtext(shell_.loadtext(txt::braillekeyboard)));
+    soundssubmenu->setText(qtext(shell_.loadtext(txt::soundsitem)) + "...");
+    Voicesubmenu->setText(qtext(shell_.loadtext(txt::voiceitem)) + "...");
+    usesapi5submenu->setText(qtext(shell_.loadtext(txt::systemvoiceitem)));
+    environmentsubmenu->setText(qtext(shell_.loadtext(txt::environmentitem)) + "...");
+    helpmenu->setTitle(qtext(shell_.loadtext(txt::helpmenu)));
+    aboutsubmenu->setText(qtext(shell_.loadtext(txt::aboutitem)));
 
-    const std::string programName = shell_.executable.filename().string();
-    setWindowTitle(QString::fromStdString(programName.substr(0, programName.find('.'))) + " - " +
-                   qtext(shell_.loadtext(1)));
-
-    Programmenu->setTitle(qtext(shell_.loadtext(2)));
-    Startsubmenu->setText(qtext(shell_.loadtext(3)));
-    exitsubmenu->setText(qtext(shell_.loadtext(33)));
-    settingsmenu->setTitle(qtext(shell_.loadtext(4)));
-    braillekeyboarditem->setText(qtext(shell_.loadtext(46)));
-    soundssubmenu->setText(qtext(shell_.loadtext(20)) + "...");
-    Voicesubmenu->setText(qtext(shell_.loadtext(38)) + "...");
-    usesapi5submenu->setText(qtext(shell_.loadtext(27)));
-    environmentsubmenu->setText(qtext(shell_.loadtext(5)) + "...");
-    helpmenu->setTitle(qtext(shell_.loadtext(34)));
-    aboutsubmenu->setText(qtext(shell_.loadtext(35)));
-
-    shell_.runtime.screen().clear();
+    shell_.startupSequence();
     screenChanged();
-
-    shell_.engineready = false;
-    shell_.usesapi5 = false;
-    shell_.programstarted = false;
-    shell_.voiceallowed = false;
-    shell_.braillekeys = false;
-
-    try {
-        shell_.initspeech();
-        loadsettings();
-        Voicesubmenu->setEnabled(shell_.voiceallowed && !shell_.usesapi5);
-        shell_.runtime.ram.fill(0);
-        shell_.runtime.loadram();
-        if (shell_.hasSound()) {
-            sound_ = shell_.openSound();
-            shell_.runtime.setWaves(sound_.get());
-            const auto bank = shell_.runtime.workdir() / "sounds.dat";
-            std::error_code ec;
-            if (!std::filesystem::exists(bank, ec))
-                shell_.runtime.endProcess(shell_.loadtext(42) + " sounds.dat");
-            sound_->load(loadSoundBank(bank));
-        }
-        loadbrailletable(shell_.runtime.workdir() / "czech.zbt", shell_.brailletables);
-        shell_.braille.pendingprefix.clear();
-        loadkeymap(shell_.runtime.workdir() / (shell_.loadtext(24) + ".zky"), shell_.echotable);
-    } catch (const std::exception& failure) {
-        // The rest of the sequence is skipped; the window opens with what was loaded.
-        shell_.showMessage(failure.what());
-    }
+    usesapi5submenu->setChecked(shell_.usesapi5);
+    braillekeyboarditem->setChecked(shell_.braillekeys);
+    Voicesubmenu->setEnabled(shell_.voiceallowed && !shell_.usesapi5);
 }
 
 void TForm1::screenChanged() {
@@ -176,49 +128,8 @@ void TForm1::setRunItemsEnabled(bool enabled) {
 void TForm1::StartsubmenuClick() {
     if (!Startsubmenu->isEnabled()) return;
     setRunItemsEnabled(false);
-    try {
-        prepareVoice();
-        shell_.runtime.opendatafile();
-        shell_.programstarted = true;
-        shell_.runtime.resetruntime();
-        shell_.runProgram();
-        shell_.runtime.printstr(shell_.loadtext(25), sepnewline);
-        shell_.runtime.closedatafile();
-    } catch (const std::exception& failure) {
-        // The run is over; the items stay disabled, as after any failed run.
-        shell_.showMessage(failure.what());
-        return;
-    }
-    setRunItemsEnabled(true);
-}
-
-void TForm1::loadsettings() {
-    GeneralSettings values = shell_.generalSettings();
-    ::loadsettings(shell_.settings, values, shell_.voices.available());
-    shell_.applySettings(values);
-    usesapi5submenu->setChecked(values.sapi5);
-    braillekeyboarditem->setChecked(shell_.braillekeys);
-    shell_.usesapi5 = shell_.engineready = usesapi5submenu->isChecked();
-}
-
-void TForm1::attachVoiceDialog(TForm4* dialog) {
-    voiceDialog_ = dialog;
-    shell_.onSaveVoiceSettings = [this] {
-        if (voiceDialog_) voiceDialog_->savevoicesettings();
-    };
-}
-
-void TForm1::prepareVoice() {
-    if (shell_.usesapi5) return;
-    if (shell_.voiceallowed && voiceDialog_) voiceDialog_->loadvoicesettings();
-    if (!shell_.engineready && shell_.voiceallowed) {
-        if (shell_.voices.voicelist.empty()) shell_.voices.listvoices();
-        shell_.voices.selectvoice();
-        if (voiceDialog_) {
-            voiceDialog_->savevoicesettings();
-            voiceDialog_->loadvoicesettings();
-        }
-    }
+    // After a failed run the items stay disabled, as the run is over only in part.
+    if (shell_.runStart()) setRunItemsEnabled(true);
 }
 
 void TForm1::usesapi5submenuClick() {
@@ -230,11 +141,6 @@ void TForm1::usesapi5submenuClick() {
         shell_.runtime.playnotes({on ? 400.0 : 600.0}, 50, 3);
         shell_.runtime.playnotes({on ? 600.0 : 400.0}, 50, 3);
     });
-}
-
-void TForm1::releaseSound() {
-    shell_.runtime.setWaves(nullptr);
-    sound_.reset();
 }
 
 void TForm1::start(int milliseconds) {
@@ -274,7 +180,7 @@ void TForm1::exitsubmenuClick() {
         close();
         return;
     }
-    releaseSound();
+    shell_.releaseSound();
     shell_.endProcess(0);
 }
 
@@ -283,7 +189,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    releaseSound();
+    shell_.releaseSound();
     // A run still going on cannot be unwound from here; end the process as the exit command does.
     if (!Startsubmenu->isEnabled()) shell_.endProcess(0);
     event->accept();

@@ -27,7 +27,7 @@ public:
 
     // The dialogs are created after the main window; the program entry hands them over.
     void attachEnvironmentDialog(TForm3* dialog) { environmentDialog_ = dialog; }
-    void attachVoiceDialog(TForm4* dialog);
+    void attachVoiceDialog(TForm4* dialog) { voiceDialog_ = dialog; }
     void attachSoundDialog(TForm5* dialog) { soundDialog_ = dialog; }
     void attachAboutBox(TAboutbox* box) { aboutBox_ = box; }
 
@@ -61,9 +61,6 @@ private:
     void startupSequence();
     void screenChanged() override;
     void setRunItemsEnabled(bool enabled);
-    void releaseSound();
-    void loadsettings();
-    void prepareVoice();
     void start(int milliseconds) override;
     void stop() override;
 
@@ -72,7 +69,6 @@ private:
     TForm4* voiceDialog_ = nullptr;
     TForm5* soundDialog_ = nullptr;
     TAboutbox* aboutBox_ = nullptr;
-    std::unique_ptr<SoundBankPlayer> sound_;
     KeyStateTracker keyState_;
     MainWindowKeys keys_;
 };

@@ -1,6 +1,9 @@
 #include "shell/shell.h"
 
 #include "runtime/cp1250.h"
+#include "runtime/soundbank.h"
+#include "runtime/textids.h"
+#include "speech/voicesettings.h"
 
 namespace {
 
@@ -17,31 +20,113 @@ RuntimeHooks completeHooks(RuntimeHooks hooks, const std::filesystem::path& work
 Shell::Shell(ShellEnvironment environment)
     : executable(environment.executable), settings(settingsPathFor(environment.executable)),
       texts_(languagebase), messages_(*environment.messages), process_(*environment.process),
-      program_(std::move(environment.program)), openSound_(std::move(environment.openSound)),
-      openSelectableVoice_(std::move(environment.openSelectableVoice)),
-      openSystemVoice_(std::move(environment.openSystemVoice)),
+      parts_(*environment.parts),
       runtime(completeHooks(environment.runtimeHooks, environment.workdir, &texts_, this)) {
     // A speaker given by a test stays; otherwise everything is spoken through the engines.
     if (!environment.runtimeHooks.speaker) runtime.setSpeaker(&speech);
     speech.echotable = &echotable;
 }
 
+Shell::~Shell() {
+    releaseSound();
+}
+
 void Shell::initspeech() {
     speech.setEngines(nullptr, nullptr);
-    voices = VoiceSelection(speech, nullptr);
+    voices.setEngine(nullptr);
     selectableVoice_.reset();
     try {
-        if (openSelectableVoice_) selectableVoice_ = openSelectableVoice_();
+        selectableVoice_ = parts_.openSelectableVoice();
     } catch (const std::exception&) {
         selectableVoice_.reset();
     }
     try {
-        if (openSystemVoice_ && !systemVoice_) systemVoice_ = openSystemVoice_();
+        if (!systemVoice_) systemVoice_ = parts_.openSystemVoice();
     } catch (const std::exception&) {
         systemVoice_.reset();
     }
     speech.setEngines(selectableVoice_.get(), systemVoice_.get());
-    voices = VoiceSelection(speech, selectableVoice_.get());
+    voices.setEngine(selectableVoice_.get());
+}
+
+void Shell::loadlanguage() {
+    languagebase = ::loadlanguage(settings);
+}
+
+std::string Shell::mainTitle() const {
+    // The program file's name up to its first ".", as the window caption has always shown it.
+    const std::string programName = executable.filename().string();
+    return programName.substr(0, programName.find('.')) + " - " + loadtext(txt::programtitle);
+}
+
+void Shell::startupSequence() {
+    runtime.screen().clear();
+    engineready = false;
+    usesapi5 = false;
+    programstarted = false;
+    voiceallowed = false;
+    braillekeys = false;
+    reported([this] {
+        initspeech();
+        GeneralSettings values = generalSettings();
+        ::loadsettings(settings, values, voices.available());
+        applySettings(values);
+        usesapi5 = engineready = values.sapi5;
+        runtime.ram.fill(0);
+        runtime.loadram();
+        if (parts_.hasSound()) {
+            sound_ = parts_.openSound();
+            runtime.setWaves(sound_.get());
+            const auto bank = runtime.workdir() / "sounds.dat";
+            std::error_code ec;
+            if (!std::filesystem::exists(bank, ec))
+                runtime.endProcess(loadtext(txt::filenotfound) + " sounds.dat");
+            sound_->load(loadSoundBank(bank));
+        }
+        loadbrailletable(runtime.workdir() / "czech.zbt", brailletables);
+        braille.pendingprefix.clear();
+        loadkeymap(runtime.workdir() / (loadtext(txt::keymapname) + ".zky"), echotable);
+    });
+}
+
+void Shell::prepareVoice() {
+    if (usesapi5) return;
+    if (voiceallowed) loadvoicesettings(settings, voices, runtime);
+    if (!engineready && voiceallowed) {
+        if (voices.voicelist.empty()) voices.listvoices();
+        voices.selectvoice();
+        savevoicesettings(settings, voices);
+        loadvoicesettings(settings, voices, runtime);
+    }
+}
+
+bool Shell::runStart() {
+    return reported([this] {
+        prepareVoice();
+        runtime.opendatafile();
+        programstarted = true;
+        runtime.resetruntime();
+        parts_.runProgram(runtime);
+        runtime.printstr(loadtext(txt::ready), sepnewline);
+        runtime.closedatafile();
+    });
+}
+
+bool Shell::openreview() {
+    bool opened = false;
+    if (review_) reported([&] { opened = review_->openreview(); });
+    return opened;
+}
+
+void Shell::exitProgram() {
+    if (!saveramReported()) return;
+    releaseSound();
+    endProcess(0);
+}
+
+void Shell::releaseSound() {
+    runtime.setWaves(nullptr);
+    sound_.reset();
 }
 
 bool Shell::saveramReported() {

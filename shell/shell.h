@@ -3,10 +3,11 @@
 // the settings file) and the runtime the translated program runs on.
 #include <QString>
 #include <cstdlib>
-#include <functional>
 #include <string>
 
 #include "input/braille.h"
+#include "input/reviewwindow.h"
+#include "runtime/programcommands.h"
 #include "runtime/qttext.h"
 #include "runtime/zemcommands.h"
 #include "shell/settings.h"
@@ -27,24 +28,62 @@ public:
     [[noreturn]] virtual void endProcess(int code) = 0;
 };
 
-struct ShellEnvironment {
-    std::filesystem::path executable;      // the program file: the caption and the settings file follow it
-    std::filesystem::path workdir = ".";   // the data files and ram.dat
-    MessageBoxes* messages = nullptr;      // required
-    ProcessControl* process = nullptr;     // required
-    std::function<void(Runtime&)> program; // the translated program that Start runs
-    RuntimeHooks runtimeHooks;             // workdir, texts and terminator are filled in by the shell
-    // Opens the sound device with its wave list; fails with a RuntimeError when there is none.
-    // Without it the program runs silent and needs no sound bank.
-    std::function<std::unique_ptr<SoundBankPlayer>()> openSound;
-    // The two speech engines; none: that slot stays empty. A failing selectable engine is ignored.
-    std::function<std::unique_ptr<SelectableVoiceEngine>()> openSelectableVoice;
-    std::function<std::unique_ptr<SystemVoiceEngine>()> openSystemVoice;
+// What the shell opens and runs that lies outside it: the sound device, the two speech engines and the
+// translated program. The program entry gives the real ones; tests give fakes.
+class ProgramParts {
+public:
+    virtual ~ProgramParts() = default;
+    // Whether there is a sound device to open; without one the program runs silent and needs no bank.
+    virtual bool hasSound() const = 0;
+    // Opens the sound device with its wave list; fails with a RuntimeError when it cannot.
+    virtual std::unique_ptr<SoundBankPlayer> openSound() = 0;
+    // The two speech engines; none: that slot stays empty. A failing engine is ignored.
+    virtual std::unique_ptr<SelectableVoiceEngine> openSelectableVoice() = 0;
+    virtual std::unique_ptr<SystemVoiceEngine> openSystemVoice() = 0;
+    // Runs the translated program until it returns.
+    virtual void runProgram(Runtime& runtime) = 0;
 };
 
-class Shell : private Terminator {
+struct ShellEnvironment {
+    std::filesystem::path executable;    // the program file: the caption and the settings file follow it
+    std::filesystem::path workdir = "."; // the data files and ram.dat
+    MessageBoxes* messages = nullptr;    // required
+    ProcessControl* process = nullptr;   // required
+    ProgramParts* parts = nullptr;       // required
+    RuntimeHooks runtimeHooks;           // workdir, texts and terminator are filled in by the shell
+};
+
+// The program as the windows see it: its state, the start-up sequence, the Start command's run, and the
+// commands that the keys and dialogs ask for.
+class Shell : public ProgramCommands, private Terminator {
 public:
     explicit Shell(ShellEnvironment environment);
+    ~Shell() override;
+
+    // ProgramCommands.
+    void stopspeech() override { runtime.speaker().stopspeech(); }
+    bool openreview() override;
+    void exitProgram() override;
+    bool hasProgramStarted() const override { return programstarted; }
+    bool brailleKeyboardOn() const override { return braillekeys; }
+    void report(const std::string& message) override { messages_.showMessage(message); }
+    std::string mainTitle() const override;
+
+    // The screen review window, created after the shell.
+    void setReview(ScreenReview* review) { review_ = review; }
+
+    // The start-up sequence after the captions: flags, speech, settings, memory image, sound device and
+    // bank, braille table and key map. A failure is shown and skips the rest; a missing sound bank ends
+    // the program.
+    void startupSequence();
+    // The Start command's work between disabling and enabling the menu items: prepares the voice, runs
+    // the program and prints "ready". False when the run failed (its message shown), so the items stay
+    // disabled.
+    bool runStart();
+    // Makes the stored voice current, or chooses and stores one, unless the system voice is in use.
+    void prepareVoice();
+    // Gives up the sound device; from then on every sound is missing.
+    void releaseSound();
 
     std::string loadtext(int index) const { return TResourceLocalizer::loadtext(languagebase, index); }
     void showMessage(const std::string& text) { messages_.showMessage(text); }
@@ -60,27 +99,14 @@ public:
     }
     // Saves the memory image; a failure is shown and false returned, so that the exit does not go on.
     bool saveramReported();
+    void loadlanguage();
     [[noreturn]] void endProcess(int code) {
         process_.endProcess(code);
         std::abort(); // an end that returned is a fault of the platform layer
     }
-    void runProgram() { program_(runtime); }
-    std::unique_ptr<SoundBankPlayer> openSound() { return openSound_ ? openSound_() : nullptr; }
-    bool hasSound() const { return static_cast<bool>(openSound_); }
 
     // Prepares the speech engines; failures leave the slot empty and are not reported.
     void initspeech();
-    // What the windows built later provide: storing the selected voice, and the voice menu item's state.
-    std::function<void()> onSaveVoiceSettings;
-    std::function<bool()> onOpenReview;
-    bool openreview() { return onOpenReview ? onOpenReview() : false; }
-    std::function<void(bool)> onVoiceMenuEnabled;
-    void saveVoiceSettings() {
-        if (onSaveVoiceSettings) onSaveVoiceSettings();
-    }
-    void voiceMenuEnabled(bool enabled) {
-        if (onVoiceMenuEnabled) onVoiceMenuEnabled(enabled);
-    }
     // The general switches as they stand, and taking them over.
     GeneralSettings generalSettings() const;
     void applySettings(const GeneralSettings& values);
@@ -97,12 +123,11 @@ private:
     CurrentLanguageTexts texts_;
     MessageBoxes& messages_;
     ProcessControl& process_;
-    std::function<void(Runtime&)> program_;
-    std::function<std::unique_ptr<SoundBankPlayer>()> openSound_;
-    std::function<std::unique_ptr<SelectableVoiceEngine>()> openSelectableVoice_;
-    std::function<std::unique_ptr<SystemVoiceEngine>()> openSystemVoice_;
+    ProgramParts& parts_;
     std::unique_ptr<SelectableVoiceEngine> selectableVoice_;
     std::unique_ptr<SystemVoiceEngine> systemVoice_;
+    std::unique_ptr<SoundBankPlayer> sound_;
+    ScreenReview* review_ = nullptr;
 
 public:
     Runtime runtime;

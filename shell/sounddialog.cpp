@@ -1,5 +1,6 @@
 #include "shell/sounddialog.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -9,26 +10,28 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "runtime/textids.h"
 #include "shell/shell.h"
+#include "speech/voicesettings.h"
 
-TForm5::TForm5(Shell& shell) : QDialog(nullptr), shell_(shell) {
+TForm5::TForm5(Shell& shell, QAction* voiceItem) : QDialog(nullptr), shell_(shell), voiceItem_(voiceItem) {
     setObjectName("TForm5");
     setModal(true);
-    setWindowTitle(qtext(shell_.loadtext(21)));
-    voicecheckbox = new QCheckBox(qtext(shell_.loadtext(22)), this);
+    setWindowTitle(qtext(shell_.loadtext(txt::soundstitle)));
+    voicecheckbox = new QCheckBox(qtext(shell_.loadtext(txt::allowvoice)), this);
     voicecheckbox->setObjectName("voicecheckbox");
-    zemlonsoundschk = new QCheckBox(qtext(shell_.loadtext(39)), this);
+    zemlonsoundschk = new QCheckBox(qtext(shell_.loadtext(txt::zemlonsounds)), this);
     zemlonsoundschk->setObjectName("zemlonsoundschk");
     sndvoltrackbar = new QSlider(Qt::Horizontal, this);
     sndvoltrackbar->setObjectName("sndvoltrackbar");
     sndvoltrackbar->setRange(0, 100);
-    sndvolstatic = new QLabel(qtext(shell_.loadtext(28)), this);
+    sndvolstatic = new QLabel(qtext(shell_.loadtext(txt::soundvolume)), this);
     sndvolstatic->setObjectName("sndvolstatic");
     sndvolstatic->setBuddy(sndvoltrackbar);
-    okbitbtn = new QPushButton(qtext(shell_.loadtext(7)), this);
+    okbitbtn = new QPushButton(qtext(shell_.loadtext(txt::ok)), this);
     okbitbtn->setObjectName("okbitbtn");
     okbitbtn->setDefault(true);
-    cancelbitbtn = new QPushButton(qtext(shell_.loadtext(8)), this);
+    cancelbitbtn = new QPushButton(qtext(shell_.loadtext(txt::cancel)), this);
     cancelbitbtn->setObjectName("cancelbitbtn");
     connect(okbitbtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancelbitbtn, &QPushButton::clicked, this, &QDialog::reject);
@@ -79,15 +82,15 @@ void TForm5::soundssubmenuClick() {
             shell_.reported([this] {
                 shell_.voices.listvoices();
                 shell_.voices.selectvoice();
-                shell_.saveVoiceSettings();
+                savevoicesettings(shell_.settings, shell_.voices);
             });
         } else {
             voicecheckbox->setChecked(false);
-            shell_.showMessage(shell_.loadtext(40));
+            shell_.showMessage(shell_.loadtext(txt::novoices));
         }
     }
     shell_.voiceallowed = voicecheckbox->isChecked();
-    shell_.voiceMenuEnabled(shell_.voiceallowed);
+    if (voiceItem_) voiceItem_->setEnabled(shell_.voiceallowed);
     shell_.runtime.zemlonsounds = zemlonsoundschk->isChecked();
     shell_.reported([this] { savesettings(shell_.settings, shell_.generalSettings()); });
 }
@@ -95,13 +98,13 @@ void TForm5::soundssubmenuClick() {
 TAboutbox::TAboutbox(Shell& shell) : QDialog(nullptr) {
     setObjectName("TAboutbox");
     setModal(true);
-    setWindowTitle(qtext(shell.loadtext(36)));
+    setWindowTitle(qtext(shell.loadtext(txt::abouttitle)));
     auto* panel = new QFrame(this);
     panel->setFrameShape(QFrame::Panel);
     panel->setFrameShadow(QFrame::Raised);
-    ProductName = new QLabel(qtext(shell.loadtext(1)), panel);
+    ProductName = new QLabel(qtext(shell.loadtext(txt::programtitle)), panel);
     ProductName->setObjectName("ProductName");
-    Version = new QLabel(qtext(shell.loadtext(37)) + " 1.7", panel);
+    Version = new QLabel(qtext(shell.loadtext(txt::version)) + " 1.7", panel);
     Version->setObjectName("Version");
     Comments = new QLabel(panel);
     Comments->setObjectName("Comments");
@@ -110,7 +113,7 @@ TAboutbox::TAboutbox(Shell& shell) : QDialog(nullptr) {
     panelLayout->addWidget(ProductName);
     panelLayout->addWidget(Version);
     panelLayout->addWidget(Comments);
-    OKButton = new QPushButton(qtext(shell.loadtext(7)), this);
+    OKButton = new QPushButton(qtext(shell.loadtext(txt::ok)), this);
     OKButton->setObjectName("OKButton");
     OKButton->setDefault(true);
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);

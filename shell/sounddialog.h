@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 
+class QAction;
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -11,9 +12,10 @@ class Shell;
 class TForm5 : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm5(Shell& shell);
+    // voiceItem: the main menu's voice item, enabled exactly when the voice is allowed; none in tests.
+    explicit TForm5(Shell& shell, QAction* voiceItem = nullptr);
 
-    // The Settings menu's sounds command; returns whether the voice is now allowed.
+    // The Settings menu's sounds command: shows the dialog and, on OK, takes and stores its settings.
     void soundssubmenuClick();
     // Position 0..100 for a volume in hundredths of a decibel, and back.
     static int positionFor(int32_t sndvolume);
@@ -28,6 +30,7 @@ public:
 
 private:
     Shell& shell_;
+    QAction* voiceItem_;
 };
 
 // The About box.

@@ -11,14 +11,16 @@
 
 #include "runtime/qttext.h"
 #include "runtime/settingsfile.h"
+#include "runtime/textids.h"
 #include "runtime/zemcommands.h"
 #include "speech/speaking.h"
 #include "speech/voices.h"
+#include "speech/voicesettings.h"
 
 TForm4::TForm4(Runtime& runtime, SpeechOutput& speech, VoiceSelection& voices, SettingsFile& settings,
-               Shell shell)
+               ProgramCommands& program)
     : QDialog(nullptr), runtime_(runtime), speech_(speech), voices_(voices), settings_(settings),
-      shell_(std::move(shell)) {
+      program_(program) {
     setObjectName("TForm4");
     setModal(true);
     auto label = [this](const char* name, int text) {
@@ -26,13 +28,14 @@ TForm4::TForm4(Runtime& runtime, SpeechOutput& speech, VoiceSelection& voices, S
         l->setObjectName(name);
         return l;
     };
-    auto slider = [this](const char* name) {
+    auto slider = [this](const char* name, TrackBar attribute) {
         auto* s = new QSlider(Qt::Horizontal, this);
         s->setObjectName(name);
         s->setRange(0, 10);
         s->setEnabled(false);
         s->installEventFilter(this);
-        connect(s, &QSlider::valueChanged, this, [this, s](int position) { trackbarChanged(s, position); });
+        connect(s, &QSlider::valueChanged, this,
+                [this, attribute](int position) { voices_.setPosition(attribute, position); });
         return s;
     };
     voicelist = new QListWidget(this);
@@ -40,21 +43,21 @@ TForm4::TForm4(Runtime& runtime, SpeechOutput& speech, VoiceSelection& voices, S
     voicelist->installEventFilter(this);
     voicestatic = label("voicestatic", 12);
     voicestatic->setBuddy(voicelist);
-    pitchtb = slider("pitchtb");
+    pitchtb = slider("pitchtb", TrackBar::pitch);
     pitchstatic = label("pitchstatic", 13);
-    speedtb = slider("speedtb");
+    speedtb = slider("speedtb", TrackBar::speed);
     speedstatic = label("speedstatic", 14);
-    volumetb = slider("volumetb");
+    volumetb = slider("volumetb", TrackBar::volume);
     volumestatic = label("volumestatic", 15);
     for (QLabel* l : {pitchstatic, speedstatic, volumestatic})
         l->setEnabled(false);
     pitchstatic->setBuddy(pitchtb);
     speedstatic->setBuddy(speedtb);
     volumestatic->setBuddy(volumetb);
-    vyberhlasbitbtn = new QPushButton(qtext(runtime_.text(16)), this);
+    vyberhlasbitbtn = new QPushButton(qtext(runtime_.text(txt::choosevoice)), this);
     vyberhlasbitbtn->setObjectName("vyberhlasbitbtn");
     vyberhlasbitbtn->setDefault(true);
-    closebitbtn = new QPushButton(qtext(runtime_.text(17)), this);
+    closebitbtn = new QPushButton(qtext(runtime_.text(txt::close)), this);
     closebitbtn->setObjectName("closebitbtn");
     for (QPushButton* b : {vyberhlasbitbtn, closebitbtn})
         b->installEventFilter(this);
@@ -85,28 +88,19 @@ TForm4::TForm4(Runtime& runtime, SpeechOutput& speech, VoiceSelection& voices, S
     setTabOrder(speedtb, volumetb);
     setTabOrder(volumetb, vyberhlasbitbtn);
     setTabOrder(vyberhlasbitbtn, closebitbtn);
-    setWindowTitle(qtext(runtime_.text(11)));
+    setWindowTitle(qtext(runtime_.text(txt::voicetitle)));
 
-    voices_.publish = [this](const VoiceTrackBars& bars) {
-        auto setup = [](QSlider* s, const TrackBarSetup& t) {
-            s->setRange(t.minimum, t.maximum);
-            s->setValue(t.position);
-            if (t.tickFrequency) s->setTickInterval(*t.tickFrequency);
-            s->setEnabled(true);
-        };
-        setup(speedtb, bars.speed);
-        setup(pitchtb, bars.pitch);
-        setup(volumetb, bars.volume);
-        for (QLabel* l : {pitchstatic, speedstatic, volumestatic})
-            l->setEnabled(true);
-    };
-
+    voices_.setView(this);
     speech_.voiceallowed = settings_.readBool("voice", "voiceallowed", true);
     if (speech_.voiceallowed) voices_.listvoices();
-    fillList();
+    voicesChanged();
 }
 
-void TForm4::fillList() {
+TForm4::~TForm4() {
+    voices_.setView(nullptr);
+}
+
+void TForm4::voicesChanged() {
     const QSignalBlocker blocker(voicelist);
     voicelist->clear();
     for (const auto& name : voices_.voicelist)
@@ -114,33 +108,46 @@ void TForm4::fillList() {
     voicelist->setCurrentRow(voices_.selected);
 }
 
-std::string TForm4::caption(QLabel* label) const {
-    return fromQtext(label->text());
+QSlider* TForm4::slider(TrackBar attribute) const {
+    return attribute == TrackBar::speed ? speedtb : attribute == TrackBar::pitch ? pitchtb : volumetb;
 }
 
-std::string TForm4::selectedName() const {
-    const int row = voices_.selected;
-    return row >= 0 && row < static_cast<int>(voices_.voicelist.size()) ? voices_.voicelist[row]
-                                                                        : std::string();
+void TForm4::trackbarsChanged(const VoiceTrackBars& bars) {
+    for (auto [attribute, setup] :
+         {std::pair{TrackBar::speed, bars.speed}, std::pair{TrackBar::pitch, bars.pitch},
+          std::pair{TrackBar::volume, bars.volume}}) {
+        QSlider* s = slider(attribute);
+        const QSignalBlocker blocker(s);
+        s->setRange(setup.minimum, setup.maximum);
+        s->setValue(setup.position);
+        if (setup.tickFrequency) s->setTickInterval(*setup.tickFrequency);
+        s->setEnabled(true);
+    }
+    for (QLabel* l : {pitchstatic, speedstatic, volumestatic})
+        l->setEnabled(true);
+}
+
+void TForm4::positionChanged(TrackBar attribute, int position) {
+    QSlider* s = slider(attribute);
+    {
+        const QSignalBlocker blocker(s);
+        s->setValue(position);
+    }
+    if (isActiveWindow()) speech_.speak(std::to_string(position));
+}
+
+std::string TForm4::caption(QLabel* label) const {
+    return fromQtext(label->text());
 }
 
 void TForm4::stop() {
     if (speech_.selectable() && speech_.voiceselected) speech_.selectable()->audioReset();
 }
 
-void TForm4::trackbarChanged(QSlider* slider, int position) {
-    stop();
-    const std::string tag = slider == speedtb   ? speedtag(position)
-                            : slider == pitchtb ? pitchtag(position)
-                                                : volumetag(position);
-    if (speech_.selectable() && speech_.voiceselected) speech_.selectable()->inject(tag);
-    if (isActiveWindow()) speech_.speak(std::to_string(position));
-}
-
 bool TForm4::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate && isVisible()) {
-        speech_.speak(runtime_.text(11));
-        speech_.speak(caption(voicestatic) + " " + selectedName());
+        speech_.speak(runtime_.text(txt::voicetitle));
+        speech_.speak(caption(voicestatic) + " " + voices_.selectedName());
         voicedialogannounced = true;
     } else if (event->type() == QEvent::Close || event->type() == QEvent::Hide) {
         voicedialogannounced = false;
@@ -155,7 +162,7 @@ bool TForm4::eventFilter(QObject* watched, QEvent* event) {
         if (watched == voicelist) {
             if (voicedialogannounced) {
                 if (isActiveWindow()) stop();
-                speech_.speak(caption(voicestatic) + " " + selectedName());
+                speech_.speak(caption(voicestatic) + " " + voices_.selectedName());
             }
         } else if (auto* slider = qobject_cast<QSlider*>(watched)) {
             if (isActiveWindow()) stop();
@@ -169,56 +176,23 @@ bool TForm4::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void TForm4::loadvoicesettings() {
-    if (!speech_.voiceallowed) return;
-    const std::string person = settings_.readString("Voice", "person");
-    if (person.empty()) return;
-    const QString wanted = qtext(person);
-    int found = -1;
-    for (size_t i = 0; i < voices_.voicelist.size() && found < 0; ++i)
-        if (qtext(voices_.voicelist[i]).compare(wanted, Qt::CaseInsensitive) == 0)
-            found = static_cast<int>(i);
-    if (found < 0) runtime_.endProcess(runtime_.text(43) + " " + person);
-    voices_.selected = found;
-    fillList();
-    voices_.voicelistClick(isActiveWindow());
-    voices_.selectvoice();
-    // Values outside a track bar's range move to its nearer end; every change reaches the engine.
-    pitchtb->setValue(static_cast<int>(settings_.readInteger("Voice", "pitch", 0)));
-    speedtb->setValue(static_cast<int>(settings_.readInteger("Voice", "speed", 0)));
-    volumetb->setValue(static_cast<int>(settings_.readInteger("Voice", "volume", 255)));
-}
-
-void TForm4::savevoicesettings() {
-    // With no voice selected there is no name to store; nothing is written, as nothing could be read back.
-    const std::string name = selectedName();
-    if (name.empty()) return;
-    settings_.writeString("Voice", "person", name);
-    settings_.writeInteger("Voice", "pitch", pitchtb->value());
-    settings_.writeInteger("Voice", "speed", speedtb->value());
-    settings_.writeInteger("Voice", "volume", volumetb->value());
-}
-
 void TForm4::VoicesubmenuClick() {
     if (!speech_.voiceallowed) {
-        shell_.showMessage(runtime_.text(18));
+        program_.report(runtime_.text(txt::voicenotallowed));
         return;
     }
-    if (voices_.voicelist.empty()) {
-        voices_.listvoices();
-        fillList();
-    }
+    if (voices_.voicelist.empty()) voices_.listvoices();
     if (!speech_.engineready) {
         voices_.selectvoice();
-        savevoicesettings();
+        savevoicesettings(settings_, voices_);
     }
-    loadvoicesettings();
+    loadvoicesettings(settings_, voices_, runtime_);
     voicelist->setFocus();
     if (exec() == QDialog::Accepted) {
-        savevoicesettings();
-        loadvoicesettings();
-        speech_.speak(runtime_.text(19));
+        savevoicesettings(settings_, voices_);
+        loadvoicesettings(settings_, voices_, runtime_);
+        speech_.speak(runtime_.text(txt::voiceselected));
     } else {
-        speech_.speak(shell_.mainTitle ? shell_.mainTitle() : std::string());
+        speech_.speak(program_.mainTitle());
     }
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include <QDialog>
-#include <functional>
+
+#include "runtime/programcommands.h"
+#include "speech/voices.h"
 
 class QLabel;
 class QListWidget;
@@ -9,23 +11,17 @@ class QSlider;
 class Runtime;
 class SettingsFile;
 class SpeechOutput;
-class VoiceSelection;
 
 // The voice settings dialog: a voice from the list, its pitch, speed and volume, all set by ear.
-class TForm4 : public QDialog {
+class TForm4 : public QDialog, private VoiceView {
     Q_OBJECT
 public:
-    struct Shell {
-        std::function<void(const std::string&)> showMessage;
-        std::function<std::string()> mainTitle; // said when the dialog is cancelled
-    };
     TForm4(Runtime& runtime, SpeechOutput& speech, VoiceSelection& voices, SettingsFile& settings,
-           Shell shell);
+           ProgramCommands& program);
+    ~TForm4() override;
 
     // The voice menu command.
     void VoicesubmenuClick();
-    void loadvoicesettings();
-    void savevoicesettings();
 
     QListWidget* voicelist = nullptr;
     QLabel* voicestatic = nullptr;
@@ -44,15 +40,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void fillList();
+    void voicesChanged() override;
+    void trackbarsChanged(const VoiceTrackBars& bars) override;
+    void positionChanged(TrackBar attribute, int position) override;
+    bool dialogActive() const override { return isActiveWindow(); }
+
     void stop();
-    void trackbarChanged(QSlider* slider, int position);
+    QSlider* slider(TrackBar attribute) const;
     std::string caption(QLabel* label) const;
-    std::string selectedName() const;
 
     Runtime& runtime_;
     SpeechOutput& speech_;
     VoiceSelection& voices_;
     SettingsFile& settings_;
-    Shell shell_;
+    ProgramCommands& program_;
 };

@@ -1,5 +1,6 @@
 #include "speech/voices.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 
@@ -41,6 +42,7 @@ VoiceSelection::VoiceSelection(SpeechOutput& speech, SelectableVoiceEngine* engi
 void VoiceSelection::listvoices() {
     voicelist.clear();
     selected = -1;
+    if (view_) view_->voicesChanged();
     if (!engine_) return;
     const std::vector<VoiceInfo> voices = engine_->voices();
     if (voices.empty()) return;
@@ -56,6 +58,7 @@ void VoiceSelection::listvoices() {
     selected = find([](const VoiceInfo& v) { return v.name == "Jakub"; });
     if (selected < 0) selected = find([](const VoiceInfo& v) { return v.language == "cs"; });
     if (selected < 0) selected = 0;
+    if (view_) view_->voicesChanged();
     voicelistClick(false);
 }
 
@@ -78,7 +81,62 @@ void VoiceSelection::selectvoice() {
     if (read.speed.supported) ranges.speed = read.speed;
     if (read.pitch.supported) ranges.pitch = read.pitch;
     if (read.volume.supported) ranges.volume = read.volume;
-    if (publish) publish(trackbarsFor(ranges));
+    const VoiceTrackBars wanted = trackbarsFor(ranges);
+    for (auto [attribute, setup] :
+         {std::pair{TrackBar::speed, wanted.speed}, std::pair{TrackBar::pitch, wanted.pitch},
+          std::pair{TrackBar::volume, wanted.volume}}) {
+        setRange(attribute, setup.minimum, setup.maximum);
+        bar(attribute).tickFrequency = setup.tickFrequency;
+        setPosition(attribute, setup.position);
+    }
+    if (view_) view_->trackbarsChanged(bars_);
+}
+
+void VoiceSelection::selectRow(int row) {
+    selected = row;
+    if (view_) view_->voicesChanged();
+}
+
+std::string VoiceSelection::selectedName() const {
+    return selected >= 0 && selected < static_cast<int>(voicelist.size()) ? voicelist[selected]
+                                                                          : std::string();
+}
+
+TrackBarSetup& VoiceSelection::bar(TrackBar attribute) {
+    return attribute == TrackBar::speed   ? bars_.speed
+           : attribute == TrackBar::pitch ? bars_.pitch
+                                          : bars_.volume;
+}
+
+const TrackBarSetup& VoiceSelection::bar(TrackBar attribute) const {
+    return const_cast<VoiceSelection*>(this)->bar(attribute);
+}
+
+void VoiceSelection::setRange(TrackBar attribute, int minimum, int maximum) {
+    TrackBarSetup& b = bar(attribute);
+    b.minimum = minimum;
+    b.maximum = std::max(minimum, maximum);
+    const int clamped = std::clamp(b.position, b.minimum, b.maximum);
+    if (clamped == b.position) return;
+    b.position = clamped;
+    positionChanged(attribute);
+}
+
+void VoiceSelection::setPosition(TrackBar attribute, int position) {
+    TrackBarSetup& b = bar(attribute);
+    position = std::clamp(position, b.minimum, b.maximum);
+    if (position == b.position) return;
+    b.position = position;
+    positionChanged(attribute);
+}
+
+void VoiceSelection::positionChanged(TrackBar attribute) {
+    const int position = bar(attribute).position;
+    const std::string tag = attribute == TrackBar::speed   ? speedtag(position)
+                            : attribute == TrackBar::pitch ? pitchtag(position)
+                                                           : volumetag(position);
+    applyTag(tag);
+    if (view_) view_->positionChanged(attribute, position);
 }
 
 void VoiceSelection::applyTag(const std::string& tag) {

@@ -1,7 +1,6 @@
 #pragma once
 // The selectable voices: the list, the voice taken from it, the engine made current, and the speed,
 // pitch and volume ranges that the voice dialog's track bars show.
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,9 +17,25 @@ struct TrackBarSetup {
 };
 
 struct VoiceTrackBars {
-    TrackBarSetup speed;
-    TrackBarSetup pitch;
-    TrackBarSetup volume; // 0..255
+    TrackBarSetup speed{0, 10, 0, std::nullopt};
+    TrackBarSetup pitch{0, 10, 0, std::nullopt};
+    TrackBarSetup volume{0, 10, 0, std::nullopt}; // 0..255 once a voice is selected
+};
+
+enum class TrackBar { speed, pitch, volume };
+
+// Who shows the voices: the voice dialog's list and track bars.
+class VoiceView {
+public:
+    virtual ~VoiceView() = default;
+    // The list or the selected row changed.
+    virtual void voicesChanged() = 0;
+    // A voice was selected: the track bars take its ranges and become usable.
+    virtual void trackbarsChanged(const VoiceTrackBars& bars) = 0;
+    // A track bar's position changed, by the player or by the program; its tag has reached the engine.
+    virtual void positionChanged(TrackBar attribute, int position) = 0;
+    // Whether the dialog is the active window: only then are names and positions said.
+    virtual bool dialogActive() const = 0;
 };
 
 // (maximum - minimum) / 10 to the nearest integer, halves to the even neighbour.
@@ -34,6 +49,9 @@ std::string volumetag(int position); // position on the 0..255 scale
 class VoiceSelection {
 public:
     VoiceSelection(SpeechOutput& speech, SelectableVoiceEngine* engine);
+    void setEngine(SelectableVoiceEngine* engine) { engine_ = engine; }
+    void setView(VoiceView* view) { view_ = view; }
+    SpeechOutput& speech() { return *speech_; }
 
     bool available() const { return engine_ != nullptr; }
     // Fills the list in the engine's order and selects "Jakub", or else position 0.
@@ -44,15 +62,30 @@ public:
     void selectvoice();
     // A track bar moved: the value reaches the engine as a control tag.
     void applyTag(const std::string& tag);
+    // Moves a track bar, as the platform's track bar does: the position stays within the range, and only
+    // a real change is reported (its tag reaches the engine, the view shows it).
+    void setPosition(TrackBar attribute, int position);
+    int position(TrackBar attribute) const { return bar(attribute).position; }
+    const VoiceTrackBars& trackbars() const { return bars_; }
+    // Selects a row of the list, as a click does, and shows it.
+    void selectRow(int row);
+    bool dialogActive() const { return view_ && view_->dialogActive(); }
+    // The name of the selected voice, or empty.
+    std::string selectedName() const;
 
     std::vector<std::string> voicelist; // Windows-1250
     int selected = -1;
     std::optional<size_t> voicerecord;
     VoiceAttributes ranges;
-    // Receives the track bars' ranges after every selectvoice.
-    std::function<void(const VoiceTrackBars&)> publish;
 
 private:
+    TrackBarSetup& bar(TrackBar attribute);
+    const TrackBarSetup& bar(TrackBar attribute) const;
+    void setRange(TrackBar attribute, int minimum, int maximum);
+    void positionChanged(TrackBar attribute);
+
     SpeechOutput* speech_;
     SelectableVoiceEngine* engine_;
+    VoiceView* view_ = nullptr;
+    VoiceTrackBars bars_;
 };

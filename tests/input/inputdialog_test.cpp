@@ -9,6 +9,7 @@
 #include "input/inputdialog.h"
 #include "runtime/cp1250.h"
 #include "runtime/zemcommands.h"
+#include "tests/support/fakecommands.h"
 #include "tests/support/fakes.h"
 
 namespace {
@@ -17,8 +18,8 @@ class InputDialogTest : public testing::Test {
 protected:
     FixedTexts texts;
     Runtime runtime{{.texts = &texts}};
-    int exits = 0;
-    TForm2 dialog{runtime, nullptr, nullptr, {.exitProgram = [this] { ++exits; }}};
+    RecordingCommands program;
+    TForm2 dialog{runtime, nullptr, nullptr, program};
 
     // Shows the dialog as INPUT does and acts on it once it is on screen.
     std::optional<std::string> ask(std::function<void()> act) {
@@ -69,7 +70,7 @@ TEST_F(InputDialogTest, EachInputStartsWithAnEmptyLineAndEscDoesNotClose) {
 
 TEST_F(InputDialogTest, TheExitButtonExits) {
     ask([this] { dialog.exitprogrambtn->click(); });
-    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(program.exits, 1);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "input/inputdialog.h"
 #include "runtime/zemcommands.h"
 #include "speech/speaking.h"
+#include "tests/support/fakecommands.h"
 #include "tests/support/fakes.h"
 #include "tests/support/fakespeech.h"
 #include "tests/support/gamedriver.h"
@@ -53,13 +54,8 @@ protected:
     EchoTable echoes;
     BrailleTables tables;
     BrailleKeyboard braille{tables};
-    bool brailleOn = false;
-    int reviews = 0;
-    TForm2 dialog{
-        runtime,
-        &speech,
-        &braille,
-        {.openreview = [this] { return ++reviews, true; }, .braillekeys = [this] { return brailleOn; }}};
+    RecordingCommands program;
+    TForm2 dialog{runtime, &speech, &braille, program};
 
     void SetUp() override {
         // A chord (the capital cue) ends at the next turn of the loop.
@@ -141,10 +137,10 @@ TEST_F(InputKeysTest, AltUpReadsTheLineAndUpOpensTheReview) {
     dialog.inputedit->setText("ahoj");
     key(Qt::Key_Up, Qt::AltModifier);
     EXPECT_EQ(voice.texts, (std::vector<std::string>{"empty line", "ahoj"}));
-    EXPECT_EQ(reviews, 0);
+    EXPECT_EQ(program.reviews, 0);
     key(Qt::Key_Up);
     key(Qt::Key_Down, Qt::ShiftModifier);
-    EXPECT_EQ(reviews, 2);
+    EXPECT_EQ(program.reviews, 2);
 }
 
 struct ChordKeys {
@@ -156,7 +152,7 @@ protected:
     void SetUp() override {
         InputKeysTest::SetUp();
         loadbrailletable(std::filesystem::path(KALVO_DATA_DIR) / "czech.zbt", tables);
-        brailleOn = true;
+        program.braille = true;
     }
     void chord(std::vector<Qt::Key> keys) {
         for (Qt::Key k : keys) {

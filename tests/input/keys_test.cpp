@@ -3,6 +3,7 @@
 
 #include "input/keys.h"
 #include "runtime/zemcommands.h"
+#include "tests/support/fakecommands.h"
 
 namespace {
 
@@ -23,19 +24,15 @@ TEST_P(ArrowReviewTest, UpOrDownAloneOpensTheReviewOnceARunHasStarted) {
     const ReviewCase& c = GetParam();
     Runtime runtime;
     KeyStateTracker state;
-    int reviews = 0;
-    MainWindowKeys keys(runtime, state,
-                        {.openreview =
-                             [&] {
-                                 ++reviews;
-                                 return c.reviewOn;
-                             },
-                         .programstarted = [&] { return c.started; }});
+    RecordingCommands program;
+    program.started = c.started;
+    program.reviewOn = c.reviewOn;
+    MainWindowKeys keys(runtime, state, program, nullptr);
     for (int key : c.held)
         state.press(key);
     state.press(c.key);
     keys.keyDown(c.key, c.shift, false);
-    EXPECT_EQ(reviews, c.reviews);
+    EXPECT_EQ(program.reviews, c.reviews);
     EXPECT_EQ(runtime.keybuffer, c.pending ? std::string(1, static_cast<char>(c.pending)) : std::string());
 }
 
@@ -54,12 +51,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MainWindowKeys, AltF4ExitsAndF4AloneDoesNot) {
     Runtime runtime;
     KeyStateTracker state;
-    int exits = 0;
-    MainWindowKeys keys(runtime, state, {.exitProgram = [&] { ++exits; }});
+    RecordingCommands program;
+    MainWindowKeys keys(runtime, state, program, nullptr);
     keys.keyDown(vk::f4, false, false);
-    EXPECT_EQ(exits, 0);
+    EXPECT_EQ(program.exits, 0);
     keys.keyDown(vk::f4, false, true);
-    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(program.exits, 1);
 }
 
 TEST(VirtualKeys, QtKeysMapToTheGamesCodes) {

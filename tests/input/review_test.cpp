@@ -8,6 +8,7 @@
 #include "input/reviewwindow.h"
 #include "runtime/zemcommands.h"
 #include "speech/speaking.h"
+#include "tests/support/fakecommands.h"
 #include "tests/support/fakes.h"
 #include "tests/support/fakespeech.h"
 #include "tests/support/gamedriver.h"
@@ -42,7 +43,8 @@ protected:
     InstantVoice voice;
     SpeechOutput speech{runtime, &voice, nullptr};
     EchoTable echoes;
-    TForm6 review{runtime, speech};
+    RecordingCommands program;
+    TForm6 review{runtime, speech, program};
 
     void SetUp() override {
         pump.actions.assign(100000, [this] {

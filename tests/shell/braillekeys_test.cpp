@@ -101,19 +101,22 @@ TEST(MainWindowReview, UpOpensTheReviewOnlyOnceARunHasStarted) {
     ShellFixture fixture;
     auto shell = fixture.makeShell();
     TForm1 window(*shell);
-    int reviews = 0;
-    shell->onOpenReview = [&] { return ++reviews, true; };
+    struct CountingReview : ScreenReview {
+        int opened = 0;
+        bool openreview() override { return ++opened, true; }
+    } review;
+    shell->setReview(&review);
     QTest::keyPress(window.printmemo, Qt::Key_Up);
-    EXPECT_EQ(reviews, 0);
+    EXPECT_EQ(review.opened, 0);
     EXPECT_EQ(shell->runtime.keybuffer, std::string(1, static_cast<char>(129)));
     QTest::keyRelease(window.printmemo, Qt::Key_Up);
     window.Startsubmenu->trigger();
     QTest::keyPress(window.printmemo, Qt::Key_Up);
-    EXPECT_EQ(reviews, 1);
+    EXPECT_EQ(review.opened, 1);
     EXPECT_EQ(shell->runtime.keybuffer, "");
     QTest::keyRelease(window.printmemo, Qt::Key_Up);
     QTest::keyPress(window.printmemo, Qt::Key_Up, Qt::ShiftModifier);
-    EXPECT_EQ(reviews, 1);
+    EXPECT_EQ(review.opened, 1);
     EXPECT_EQ(shell->runtime.keybuffer, std::string(1, static_cast<char>(145)));
 }
 

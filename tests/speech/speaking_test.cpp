@@ -243,16 +243,16 @@ TEST_F(SpeechTest, ThePreferredVoiceIsJakubThenCzechThenTheFirst) {
 TEST_F(SpeechTest, SelectvoiceMakesTheVoiceCurrentAndPublishesTheRanges) {
     VoiceSelection voices(speech, &selectable);
     selectable.installed = {{"A", ""}, {"Jakub", ""}};
-    VoiceTrackBars published;
-    voices.publish = [&](const VoiceTrackBars& bars) { published = bars; };
     voices.listvoices();
     voices.selectvoice();
+    const VoiceTrackBars& published = voices.trackbars();
     EXPECT_EQ(selectable.selectedPosition, 1u);
     EXPECT_TRUE(speech.engineready);
     EXPECT_EQ(published.speed.tickFrequency, 30);
     EXPECT_EQ(published.pitch.tickFrequency, 2);
     EXPECT_EQ(published.volume.maximum, 255);
     EXPECT_FALSE(published.volume.tickFrequency.has_value());
+    selectable.tags.clear();
     voices.applyTag(volumetag(255));
     EXPECT_EQ(selectable.tags, std::vector<std::string>{"\\Vol=65280\\"});
 }

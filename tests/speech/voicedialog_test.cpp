@@ -12,6 +12,8 @@
 #include "speech/speaking.h"
 #include "speech/voicedialog.h"
 #include "speech/voices.h"
+#include "speech/voicesettings.h"
+#include "tests/support/fakecommands.h"
 #include "tests/support/fakes.h"
 #include "tests/support/fakespeech.h"
 #include "tests/support/tempdir.h"
@@ -36,7 +38,7 @@ protected:
     CzechTexts texts;
     QtEventPump pump;
     ThrowingTerminator terminator;
-    std::vector<std::string> messages;
+    RecordingCommands program;
     Runtime runtime{{.pump = &pump, .texts = &texts, .terminator = &terminator}};
     InstantVoice engine;
     SpeechOutput speech{runtime, &engine, nullptr};
@@ -47,11 +49,8 @@ protected:
     // The dialog as a program has it after a Start: the stored voice made current.
     void create(const std::string& ini = "") {
         if (!ini.empty()) dir.write("kalvo.ini", ini);
-        dialog =
-            std::make_unique<TForm4>(runtime, speech, voices, settings,
-                                     TForm4::Shell{[this](const std::string& m) { messages.push_back(m); },
-                                                   [] { return std::string("kalvo"); }});
-        dialog->loadvoicesettings();
+        dialog = std::make_unique<TForm4>(runtime, speech, voices, settings, program);
+        loadvoicesettings(settings, voices, runtime);
     }
     // Opens the dialog from the menu and acts on it once it is active.
     void open(std::function<void()> act) {
@@ -164,7 +163,7 @@ TEST_F(VoiceDialogTest, TheFirstOpeningWithoutAVoiceStoresTheCurrentOne) {
 TEST_F(VoiceDialogTest, AVoiceNotAllowedShowsTheMessageAndNoDialog) {
     create("[voice]\nvoiceallowed=0\n");
     dialog->VoicesubmenuClick();
-    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(program.reports.size(), 1u);
     EXPECT_FALSE(dialog->isVisible());
 }
 

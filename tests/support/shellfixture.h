@@ -45,6 +45,18 @@ inline void copyDeliveredData(const TempDir& dir) {
         std::filesystem::copy_file(std::filesystem::path(KALVO_DATA_DIR) / name, dir / name);
 }
 
+// The shell's outside parts as a test sets them: a program to run, and a sound device or none.
+struct FakeParts : ProgramParts {
+    std::function<void(Runtime&)> program = [](Runtime&) {};
+    // When set, there is a sound device: this makes it, or fails as a missing device does.
+    std::function<std::unique_ptr<SoundBankPlayer>()> sound;
+    bool hasSound() const override { return static_cast<bool>(sound); }
+    std::unique_ptr<SoundBankPlayer> openSound() override { return sound(); }
+    std::unique_ptr<SelectableVoiceEngine> openSelectableVoice() override { return nullptr; }
+    std::unique_ptr<SystemVoiceEngine> openSystemVoice() override { return nullptr; }
+    void runProgram(Runtime& runtime) override { program(runtime); }
+};
+
 struct ShellFixture {
     ShellFixture() { copyDeliveredData(dir); }
     TempDir dir;
@@ -57,17 +69,20 @@ struct ShellFixture {
     // When set, the shell has a sound device: this makes it, or fails as a missing device does.
     std::function<std::unique_ptr<SoundBankPlayer>()> openSound;
 
+    FakeParts parts;
+
     std::unique_ptr<Shell> makeShell(std::function<void(Runtime&)> program = [](Runtime&) {}) {
         ShellEnvironment environment;
         environment.executable = dir / "kalvo";
         environment.workdir = dir.path();
         environment.messages = &messages;
         environment.process = &process;
-        environment.program = std::move(program);
+        parts.program = std::move(program);
+        parts.sound = openSound;
+        environment.parts = &parts;
         environment.runtimeHooks.speaker = &speaker;
         environment.runtimeHooks.sleeper = &sleeper;
         environment.runtimeHooks.pump = &pump;
-        environment.openSound = openSound;
         return std::make_unique<Shell>(std::move(environment));
     }
 };

@@ -1,0 +1,134 @@
+#include "input/linekeys.h"
+
+#include "input/braille.h"
+#include "runtime/textids.h"
+#include "runtime/zemcommands.h"
+#include "speech/speaking.h"
+
+InputLineKeys::InputLineKeys(Runtime& runtime, SpeechOutput* speech, BrailleKeyboard* braille,
+                             ProgramCommands& program)
+    : runtime_(runtime), speech_(speech), braille_(braille), program_(program) {}
+
+bool InputLineKeys::braille() const {
+    return braille_ && program_.brailleKeyboardOn();
+}
+
+void InputLineKeys::speak(const std::string& text) {
+    if (speech_) speech_->speak(text);
+}
+
+void InputLineKeys::speakchar(const std::string& text) {
+    if (speech_) speech_->speakchar(text);
+}
+
+void InputLineKeys::clear() {
+    if (braille_) braille_->pendingprefix.clear();
+    keys_.clear();
+}
+
+void InputLineKeys::readWordAt(const EditLine& line) {
+    std::string word;
+    for (size_t i = line.caret; i < line.text.size() && !iswordseparator(line.text[i]); ++i)
+        word += line.text[i];
+    if (!word.empty()) speak(word);
+}
+
+bool InputLineKeys::keyDown(int virtualKey, bool alt, const std::string& character, const EditLine& line) {
+    keys_.press(virtualKey);
+    if (speech_) speech_->stopspeech();
+    const int length = static_cast<int>(line.text.size());
+    if (virtualKey == vk::back) {
+        runtime_.playclick(2);
+        if (line.caret > 0)
+            speakchar(std::string(1, line.text[line.caret - 1]));
+        else
+            runtime_.playbeep();
+    } else if (virtualKey == vk::del) {
+        runtime_.playclick(2);
+        if (line.caret < length)
+            speakchar(std::string(1, line.text[line.caret]));
+        else
+            runtime_.playbeep();
+    } else if (virtualKey == vk::up && alt) {
+        speak(line.text.empty() ? runtime_.text(txt::emptyline) : line.text);
+    } else if (!braille()) {
+        speakchar(character);
+    }
+    if ((virtualKey == vk::up || virtualKey == vk::down) && !alt) program_.openreview();
+    if (virtualKey == vk::f4 && alt) program_.exitProgram();
+
+    // With the braille keyboard on, a chord's keys type nothing themselves: the chord types at release.
+    if (!braille() || character.empty()) return false;
+    pending_.clear();
+    braille_->chord.clear();
+    const bool swallow = static_cast<unsigned char>(character[0]) >= 32;
+    braille_->readchord(keys_);
+    braille_->pendingprefix = savedprefix;
+    pending_ = braille_->translatechord(braille_->chord);
+    if (!pending_.empty()) speakchar(pending_.substr(0, 1));
+    return swallow;
+}
+
+void InputLineKeys::keyUp(int virtualKey, bool ctrl, EditLine& line) {
+    keys_.release(virtualKey);
+    if (braille()) {
+        braille_->pendingprefix = savedprefix;
+        pending_ = braille_->translatechord(braille_->chord);
+        savedprefix = braille_->pendingprefix;
+        braille_->chord.clear();
+        if (!pending_.empty()) {
+            // The chord's text goes in at the caret, which then stands after its first character.
+            const bool atEnd = line.caret >= static_cast<int>(line.text.size());
+            line.text.insert(std::min<size_t>(line.caret, line.text.size()), pending_);
+            line.caret = atEnd ? static_cast<int>(line.text.size()) : line.caret + 1;
+            pending_.clear();
+        }
+    }
+    const std::string& text = line.text;
+    const int caret = line.caret;
+    const int length = static_cast<int>(text.size());
+    const auto atCaret = [&] { return caret < length ? std::string(1, text[caret]) : ""; };
+    switch (virtualKey) {
+    case vk::left:
+        if (text.empty()) {
+            editedge = true;
+        } else if (ctrl) {
+            readWordAt(line);
+        } else {
+            speakchar(atCaret());
+        }
+        if (caret > 0) {
+            editedge = false;
+        } else if (!editedge) {
+            editedge = true;
+        } else {
+            runtime_.playbeep();
+        }
+        break;
+    case vk::right:
+        if (caret < length) {
+            if (ctrl) {
+                readWordAt(line);
+            } else {
+                editedge = false;
+                speakchar(atCaret());
+            }
+        } else if (!editedge) {
+            editedge = true;
+            runtime_.playclick(2);
+        } else {
+            runtime_.playclick(2);
+            runtime_.playbeep();
+        }
+        break;
+    case vk::home:
+        speakchar(atCaret());
+        break;
+    case vk::end:
+        runtime_.playclick(2);
+        runtime_.playbeep();
+        break;
+    default:
+        break;
+    }
+}

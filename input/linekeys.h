@@ -1,0 +1,47 @@
+#pragma once
+// The input dialog's key rules, apart from the window: what each key says or sounds, braille chords typed
+// at the caret, the edges of the line, the keys that open the review or end the program.
+#include <string>
+
+#include "input/keys.h"
+#include "runtime/programcommands.h"
+
+class BrailleKeyboard;
+class Runtime;
+class SpeechOutput;
+
+// The edit line as the keys see it: its text (Windows-1250) and the caret, 0..text.size().
+struct EditLine {
+    std::string text;
+    int caret = 0;
+};
+
+class InputLineKeys {
+public:
+    // speech: none, nothing is said; braille: none, no chords.
+    InputLineKeys(Runtime& runtime, SpeechOutput* speech, BrailleKeyboard* braille, ProgramCommands& program);
+
+    // A key went down on the edit line, which holds line. Returns true when the key's character must not
+    // reach the line (a chord's key with the braille keyboard on).
+    bool keyDown(int virtualKey, bool alt, const std::string& character, const EditLine& line);
+    // A key came up. A finished chord types its text into line at the caret.
+    void keyUp(int virtualKey, bool ctrl, EditLine& line);
+    // The dialog has closed, or the line lost the focus: no key is down any more, no chord is pending.
+    void clear();
+
+    std::string savedprefix;
+    bool editedge = false;
+
+private:
+    bool braille() const;
+    void speak(const std::string& text);
+    void speakchar(const std::string& text);
+    void readWordAt(const EditLine& line);
+
+    Runtime& runtime_;
+    SpeechOutput* speech_;
+    BrailleKeyboard* braille_;
+    ProgramCommands& program_;
+    KeyStateTracker keys_;
+    std::string pending_;
+};

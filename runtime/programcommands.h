@@ -1,0 +1,25 @@
+#pragma once
+// What the windows of the lower layers (the keys, the input dialog, the review, the voice dialog) ask of
+// the program as a whole. The shell implements it; tests pass a recording fake.
+#include <string>
+
+class ProgramCommands {
+public:
+    virtual ~ProgramCommands() = default;
+    // Silences speech at once.
+    virtual void stopspeech() = 0;
+    // Opens the screen review and returns when it has closed; false when the program has switched the
+    // review off. A failure inside the review is reported, not thrown.
+    virtual bool openreview() = 0;
+    // Saves the memory image, releases the sound and ends the process. Returns only when the player stays
+    // (the save failed and the player chose not to leave).
+    virtual void exitProgram() = 0;
+    // Whether the Start command has run once: the review opens only then.
+    virtual bool hasProgramStarted() const = 0;
+    // Whether the braille keyboard is on.
+    virtual bool brailleKeyboardOn() const = 0;
+    // Shows the message of a failure in a window event's work (a sound the bank lacks, a file not written).
+    virtual void report(const std::string& message) = 0;
+    // The main window's title (Windows-1250): said when a dialog is cancelled.
+    virtual std::string mainTitle() const = 0;
+};

@@ -1,0 +1,43 @@
+#include "speech/voicesettings.h"
+
+#include "runtime/qttext.h"
+#include "runtime/settingsfile.h"
+#include "runtime/textids.h"
+#include "runtime/zemcommands.h"
+#include "speech/speaking.h"
+#include "speech/voices.h"
+
+namespace {
+
+// Voice names compare without regard to letter case, accented letters included.
+bool sameVoice(const std::string& a, const std::string& b) {
+    return qtext(a).compare(qtext(b), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+void loadvoicesettings(const SettingsFile& settings, VoiceSelection& voices, Runtime& runtime) {
+    if (!voices.speech().voiceallowed) return;
+    const std::string person = settings.readString("Voice", "person");
+    if (person.empty()) return;
+    int found = -1;
+    for (size_t i = 0; i < voices.voicelist.size() && found < 0; ++i)
+        if (sameVoice(voices.voicelist[i], person)) found = static_cast<int>(i);
+    if (found < 0) runtime.endProcess(runtime.text(txt::voicenotfound) + " " + person);
+    voices.selectRow(found);
+    voices.voicelistClick(voices.dialogActive());
+    voices.selectvoice();
+    // Values outside a track bar's range move to its nearer end; every change reaches the engine.
+    voices.setPosition(TrackBar::pitch, static_cast<int>(settings.readInteger("Voice", "pitch", 0)));
+    voices.setPosition(TrackBar::speed, static_cast<int>(settings.readInteger("Voice", "speed", 0)));
+    voices.setPosition(TrackBar::volume, static_cast<int>(settings.readInteger("Voice", "volume", 255)));
+}
+
+void savevoicesettings(SettingsFile& settings, const VoiceSelection& voices) {
+    const std::string name = voices.selectedName();
+    if (name.empty()) return;
+    settings.writeString("Voice", "person", name);
+    settings.writeInteger("Voice", "pitch", voices.position(TrackBar::pitch));
+    settings.writeInteger("Voice", "speed", voices.position(TrackBar::speed));
+    settings.writeInteger("Voice", "volume", voices.position(TrackBar::volume));
+}
