@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QLocale>
+#include <cstdlib>
 
 #include "game/castimerform.h"
 #include "game/zemprog.h"
@@ -53,6 +54,22 @@ private:
     zemprog* game_ = nullptr;
 };
 
+// A testing aid: KALVO_TEST_SEED fixes the generator's seed, so that a test knows the deal.
+class FixedSeed : public SeedSource {
+public:
+    explicit FixedSeed(uint64_t seed) : seed_(seed) {}
+    uint64_t seed() override { return seed_; }
+
+private:
+    uint64_t seed_;
+};
+
+std::unique_ptr<SeedSource> testSeed() {
+    const char* text = std::getenv("KALVO_TEST_SEED");
+    if (!text || !*text) return nullptr;
+    return std::make_unique<FixedSeed>(std::strtoull(text, nullptr, 10));
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -68,6 +85,10 @@ int main(int argc, char* argv[]) {
     DesktopParts parts;
     environment.parts = &parts;
     environment.runtimeHooks.pump = &pump;
+    const std::unique_ptr<SeedSource> seed = testSeed();
+    environment.runtimeHooks.seeds = seed.get();
+    // A testing aid: KALVO_TEST_SCREEN names a file that always holds the screen's text.
+    if (const char* dump = std::getenv("KALVO_TEST_SCREEN")) environment.screendump = dump;
     Shell shell(std::move(environment));
     const QString separator = QLocale::system().decimalPoint();
     shell.runtime.decimalseparator = separator.size() == 1 ? separator.toLatin1()[0] : ',';

@@ -114,6 +114,7 @@ void TForm1::screenChanged() {
                        std::min<int>(cursor.getcolumn(), caret.block().length() - 1));
     printmemo->setTextCursor(caret);
     printmemo->ensureCursorVisible();
+    shell_.dumpScreen();
 }
 
 void TForm1::setRunItemsEnabled(bool enabled) {

@@ -1,6 +1,7 @@
 #include "shell/shell.h"
 
 #include "runtime/cp1250.h"
+#include "runtime/safefile.h"
 #include "runtime/soundbank.h"
 #include "runtime/textids.h"
 #include "speech/voicesettings.h"
@@ -20,7 +21,7 @@ RuntimeHooks completeHooks(RuntimeHooks hooks, const std::filesystem::path& work
 Shell::Shell(ShellEnvironment environment)
     : executable(environment.executable), settings(settingsPathFor(environment.executable)),
       texts_(languagebase), messages_(*environment.messages), process_(*environment.process),
-      parts_(*environment.parts),
+      parts_(*environment.parts), screendump_(environment.screendump),
       runtime(completeHooks(environment.runtimeHooks, environment.workdir, &texts_, this)) {
     // A speaker given by a test stays; otherwise everything is spoken through the engines.
     if (!environment.runtimeHooks.speaker) runtime.setSpeaker(&speech);
@@ -122,6 +123,14 @@ void Shell::exitProgram() {
     if (!saveramReported()) return;
     releaseSound();
     endProcess(0);
+}
+
+void Shell::dumpScreen() const {
+    if (screendump_.empty()) return;
+    std::string text;
+    for (const auto& line : runtime.screen().lines())
+        text += cp1250::toUtf8(line) + "\n";
+    writefilesafely(screendump_, text);
 }
 
 void Shell::releaseSound() {

@@ -51,6 +51,7 @@ struct ShellEnvironment {
     ProcessControl* process = nullptr;   // required
     ProgramParts* parts = nullptr;       // required
     RuntimeHooks runtimeHooks;           // workdir, texts and terminator are filled in by the shell
+    std::filesystem::path screendump;    // a testing aid: a file kept holding the screen's text; empty: none
 };
 
 // The program as the windows see it: its state, the start-up sequence, the Start command's run, and the
@@ -82,6 +83,8 @@ public:
     bool runStart();
     // Makes the stored voice current, or chooses and stores one, unless the system voice is in use.
     void prepareVoice();
+    // The screen changed: a testing aid writes its text to the dump file, when there is one.
+    void dumpScreen() const;
     // Gives up the sound device; from then on every sound is missing.
     void releaseSound();
 
@@ -128,6 +131,7 @@ private:
     std::unique_ptr<SystemVoiceEngine> systemVoice_;
     std::unique_ptr<SoundBankPlayer> sound_;
     ScreenReview* review_ = nullptr;
+    std::filesystem::path screendump_;
 
 public:
     Runtime runtime;

@@ -30,7 +30,10 @@ prepare_workdir() {
 start_program() {
     local workdir=$1
     # On the virtual display, whatever platform the tests of the windows use.
-    (cd "$workdir" && QT_QPA_PLATFORM=xcb exec ./kalvo >"$workdir/program.log" 2>&1) &
+    # The program keeps its screen's text in screen.txt (a testing aid), so reading it sends no key.
+    screen_file="$workdir/screen.txt"
+    rm -f "$screen_file"
+    (cd "$workdir" && QT_QPA_PLATFORM=xcb KALVO_TEST_SCREEN="$screen_file" exec ./kalvo >"$workdir/program.log" 2>&1) &
     program_pid=$!
     window=""
     for _ in $(seq 300); do
@@ -73,22 +76,32 @@ wait_program_end() {
     return 1
 }
 
-# The text of the main window's screen, copied out through the clipboard.
+# The text of the main window's screen, once it has settled: two readings 0.3 s apart agree.
 screen_text() {
-    xdotool windowfocus --sync "$window" 2>/dev/null || true
-    xdotool key ctrl+a
-    sleep 0.2
-    xdotool key ctrl+c
-    sleep 0.3
-    timeout 5 xclip -o -selection clipboard 2>/dev/null || true
+    local before="" now
+    now=$(cat "$screen_file" 2>/dev/null || true)
+    for _ in $(seq 20); do
+        before=$now
+        sleep 0.3
+        now=$(cat "$screen_file" 2>/dev/null || true)
+        [ "$now" = "$before" ] && break
+    done
+    printf '%s\n' "$now"
+}
+
+# Whether the screen shows the text now.
+screen_shows() {
+    local text=$1 screen
+    screen=$(cat "$screen_file" 2>/dev/null || true)
+    [[ $screen == *"$text"* ]]
 }
 
 # Waits until the screen shows the text, at most the given seconds.
 wait_for_text() {
     local text=$1 seconds=${2:-20}
-    for _ in $(seq "$seconds"); do
-        screen_text | grep -qF "$text" && return 0
-        sleep 1
+    for _ in $(seq $((seconds * 5))); do
+        screen_shows "$text" && return 0
+        sleep 0.2
     done
     echo "the screen never showed: $text" >&2
     return 1

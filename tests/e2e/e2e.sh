@@ -21,13 +21,18 @@ fail() {
     exit 1
 }
 
+# The memory image's cells these tests read, as runtime/memorymap.h names them.
+complevel=44500 playerlevel=44501 gamerecord=44510 lastrecord=44581
+
 # A byte of the memory image.
 ram_byte() { od -An -tu1 -j "$1" -N1 "$work/ram.dat" | tr -d ' '; }
 
 # A quiet program: no voice, and a dealing tune of one short chord, so that the tests do not wait for speech.
+# A fixed seed: the deal is the same in every run, and the player starts.
 quiet_setup() {
     printf '[voice]\r\nvoiceallowed=0\r\n' >"$work/kalvo.ini"
     printf '440,550,660,0,152\r\n-1,0,0,0,152\r\n' >"$work/data.dta"
+    export KALVO_TEST_SEED=1
 }
 
 start_display
@@ -48,36 +53,38 @@ play)
     start_program "$work"
     press ctrl+s
     wait_for_text "Rozdávám." 20 || fail "no deal"
-    wait_for_text "Začín" 30 || fail "nobody started"
-    key_pause=0.5 press Right Left Left s h j t k
-    text=$(screen_text)
-    echo "$text" | grep -qF "Jsi na kraji, " || fail "the left edge was not announced: $text"
-    echo "$text" | grep -qF "Nejsi ještě namočen" || fail "j was not answered: $text"
-    echo "$text" | grep -qF "Nejsem vůbec namočen" || fail "t was not answered: $text"
-    echo "$text" | grep -qF "Tato karta " || fail "h was not answered: $text"
+    wait_for_text "Začínáš" 30 || fail "the player did not start"
+    press Right Left Left
+    wait_for_text "Jsi na kraji, " 5 || fail "the left edge was not announced: $(screen_text)"
+    press h
+    wait_for_text "Tato karta " 5 || fail "h was not answered: $(screen_text)"
+    press j
+    wait_for_text "Nejsi ještě namočen" 5 || fail "j was not answered: $(screen_text)"
+    press t
+    wait_for_text "Nejsem vůbec namočen" 5 || fail "t was not answered: $(screen_text)"
     # Lay cards until two moves are recorded; a refused card moves on to the next one.
     for _ in $(seq 8); do press Return Right; done
     press alt+F4
     wait_program_end 10 || fail "Alt+F4 did not end the program"
-    [ "$(ram_byte 44510)" != 0 ] || fail "no move was recorded"
-    [ "$(ram_byte 44581)" -ge 12 ] || fail "the computer did not answer: lastrecord $(ram_byte 44581)"
+    [ "$(ram_byte $gamerecord)" != 0 ] || fail "no move was recorded"
+    [ "$(ram_byte $lastrecord)" -ge 12 ] || fail "the computer did not answer: lastrecord $(ram_byte $lastrecord)"
     ;;
 drowned)
     # A stored drowned level: the drowned message and the keep question, answered so the levels clear.
     quiet_setup
     head -c 65536 /dev/zero >"$work/ram.dat"
-    printf '\x06\x02' | dd of="$work/ram.dat" bs=1 seek=44500 conv=notrunc status=none
+    printf '\x06\x02' | dd of="$work/ram.dat" bs=1 seek=$complevel conv=notrunc status=none
     start_program "$work"
     press ctrl+s
     sleep 2
     press n
     wait_for_text "hotovo" 20 || fail "the run did not end"
     text=$(screen_text)
-    echo "$text" | grep -qF "Já jsem utopen v bahně." || fail "no drowned message: $text"
-    echo "$text" | grep -qF "stav ponoření vymazán." || fail "the levels were not cleared: $text"
+    [[ $text == *"Já jsem utopen v bahně."* ]] || fail "no drowned message: $text"
+    [[ $text == *"stav ponoření vymazán."* ]] || fail "the levels were not cleared: $text"
     press alt+F4
     wait_program_end 10 || fail "Alt+F4 did not end the program"
-    [ "$(ram_byte 44500)" = 0 ] && [ "$(ram_byte 44501)" = 0 ] || fail "levels kept"
+    [ "$(ram_byte $complevel)" = 0 ] && [ "$(ram_byte $playerlevel)" = 0 ] || fail "levels kept"
     ;;
 braille_search)
     # With the braille keyboard on, the search letter and the card's name are typed as chords.
@@ -97,8 +104,8 @@ braille_search)
     press Return
     sleep 2
     text=$(screen_text)
-    echo "$text" | grep -qF "Kterou kartu chceš vyhodit" || fail "no search question: $text"
-    echo "$text" | grep -qE "Tuto kartu nemáš\.|^[0-9]+ *$" || fail "the search found nothing of kluk: $text"
+    [[ $text == *"Kterou kartu chceš vyhodit"* ]] || fail "no search question: $text"
+    grep -qE "Tuto kartu nemáš\.|^[0-9]+ *$" <<<"$text" || fail "the search found nothing of kluk: $text"
     ;;
 review)
     # Up opens the screen review once a run has started; Esc closes it.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <map>
 
+#include "runtime/memorymap.h"
 #include "tests/support/gamedriver.h"
 
 namespace {
@@ -89,7 +90,7 @@ TEST_P(ChooseStarterTest, MoreTensStart) {
     GameDriver d;
     d.hands(GetParam().player, GetParam().computer);
     d.runfrom(Step::choosestarter);
-    EXPECT_EQ(d.runtime->peek(44582), GetParam().starter);
+    EXPECT_EQ(d.runtime->peek(mem::starter), GetParam().starter);
     EXPECT_EQ(d.spoken().at(0), GetParam().starter == 0 ? "Začínáš" : "Začínám");
 }
 
@@ -107,7 +108,7 @@ TEST(ChooseStarter, EqualTensAreDecidedByOneDraw) {
         std::mt19937_64 generator(seed);
         const bool playerStarts = std::uniform_real_distribution<double>(0.0, 1.0)(generator) < 0.5;
         d.runfrom(Step::choosestarter);
-        EXPECT_EQ(d.runtime->peek(44582), playerStarts ? 0 : 1) << "seed " << seed;
+        EXPECT_EQ(d.runtime->peek(mem::starter), playerStarts ? 0 : 1) << "seed " << seed;
     }
 }
 

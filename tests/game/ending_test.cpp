@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "runtime/memorymap.h"
 #include "tests/support/gamedriver.h"
 
 namespace {
@@ -25,8 +26,8 @@ class StartChecksTest : public testing::TestWithParam<StartCase> {};
 
 TEST_P(StartChecksTest, DrownedSidesBlockTheGame) {
     GameDriver d;
-    d.runtime->poke(44500, GetParam().complevel);
-    d.runtime->poke(44501, GetParam().playerlevel);
+    d.runtime->poke(mem::complevel, GetParam().complevel);
+    d.runtime->poke(mem::playerlevel, GetParam().playerlevel);
     d.keys({"a"});
     d.runfrom(Step::startgame);
     const Texts spoken = d.spoken();
@@ -36,8 +37,8 @@ TEST_P(StartChecksTest, DrownedSidesBlockTheGame) {
     } else {
         EXPECT_EQ(spoken.at(1), "Rozdávám.");
     }
-    EXPECT_EQ(d.runtime->peek(44500), GetParam().complevelAfter);
-    EXPECT_EQ(d.runtime->peek(44501), GetParam().playerlevelAfter);
+    EXPECT_EQ(d.runtime->peek(mem::complevel), GetParam().complevelAfter);
+    EXPECT_EQ(d.runtime->peek(mem::playerlevel), GetParam().playerlevelAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -64,11 +65,11 @@ class DrowningTest : public testing::TestWithParam<DrownCase> {};
 
 TEST_P(DrowningTest, TheFifthLossDrownsAndAsksTheKeepQuestionAtOnce) {
     GameDriver d;
-    d.runtime->poke(GetParam().computerLoses ? 44500 : 44501, 5);
+    d.runtime->poke(GetParam().computerLoses ? mem::complevel : mem::playerlevel, 5);
     d.keys({"a"});
     EXPECT_TRUE(d.runfrom(GetParam().computerLoses ? Step::sinkcomputer : Step::sinkplayer));
     EXPECT_EQ(d.spoken(), (Texts{GetParam().message, keepQuestion}));
-    EXPECT_EQ(d.runtime->peek(GetParam().computerLoses ? 44500 : 44501), 6);
+    EXPECT_EQ(d.runtime->peek(GetParam().computerLoses ? mem::complevel : mem::playerlevel), 6);
     // "a" keeps the levels, with three rising tones.
     EXPECT_EQ(d.count(64 * 400), 1);
     EXPECT_EQ(d.count(64 * 600), 1);
@@ -82,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Drowning, AKeptDrownedLevelStopsTheNextRun) {
     GameDriver d;
-    d.runtime->poke(44500, 5);
+    d.runtime->poke(mem::complevel, 5);
     d.keys({"a"});
     d.runfrom(Step::sinkcomputer);
     d.speaker.spoken.clear();
@@ -104,12 +105,12 @@ class KeepQuestionTest : public testing::TestWithParam<KeepCase> {};
 
 TEST_P(KeepQuestionTest, OnlyAKeepsTheLevels) {
     GameDriver d;
-    d.runtime->poke(44500, 3);
-    d.runtime->poke(44501, 2);
+    d.runtime->poke(mem::complevel, 3);
+    d.runtime->poke(mem::playerlevel, 2);
     d.keys({GetParam().answer});
     EXPECT_TRUE(d.runfrom(Step::keepquestion));
-    EXPECT_EQ(d.runtime->peek(44500), GetParam().kept ? 3 : 0);
-    EXPECT_EQ(d.runtime->peek(44501), GetParam().kept ? 2 : 0);
+    EXPECT_EQ(d.runtime->peek(mem::complevel), GetParam().kept ? 3 : 0);
+    EXPECT_EQ(d.runtime->peek(mem::playerlevel), GetParam().kept ? 2 : 0);
     if (GetParam().kept) {
         EXPECT_EQ(d.spoken(), Texts{keepQuestion});
         EXPECT_EQ(d.waves.played.size(), 3u);
@@ -129,15 +130,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, KeepQuestionTest,
 
 TEST(EndOfGame, DecliningTheReplayClearsTheRecordAreaAndNothingElse) {
     GameDriver d;
-    for (int address = 44490; address <= 44610; ++address)
+    for (int address = mem::gamebase - 10; address <= mem::gameend + 10; ++address)
         d.runtime->poke(address, 7);
     d.keys({"n", "n", "a"});
     d.game->setCastimer(&d);
     d.clockOn = true;
     EXPECT_TRUE(d.runfrom(Step::endofgame));
     EXPECT_FALSE(d.clockOn);
-    for (int address = 44490; address <= 44610; ++address)
-        EXPECT_EQ(d.runtime->peek(address), address >= 44508 && address <= 44600 ? 0 : 7) << address;
+    for (int address = mem::gamebase - 10; address <= mem::gameend + 10; ++address)
+        EXPECT_EQ(d.runtime->peek(address), address >= mem::recordarea && address <= mem::gameend ? 0 : 7)
+            << address;
     EXPECT_EQ(d.spoken(), (Texts{replayQuestion, continueQuestion, keepQuestion}));
 }
 
@@ -160,14 +162,14 @@ TEST(EndOfGame, ContinuingStartsANewDealWithTheTuneFromItsStart) {
 void recordGame(GameDriver& d, int starter, int endreason) {
     const int moves[][2] = {{10, 10}, {9, 19}, {1, 20}};
     for (int i = 0; i < 3; ++i) {
-        d.runtime->poke(44510 + 2 * i, moves[i][0]);
-        d.runtime->poke(44511 + 2 * i, moves[i][1]);
+        d.runtime->poke(mem::gamerecord + 2 * i, moves[i][0]);
+        d.runtime->poke(mem::gamerecord + 1 + 2 * i, moves[i][1]);
     }
-    d.runtime->poke(44581, 14);
-    d.runtime->poke(44582, starter);
-    d.runtime->poke(44580, endreason);
-    d.runtime->poke(44500, 2);
-    d.runtime->poke(44501, 3);
+    d.runtime->poke(mem::lastrecord, 14);
+    d.runtime->poke(mem::starter, starter);
+    d.runtime->poke(mem::endreason, endreason);
+    d.runtime->poke(mem::complevel, 2);
+    d.runtime->poke(mem::playerlevel, 3);
 }
 
 struct ReplayCase {
@@ -215,7 +217,7 @@ TEST(Replay, TurnsTheStarterOverOncePerMove) {
     recordGame(d, 0, 0);
     d.keys({"a"});
     d.runfrom(Step::endofgame);
-    EXPECT_EQ(d.runtime->peek(44582), 1); // three moves: the other side opens the next replay
+    EXPECT_EQ(d.runtime->peek(mem::starter), 1); // three moves: the other side opens the next replay
     d.speaker.spoken.clear();
     d.keys({"a"});
     d.runfrom(Step::endofgame);

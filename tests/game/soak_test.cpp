@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <random>
 
+#include "runtime/memorymap.h"
 #include "tests/support/gamedriver.h"
 
 namespace {
@@ -40,7 +41,7 @@ TEST(Soak, ThousandsOfRandomGamesKeepTheirBooks) {
         Runtime& runtime = *player.runtime;
         int movesThisGame = 0;
         game.onMove = [&] {
-            if (game.recordaddr == 44510) movesThisGame = 0; // a new game within the run
+            if (game.recordaddr == mem::gamerecord) movesThisGame = 0; // a new game within the run
             ++moves;
             ++movesThisGame;
             ASSERT_GE(game.pile, 0);
@@ -55,8 +56,8 @@ TEST(Soak, ThousandsOfRandomGamesKeepTheirBooks) {
                 ASSERT_TRUE(game.cards[p].empty()) << p;
             ASSERT_EQ(held + movesThisGame, 32);
             // The move pair was written where the record says.
-            ASSERT_EQ(game.recordaddr, 44508 + 2 * movesThisGame);
-            ASSERT_EQ(runtime.peek(44581), game.recordaddr - 44500);
+            ASSERT_EQ(game.recordaddr, mem::recordarea + 2 * movesThisGame);
+            ASSERT_EQ(runtime.peek(mem::lastrecord), game.recordaddr - mem::gamebase);
             ASSERT_EQ(runtime.peek(game.recordaddr + 1), game.pile);
             ASSERT_LE(movesThisGame, 31);
         };

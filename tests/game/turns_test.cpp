@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "runtime/memorymap.h"
 #include "tests/support/gamedriver.h"
 
 namespace {
@@ -25,8 +26,8 @@ class KeyTest : public testing::TestWithParam<KeyCase> {};
 TEST_P(KeyTest, AnswersTheKeyAloud) {
     GameDriver d;
     d.hands({"8", "král", "9"}, {"10"});
-    d.runtime->poke(44501, GetParam().playerlevel);
-    d.runtime->poke(44500, GetParam().complevel);
+    d.runtime->poke(mem::playerlevel, GetParam().playerlevel);
+    d.runtime->poke(mem::complevel, GetParam().complevel);
     for (const auto& key : GetParam().keys)
         d.keys({key});
     EXPECT_FALSE(d.runfrom(Step::playerturn));
@@ -142,7 +143,7 @@ TEST_P(LayTest, FollowsThePileRules) {
     EXPECT_EQ(Texts(spoken.begin(), spoken.begin() + expected.size()), expected);
     EXPECT_EQ(d.count(playertone), GetParam().turnTones);
     if (GetParam().pileAfter >= 0) {
-        EXPECT_EQ(d.runtime->peek(44511), GetParam().pileAfter);
+        EXPECT_EQ(d.runtime->peek(mem::gamerecord + 1), GetParam().pileAfter);
     }
 }
 
@@ -180,11 +181,11 @@ TEST(LayCard, TheMoveIsRecordedAndTheHandCloses) {
     d.keys({enter});
     d.runfrom(Step::playerturn);
     // The player's kluk (3) and the computer's 10 (13): two move pairs.
-    EXPECT_EQ(d.runtime->peek(44510), 3);
-    EXPECT_EQ(d.runtime->peek(44511), 3);
-    EXPECT_EQ(d.runtime->peek(44512), 10);
-    EXPECT_EQ(d.runtime->peek(44513), 13);
-    EXPECT_EQ(d.runtime->peek(44581), 12);
+    EXPECT_EQ(d.runtime->peek(mem::gamerecord), 3);
+    EXPECT_EQ(d.runtime->peek(mem::gamerecord + 1), 3);
+    EXPECT_EQ(d.runtime->peek(mem::gamerecord + 2), 10);
+    EXPECT_EQ(d.runtime->peek(mem::gamerecord + 3), 13);
+    EXPECT_EQ(d.runtime->peek(mem::lastrecord), 12);
     EXPECT_EQ(cp1250::toUtf8(d.game->cards[1]), "eso");
     EXPECT_EQ(cp1250::toUtf8(d.game->cards[2]), "9");
     EXPECT_TRUE(d.game->cards[3].empty());
@@ -201,12 +202,12 @@ TEST(LayCard, AnAceIsRecordedAsElevenAndASevenAsFive) {
     d.hands({"eso", "7"}, {"eso", "eso"}, 30);
     d.keys({enter, enter});
     d.runfrom(Step::playerturn);
-    EXPECT_EQ(d.runtime->peek(44510), 11);
-    EXPECT_EQ(d.runtime->peek(44511), 20);
-    EXPECT_EQ(d.runtime->peek(44512), 11);
-    EXPECT_EQ(d.runtime->peek(44513), 10);
-    EXPECT_EQ(d.runtime->peek(44514), 5);
-    EXPECT_EQ(d.runtime->peek(44515), 5);
+    EXPECT_EQ(d.runtime->peek(mem::gamerecord), 11);
+    EXPECT_EQ(d.runtime->peek(mem::gamerecord + 1), 20);
+    EXPECT_EQ(d.runtime->peek(mem::gamerecord + 2), 11);
+    EXPECT_EQ(d.runtime->peek(mem::gamerecord + 3), 10);
+    EXPECT_EQ(d.runtime->peek(mem::gamerecord + 4), 5);
+    EXPECT_EQ(d.runtime->peek(mem::gamerecord + 5), 5);
 }
 
 TEST(ComputerTurn, LaysTheHighestCardThatFits) {
@@ -216,8 +217,8 @@ TEST(ComputerTurn, LaysTheHighestCardThatFits) {
     EXPECT_EQ(d.spoken().at(0), "9");
     EXPECT_EQ(d.spoken().at(1), "60");
     EXPECT_EQ(d.count(computertone), 1);
-    EXPECT_EQ(d.runtime->peek(44510), 9);
-    EXPECT_EQ(d.runtime->peek(44511), 60);
+    EXPECT_EQ(d.runtime->peek(mem::gamerecord), 9);
+    EXPECT_EQ(d.runtime->peek(mem::gamerecord + 1), 60);
 }
 
 TEST(ComputerTurn, OnlyAcesAtFifteenLosesOnHighCards) {
@@ -228,18 +229,18 @@ TEST(ComputerTurn, OnlyAcesAtFifteenLosesOnHighCards) {
     EXPECT_EQ(d.spoken().at(0), "Mám samé vysoké karty. Vyhrál jsi.");
     EXPECT_EQ(d.spoken().at(1), "Ponořuji se do bahna po");
     EXPECT_EQ(d.spoken().at(2), "kotníky");
-    EXPECT_EQ(d.runtime->peek(44500), 1);
+    EXPECT_EQ(d.runtime->peek(mem::complevel), 1);
     EXPECT_EQ(d.game->pile, 15);
 }
 
 TEST(HighCardCheck, AHandOfHighCardsLoses) {
     GameDriver d;
     d.hands({"10", "9"}, {"8"}, 55);
-    d.runtime->poke(44501, 4);
+    d.runtime->poke(mem::playerlevel, 4);
     d.runfrom(Step::playerturn);
     EXPECT_EQ(d.spoken().at(0), "Máš samé vysoké karty. Prohrál jsi.");
-    EXPECT_EQ(d.runtime->peek(44580), 2);
-    EXPECT_EQ(d.runtime->peek(44501), 5);
+    EXPECT_EQ(d.runtime->peek(mem::endreason), 2);
+    EXPECT_EQ(d.runtime->peek(mem::playerlevel), 5);
     EXPECT_EQ(d.count(playertone), 0);
     // Three prints on one line: the word follows "po" without a blank.
     bool found = false;
@@ -275,7 +276,7 @@ TEST(EmptyHand, TheComputersLastCardWins) {
     EXPECT_EQ(d.spoken(),
               (Texts{"9", "9", "Právě jsem vyhodil poslední kartu. Jsem vítěz.", "Ponořuješ se do bahna po",
                      "kotníky", "Chceš si přehrát záznam právě dokončené hry?"}));
-    EXPECT_EQ(d.runtime->peek(44501), 1);
+    EXPECT_EQ(d.runtime->peek(mem::playerlevel), 1);
 }
 
 struct SlowCase {
@@ -300,7 +301,7 @@ TEST_P(SlownessTest, WarnsTwiceThenGivesUp) {
     const bool ended = std::count(spoken.begin(), spoken.end(), "Jsi strašně pomalý. S tebou nehraji.") == 1;
     EXPECT_EQ(ended, GetParam().ended);
     if (ended) {
-        EXPECT_EQ(d.runtime->peek(44580), 5);
+        EXPECT_EQ(d.runtime->peek(mem::endreason), 5);
         EXPECT_EQ(spoken.back(), "Chceš ponechat v paměti stav ponoření?");
     }
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "input/reviewwindow.h"
+#include "runtime/memorymap.h"
 #include "runtime/zemcommands.h"
 #include "speech/speaking.h"
 #include "tests/support/fakecommands.h"
@@ -92,7 +93,7 @@ TEST_F(ReviewTest, OpensWithItsTonesAndWordsAndClosesWithEsc) {
 }
 
 TEST_F(ReviewTest, TheProgramCanSwitchTheReviewOff) {
-    runtime.poke(50730, 1);
+    runtime.poke(mem::reviewswitch, 1);
     runtime.keybuffer = std::string(1, static_cast<char>(129));
     EXPECT_FALSE(review.openreview());
     EXPECT_EQ(runtime.keybuffer.size(), 1u);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "runtime/memorymap.h"
 #include "runtime/zemcommands.h"
 #include "tests/support/fakes.h"
 #include "tests/support/tempdir.h"
@@ -74,12 +75,12 @@ TEST(Saveram, WritesTheWholeMemoryAndLeavesNoTemporaryFile) {
     TempDir dir;
     dir.write("ram.dat", "old");
     Runtime runtime({.workdir = dir.path()});
-    runtime.poke(44500, 3);
+    runtime.poke(mem::complevel, 3);
     runtime.poke(65535, 200);
     runtime.saveram();
     const std::string saved = dir.read("ram.dat");
     ASSERT_EQ(saved.size(), 65536u);
-    EXPECT_EQ(static_cast<uint8_t>(saved[44500]), 3);
+    EXPECT_EQ(static_cast<uint8_t>(saved[mem::complevel]), 3);
     EXPECT_EQ(static_cast<uint8_t>(saved[65535]), 200);
     EXPECT_FALSE(std::filesystem::exists(dir / "ram.dat.tmp"));
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/cp1250.h"
+#include "runtime/memorymap.h"
 #include "shell/languagedialog.h"
 #include "shell/mainwindow.h"
 #include "tests/support/shellfixture.h"
@@ -85,13 +86,13 @@ TEST(MainWindow, LoadsTheMemoryImageAtStartAndSavesItOnClose) {
     TForm1 window(*shell);
     EXPECT_EQ(shell->runtime.peek(9), 7);
     EXPECT_EQ(shell->runtime.peek(10), 0);
-    shell->runtime.poke(44501, 4);
+    shell->runtime.poke(mem::playerlevel, 4);
     window.show();
     EXPECT_TRUE(window.close());
     const std::string saved = fixture.dir.read("ram.dat");
     ASSERT_EQ(saved.size(), 65536u);
     EXPECT_EQ(saved[9], 7);
-    EXPECT_EQ(saved[44501], 4);
+    EXPECT_EQ(saved[mem::playerlevel], 4);
 }
 
 TEST(MainWindow, AFailedSaveKeepsTheProgramOpen) {

@@ -6,6 +6,7 @@
 
 #include "game/zemprog.h"
 #include "runtime/cp1250.h"
+#include "runtime/memorymap.h"
 #include "runtime/zemcommands.h"
 #include "tests/support/fakes.h"
 #include "tests/support/tempdir.h"
@@ -91,7 +92,7 @@ public:
         game->playercount = static_cast<double>(player.size());
         game->complast = 50 + static_cast<double>(computer.size());
         game->handpos = 1;
-        game->recordaddr = 44508;
+        game->recordaddr = mem::recordarea;
         game->pile = pile;
     }
 
