@@ -146,6 +146,9 @@ zemprog::Next zemprog::startgame() {
     rt_.printstr(cz("Karetní hra Kalvo 60;"), sepnewline);
     if (startchecks() == Next::keepquestion) return Next::keepquestion;
     resetgame();
+    // The reason belongs to one game: a game won by an empty hand writes none, and its replay must not
+    // end with the reason of an older game.
+    rt_.poke(endreason, 0);
     rt_.printstr(cz("Rozdávám."), sepnewline);
     dealcards();
     sortcomputercards();
@@ -257,11 +260,11 @@ zemprog::Next zemprog::playerturn() {
 }
 
 bool zemprog::highcardcheck() {
-    for (int p = 1; p <= 16; ++p)
-        if (cards[p] == ace || cards[p] == seven) return true;
+    // A 7 or an ace counts only where the pile allows it: a hand that can lay nothing must sink here, not
+    // have every card refused until the game ends by the player's slowness.
     for (int p = 1; p <= 16; ++p) {
         double effect = 0;
-        if (lookupeffect(cards[p], effect) && pile + effect <= 60) {
+        if (lookupeffect(cards[p], effect) && legal(cards[p], pile + effect)) {
             handpos = 1;
             return true;
         }
@@ -498,7 +501,9 @@ zemprog::Next zemprog::endofgame() {
 
 bool zemprog::replaygame() {
     auto turntone = [this](int side) { rt_.playnotes({side == 0 ? 4000.0 : 440.0}, 500, 3); };
+    // The turns alternate in the replay only: the stored starter stays, so every replay opens alike.
     const int first = rt_.peek(starter);
+    int side = first;
     if (first == 0) rt_.printstr(cz("Začínáš"), sepnewline);
     if (first == 1) rt_.printstr(cz("Začínám"), sepnewline);
     if (first == 0 || first == 1) turntone(first);
@@ -516,12 +521,9 @@ bool zemprog::replaygame() {
         rt_.printstr(cardname(found->second), sepnewline);
         sweep();
         rt_.printnum(sepnewline, total);
-        if (rt_.peek(starter) == 0) {
-            rt_.poke(starter, 1);
-            turntone(1);
-        } else if (rt_.peek(starter) == 1) {
-            rt_.poke(starter, 0);
-            turntone(0);
+        if (side == 0 || side == 1) {
+            side = 1 - side;
+            turntone(side);
         }
         address += 2;
     } while (address <= end);

@@ -104,10 +104,15 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event) {
 bool TForm2::handleEvent(QObject* watched, QEvent* event) {
     if (watched == inputedit) {
         if (event->type() == QEvent::KeyPress) {
-            if (inputeditKeyDown(static_cast<QKeyEvent*>(event))) return true;
+            auto* key = static_cast<QKeyEvent*>(event);
+            // A held key acts as one press: its repeats type and say nothing.
+            if (key->isAutoRepeat() || keys_.isDown(virtualKeyOf(key->key()))) return true;
+            if (inputeditKeyDown(key)) return true;
         } else if (event->type() == QEvent::KeyRelease) {
             auto* key = static_cast<QKeyEvent*>(event);
             if (!key->isAutoRepeat()) inputeditKeyUp(key);
+        } else if (event->type() == QEvent::FocusOut) {
+            keys_.releaseAll();
         } else if (event->type() == QEvent::FocusIn) {
             if (!editentered) {
                 editentered = true; // the first focus when the dialog opens is silent

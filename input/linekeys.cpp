@@ -23,7 +23,12 @@ void InputLineKeys::speakchar(const std::string& text) {
 
 void InputLineKeys::clear() {
     if (braille_) braille_->pendingprefix.clear();
+    releaseAll();
+}
+
+void InputLineKeys::releaseAll() {
     keys_.clear();
+    if (braille_) braille_->chord.clear();
 }
 
 void InputLineKeys::readWordAt(const EditLine& line) {
@@ -61,7 +66,10 @@ bool InputLineKeys::keyDown(int virtualKey, bool alt, const std::string& charact
     if (!braille() || character.empty()) return false;
     pending_.clear();
     braille_->chord.clear();
-    const bool swallow = static_cast<unsigned char>(character[0]) >= 32;
+    // Only a key that types a printable character is a chord's key; Delete's character (127) and the
+    // control characters of other keys go on to the line.
+    const auto first = static_cast<unsigned char>(character[0]);
+    const bool swallow = first >= 32 && first != 127;
     braille_->readchord(keys_);
     braille_->pendingprefix = savedprefix;
     pending_ = braille_->translatechord(braille_->chord);

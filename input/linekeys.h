@@ -28,6 +28,10 @@ public:
     void keyUp(int virtualKey, bool ctrl, EditLine& line);
     // The dialog has closed, or the line lost the focus: no key is down any more, no chord is pending.
     void clear();
+    // The line lost the focus: keys released elsewhere are never reported here, so none is down any more.
+    void releaseAll();
+    // Whether the key is held down now: a press of a held key is the keyboard's repeat, no new press.
+    bool isDown(int virtualKey) const { return keys_.isDown(virtualKey); }
 
     std::string savedprefix;
     bool editedge = false;

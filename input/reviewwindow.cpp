@@ -38,12 +38,13 @@ TForm6::TForm6(Runtime& runtime, SpeechOutput& speech, ProgramCommands& program)
 bool TForm6::openreview() {
     if (runtime_.peek(mem::reviewswitch) == 1) return false;
     runtime_.keybuffer.clear();
+    held_.clear();
     lines_ = runtime_.screen().lines();
     text_.clear();
     QString shown;
     for (const auto& line : lines_) {
         text_ += line + "\r\n";
-        shown += qtext(line) + "\n";
+        shown += qtextLine(line) + "\n";
     }
     virtualscrmemo->setPlainText(shown);
     virtualscrmemo->moveCursor(QTextCursor::Start);
@@ -127,10 +128,19 @@ bool TForm6::eventFilter(QObject* watched, QEvent* event) {
     try {
         if (watched == virtualscrmemo) {
             if (event->type() == QEvent::KeyPress) {
-                keyDown(static_cast<QKeyEvent*>(event)->key());
+                auto* key = static_cast<QKeyEvent*>(event);
+                // A held key acts as one press: its repeats neither move the caret nor speak.
+                if (key->isAutoRepeat() || held_.isDown(key->key())) return true;
+                held_.press(key->key());
+                keyDown(key->key());
             } else if (event->type() == QEvent::KeyRelease) {
                 auto* key = static_cast<QKeyEvent*>(event);
-                if (!key->isAutoRepeat()) keyUp(key->key(), key->modifiers() & Qt::ControlModifier);
+                if (!key->isAutoRepeat()) {
+                    held_.release(key->key());
+                    keyUp(key->key(), key->modifiers() & Qt::ControlModifier);
+                }
+            } else if (event->type() == QEvent::FocusOut) {
+                held_.clear();
             }
         }
     } catch (const std::exception& failure) {

@@ -2,6 +2,7 @@
 #include <QDialog>
 #include <string>
 
+#include "input/keys.h"
 #include "runtime/programcommands.h"
 
 class QPlainTextEdit;
@@ -49,4 +50,5 @@ private:
     ProgramCommands& program_;
     std::string text_;
     std::vector<std::string> lines_;
+    KeyStateTracker held_; // by Qt key
 };

@@ -19,3 +19,12 @@ inline int64_t truncnum(double value) {
     if (value <= -9.2233720368547758e18) return INT64_MIN;
     return static_cast<int64_t>(value);
 }
+
+// The low bits of the integer part, as a machine that keeps whole numbers in two's complement has them:
+// 256 keeps 0 of 2^63 as of 256, and -1 keeps 255. NaN and the infinities have none and give 0.
+inline uint64_t lowbits(double value, double modulus) {
+    if (!std::isfinite(value)) return 0;
+    double rest = std::fmod(std::trunc(value), modulus);
+    if (rest < 0) rest += modulus;
+    return static_cast<uint64_t>(rest);
+}

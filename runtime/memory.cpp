@@ -9,7 +9,7 @@ namespace {
 
 // Addresses wrap around the 64 KiB memory, so no address can reach outside it.
 size_t ramaddress(double address) {
-    return static_cast<size_t>(truncnum(address)) & (ramsize - 1);
+    return static_cast<size_t>(lowbits(address, ramsize));
 }
 
 std::string systemError(const std::string& what, const std::filesystem::path& path, int error) {
@@ -23,7 +23,7 @@ uint8_t Runtime::peek(double address) const {
 }
 
 void Runtime::poke(double address, double value) {
-    ram[ramaddress(address)] = static_cast<uint8_t>(truncnum(value) & 0xFF);
+    ram[ramaddress(address)] = static_cast<uint8_t>(lowbits(value, 256));
 }
 
 void Runtime::loadram() {
@@ -41,6 +41,6 @@ void Runtime::saveram() {
     // leave a short or mixed image that loses the player's levels.
     const auto path = rampath();
     const int error =
-        writefilesafely(path, std::string_view(reinterpret_cast<const char*>(ram.data()), ram.size()));
+        writeFileSafely(path, std::string_view(reinterpret_cast<const char*>(ram.data()), ram.size()));
     if (error) throw RuntimeError(systemError("Cannot save", path, error));
 }

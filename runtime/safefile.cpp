@@ -35,7 +35,7 @@ void syncFolder(const std::filesystem::path& file) {
 
 } // namespace
 
-int writefilesafely(const std::filesystem::path& path, std::string_view content) {
+int writeFileSafely(const std::filesystem::path& path, std::string_view content) {
     const auto target = replacedFile(path);
     auto temporary = target;
     temporary += ".tmp";

@@ -8,4 +8,4 @@
 // renames it over the file and flushes the folder. A symbolic link is written through to its target, and
 // an existing file keeps its permissions. Returns 0, or the errno of the first failure; the old file is
 // then untouched and no temporary file is left.
-int writefilesafely(const std::filesystem::path& path, std::string_view content);
+int writeFileSafely(const std::filesystem::path& path, std::string_view content);

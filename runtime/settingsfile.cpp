@@ -145,7 +145,7 @@ void SettingsFile::writeString(const std::string& section, const std::string& ke
     std::string content;
     for (const auto& line : lines)
         content += line;
-    if (writefilesafely(path_, content) != 0) throw RuntimeError("Unable to write to " + path_.string());
+    if (writeFileSafely(path_, content) != 0) throw RuntimeError("Unable to write to " + path_.string());
 }
 
 void SettingsFile::writeInteger(const std::string& section, const std::string& key, long value) {

@@ -131,7 +131,7 @@ double Runtime::rnd(double x) {
 }
 
 std::string Runtime::chrstr(double code) {
-    return std::string(1, static_cast<char>(truncnum(code) & 0xFF));
+    return std::string(1, static_cast<char>(lowbits(code, 256)));
 }
 
 void Runtime::resetruntime() {

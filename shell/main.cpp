@@ -74,6 +74,7 @@ std::unique_ptr<SeedSource> testSeed() {
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
+    requestDetectableAutoRepeat();
     QtMessageBoxes messages;
     ExitProcess process;
     QtEventPump pump;

@@ -105,7 +105,7 @@ void TForm1::startupSequence() {
 void TForm1::screenChanged() {
     QStringList lines;
     for (const auto& line : shell_.runtime.screen().lines())
-        lines << qtext(line);
+        lines << qtextLine(line);
     printmemo->setPlainText(lines.join('\n'));
     // Keep the printing position in view, as the notetaker's display follows its cursor.
     const auto& cursor = shell_.runtime.screen().cursor();
@@ -157,6 +157,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const int code = virtualKeyOf(key->key());
+        // A held key acts as one press: its repeats reach neither the game nor the text box.
+        if (key->isAutoRepeat() || keyState_.isDown(code)) return true;
         keyState_.press(code);
         keys_.keyDown(code, key->modifiers() & Qt::ShiftModifier, key->modifiers() & Qt::AltModifier);
         if (!key->text().isEmpty()) keys_.keyPress(fromQtext(key->text()));

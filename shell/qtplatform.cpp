@@ -1,8 +1,14 @@
 #include "shell/qtplatform.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QtGui/qguiapplication_platform.h>
 #include <cstdlib>
+// The XKB header names a field "explicit", which C++ reserves.
+#define explicit xkb_explicit
+#include <xcb/xkb.h>
+#undef explicit
 
 void QtMessageBoxes::showMessage(const std::string& text) {
     QWidget* parent = QApplication::activeWindow();
@@ -11,4 +17,19 @@ void QtMessageBoxes::showMessage(const std::string& text) {
 
 void ExitProcess::endProcess(int code) {
     std::_Exit(code);
+}
+
+void requestDetectableAutoRepeat() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection) return;
+    const auto version =
+        xcb_xkb_use_extension_reply(connection, xcb_xkb_use_extension(connection, 1, 0), nullptr);
+    const bool supported = version && version->supported;
+    free(version);
+    if (!supported) return;
+    const uint32_t flag = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
+    free(xcb_xkb_per_client_flags_reply(
+        connection, xcb_xkb_per_client_flags(connection, XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0),
+        nullptr));
 }

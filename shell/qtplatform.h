@@ -14,3 +14,8 @@ class ExitProcess : public ProcessControl {
 public:
     [[noreturn]] void endProcess(int code) override;
 };
+
+// Asks the X server to send a held key's repeats as presses only, without the release before each
+// (XKB's detectable auto-repeat), so that a release always means the key came up. Does nothing on other
+// platforms or where the server cannot; the windows also treat a press of a held key as no new press.
+void requestDetectableAutoRepeat();

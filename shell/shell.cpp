@@ -130,7 +130,7 @@ void Shell::dumpScreen() const {
     std::string text;
     for (const auto& line : runtime.screen().lines())
         text += cp1250::toUtf8(line) + "\n";
-    writefilesafely(screendump_, text);
+    writeFileSafely(screendump_, text);
 }
 
 void Shell::releaseSound() {

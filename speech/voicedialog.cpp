@@ -182,6 +182,9 @@ void TForm4::VoicesubmenuClick() {
         return;
     }
     if (voices_.voicelist.empty()) voices_.listvoices();
+    // Before the first game no voice is current yet: the stored one is taken, as the Start command does,
+    // and only when none is stored is the default chosen and stored.
+    if (!speech_.engineready) loadvoicesettings(settings_, voices_, runtime_);
     if (!speech_.engineready) {
         voices_.selectvoice();
         savevoicesettings(settings_, voices_);

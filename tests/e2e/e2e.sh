@@ -8,8 +8,10 @@ top=$(cd "$(dirname "$0")/../.." && pwd)
 source "$top/tools/desktop.sh"
 
 work=$(mktemp -d /tmp/kalvo-e2e-XXXXXX)
+busy=()
 cleanup() {
     [ -n "${program_pid:-}" ] && kill "$program_pid" 2>/dev/null || true
+    for pid in "${busy[@]}"; do kill "$pid" 2>/dev/null || true; done
     stop_display
     rm -rf "$work"
 }
@@ -33,6 +35,30 @@ quiet_setup() {
     printf '[voice]\r\nvoiceallowed=0\r\n' >"$work/kalvo.ini"
     printf '440,550,660,0,152\r\n-1,0,0,0,152\r\n' >"$work/data.dta"
     export KALVO_TEST_SEED=1
+}
+
+# Keeps the processor busy beside the program, as a loaded machine does.
+busy_loops() {
+    local i
+    for i in $(seq "$1"); do
+        (while :; do :; done) &
+        busy+=($!)
+    done
+}
+
+# Holds keys down together for the given seconds, so that the X server repeats them.
+hold() {
+    local seconds=$1 key
+    shift
+    for key in "$@"; do xdotool keydown "$key"; done
+    sleep "$seconds"
+    for key in "$@"; do xdotool keyup "$key"; done
+    sleep 0.5
+}
+
+# How many lines of the settled screen hold the text.
+count_lines() {
+    grep -cF "$1" <<<"$(screen_text)" || true
 }
 
 start_display
@@ -106,6 +132,34 @@ braille_search)
     text=$(screen_text)
     [[ $text == *"Kterou kartu chceš vyhodit"* ]] || fail "no search question: $text"
     grep -qE "Tuto kartu nemáš\.|^[0-9]+ *$" <<<"$text" || fail "the search found nothing of kluk: $text"
+    ;;
+held_keys)
+    # A held key is one press, also on a busy machine: one answer in the game, one character typed.
+    quiet_setup
+    start_program "$work"
+    press ctrl+s
+    wait_for_text "Začínáš" 30 || fail "the player did not start"
+    busy_loops 3
+    hold 2 j
+    wait_for_text "Nejsi ještě namočen" 10 || fail "j was not answered: $(screen_text)"
+    [ "$(count_lines "Nejsi ještě namočen")" = 1 ] || fail "a held j was answered more than once: $(screen_text)"
+    hold 2 Left
+    wait_for_text "Jsi na kraji, " 10 || fail "Left was not answered: $(screen_text)"
+    [ "$(count_lines "Jsi na kraji, ")" = 1 ] || fail "a held Left was answered more than once: $(screen_text)"
+    # The braille keyboard on; the search's name typed with its first chord held.
+    press ctrl+b
+    chord f d s l    # v: the card search
+    sleep 1
+    xdotool search --onlyvisible --name 'Vlož data' >/dev/null || fail "the input dialog did not open"
+    hold 2 f s       # k, held
+    chord f d s      # l
+    chord f s l      # u
+    chord f s        # k
+    press Return
+    wait_for_text "Kterou kartu chceš vyhodit" 10 || fail "no search question: $(screen_text)"
+    sleep 1
+    text=$(screen_text)
+    [[ $text != *"Tuto kartu nemáš."* ]] || fail "the held chord typed more than one k: $text"
     ;;
 review)
     # Up opens the screen review once a run has started; Esc closes it.

@@ -212,16 +212,30 @@ INSTANTIATE_TEST_SUITE_P(
                     ReplayCase{"ended_by_an_empty_hand", 0, {}, false}),
     [](const testing::TestParamInfo<ReplayCase>& info) { return info.param.name; });
 
-TEST(Replay, TurnsTheStarterOverOncePerMove) {
+TEST(Replay, EveryReplayOpensWithTheSameStarterAndTones) {
     GameDriver d;
     recordGame(d, 0, 0);
     d.keys({"a"});
     d.runfrom(Step::endofgame);
-    EXPECT_EQ(d.runtime->peek(mem::starter), 1); // three moves: the other side opens the next replay
+    EXPECT_EQ(d.runtime->peek(mem::starter), 0);
     d.speaker.spoken.clear();
+    d.waves.played.clear();
     d.keys({"a"});
     d.runfrom(Step::endofgame);
-    EXPECT_EQ(d.spoken().at(2), "Začínám");
+    EXPECT_EQ(d.spoken().at(2), "Začínáš");
+    EXPECT_EQ(d.count(playertone), 2);
+    EXPECT_EQ(d.count(computertone), 2);
+}
+
+TEST(Replay, ANewGameForgetsTheEndReasonOfTheGameBefore) {
+    GameDriver d;
+    d.runtime->poke(mem::endreason, 5); // the last game ended by slowness
+    for (int i = 0; i < 300; ++i)
+        d.keys({""});
+    d.runfrom(Step::startgame);
+    EXPECT_GT(d.spoken().size(), 2u);
+    EXPECT_EQ(d.spoken().at(1), "Rozdávám.");
+    EXPECT_EQ(d.runtime->peek(mem::endreason), 0);
 }
 
 TEST(Replay, AClearedRecordStopsAtOnce) {

@@ -249,14 +249,40 @@ TEST(HighCardCheck, AHandOfHighCardsLoses) {
     EXPECT_TRUE(found);
 }
 
-TEST(HighCardCheck, AnAceOrSevenAlwaysPassesEvenWhenItCannotBeLaid) {
+struct LowCardCase {
+    const char* name;
+    std::vector<std::string> hand;
+    double pile;
+    bool canPlay;
+};
+
+class LowCardTest : public testing::TestWithParam<LowCardCase> {};
+
+// A 7 or an ace that the pile does not allow is no card to play: the player sinks at once, rather than
+// having every card refused until the game ends by slowness.
+TEST_P(LowCardTest, SevensAndAcesCountOnlyWhereThePileAllowsThem) {
     GameDriver d;
-    d.hands({"eso"}, {"8"}, 15);
-    d.keys({enter});
+    d.hands(GetParam().hand, {"8"}, GetParam().pile);
+    if (GetParam().canPlay) d.keys({enter});
     d.runfrom(Step::playerturn);
-    EXPECT_EQ(d.spoken(), Texts{"Tato karta nemůže být za tím použita."});
-    EXPECT_EQ(d.count(playertone), 1);
+    if (GetParam().canPlay) {
+        EXPECT_EQ(d.count(playertone), 1);
+        EXPECT_NE(d.spoken().at(0), "Máš samé vysoké karty. Prohrál jsi.");
+    } else {
+        EXPECT_EQ(d.spoken().at(0), "Máš samé vysoké karty. Prohrál jsi.");
+        EXPECT_EQ(d.runtime->peek(mem::endreason), 2);
+        EXPECT_EQ(d.count(playertone), 0);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, LowCardTest,
+                         testing::Values(LowCardCase{"ace_below_twenty", {"eso"}, 15, false},
+                                         LowCardCase{"ace_at_twenty", {"eso"}, 20, true},
+                                         LowCardCase{"seven_below_ten", {"7"}, 9, false},
+                                         LowCardCase{"seven_at_ten", {"7"}, 10, true},
+                                         LowCardCase{"sevens_and_aces_at_nine", {"7", "eso", "7"}, 9, false},
+                                         LowCardCase{"a_king_beside_them_plays", {"eso", "král"}, 9, true}),
+                         [](const testing::TestParamInfo<LowCardCase>& info) { return info.param.name; });
 
 TEST(EmptyHand, ThePlayersLastCardWins) {
     GameDriver d;

@@ -225,3 +225,18 @@ TEST(CzechBrailleTable, AgreesWithLiblouis) {
 }
 
 } // namespace
+
+namespace {
+
+// A sign echoed as itself is read by the voice as its Unicode name ("znak dva cé sedm" for the caron):
+// the delivered key maps name it.
+TEST(DeliveredKeymaps, SayTheCaronByItsName) {
+    for (const auto& [file, word] : {std::pair{"czech.zky", "háček"}, std::pair{"english.zky", "caron"},
+                                     std::pair{"slovak.zky", "mäkčeň"}}) {
+        EchoTable table;
+        loadkeymap(std::filesystem::path(KALVO_DATA_DIR) / file, table);
+        EXPECT_EQ(echolookup(table, 161), cp1250::fromUtf8(word)) << file;
+    }
+}
+
+} // namespace

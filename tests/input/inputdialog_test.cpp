@@ -43,7 +43,9 @@ TEST_F(InputDialogTest, EnterConfirmsTheTypedLine) {
         // QTest types only ASCII; a Czech letter arrives as a key event carrying its text.
         for (QChar c : QString("šest")) {
             QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier);
             QApplication::sendEvent(dialog.inputedit, &press);
+            QApplication::sendEvent(dialog.inputedit, &release);
         }
         QTest::keyClick(dialog.inputedit, Qt::Key_Return);
     });

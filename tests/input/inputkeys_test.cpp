@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -195,6 +196,43 @@ TEST_F(BrailleInputTest, ACellInTheMiddleIsInsertedAtTheCaret) {
     chord({Qt::Key_F, Qt::Key_D});
     EXPECT_EQ(dialog.inputedit->text(), "abc");
     EXPECT_EQ(dialog.inputedit->cursorPosition(), 2);
+}
+
+TEST_F(BrailleInputTest, AHeldChordTypesOnceWhateverTheKeyboardRepeats) {
+    for (Qt::Key k : {Qt::Key_F, Qt::Key_S}) {
+        QKeyEvent event(QEvent::KeyPress, k, Qt::NoModifier, QString(QChar(k).toLower()));
+        QApplication::sendEvent(dialog.inputedit, &event);
+    }
+    // An X server without detectable repeat: presses of held keys, unmarked.
+    for (int i = 0; i < 5; ++i) {
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_S, Qt::NoModifier, "s");
+        QApplication::sendEvent(dialog.inputedit, &repeat);
+    }
+    for (Qt::Key k : {Qt::Key_F, Qt::Key_S}) {
+        QKeyEvent event(QEvent::KeyRelease, k, Qt::NoModifier);
+        QApplication::sendEvent(dialog.inputedit, &event);
+    }
+    EXPECT_EQ(dialog.inputedit->text(), "k");
+}
+
+TEST_F(BrailleInputTest, DeleteDeletesTheCharacterAfterTheCaret) {
+    dialog.inputedit->setText("abc");
+    dialog.inputedit->setCursorPosition(1);
+    voice.texts.clear();
+    QTest::keyClick(dialog.inputedit, Qt::Key_Delete);
+    EXPECT_EQ(dialog.inputedit->text(), "ac");
+    EXPECT_EQ(voice.texts, std::vector<std::string>{"b"});
+}
+
+TEST_F(BrailleInputTest, ADotKeyReleasedElsewhereIsUpWhenTheFocusReturns) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_D, Qt::NoModifier, "d");
+    QApplication::sendEvent(dialog.inputedit, &press);
+    dialog.Enterbitbtn->setFocus(); // D is released on the button
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(dialog.inputedit, &out);
+    dialog.inputedit->setFocus();
+    chord({Qt::Key_F});
+    EXPECT_EQ(dialog.inputedit->text(), "a");
 }
 
 } // namespace

@@ -118,6 +118,26 @@ TEST_F(ReviewTest, F2SaysTheLineAndColumn) {
     EXPECT_EQ(said, std::vector<std::string>{"line 3, column 12"});
 }
 
+TEST_F(ReviewTest, AHeldArrowMovesOneLineWhateverTheKeyboardRepeats) {
+    std::vector<std::string> said;
+    int line = -1;
+    QTimer::singleShot(0, &review, [this, &said, &line] {
+        if (QTest::qWaitForWindowExposed(&review)) {
+            voice.texts.clear();
+            for (int i = 0; i < 5; ++i) // presses of a held key, unmarked, then its one release
+                QTest::keyPress(review.virtualscrmemo, Qt::Key_Down);
+            QTest::keyRelease(review.virtualscrmemo, Qt::Key_Down);
+            said = voice.texts;
+            line = review.caretLine();
+        }
+        review.reject();
+    });
+    review.openreview();
+    EXPECT_EQ(line, 1);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0].rfind("line 2", 0), 0u);
+}
+
 TEST_F(ReviewTest, TheFirstLineClicksOnlyOnTheSecondTry) {
     walk({{Qt::Key_Up, {}}, {Qt::Key_Up, {}}});
     EXPECT_EQ(clicksDuring, 1);

@@ -25,19 +25,25 @@ TEST_P(PokeTest, TruncatesAddressAndKeepsLowByte) {
     EXPECT_EQ(runtime.peek(c.stored + 0.99), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PokeTest,
-                         testing::Values(PokeCase{"value_300_keeps_44", 100, 300, 100, 44},
-                                         PokeCase{"minus_one_is_255", 100.9, -1, 100, 255},
-                                         PokeCase{"256_is_0", 7, 256, 7, 0},
-                                         PokeCase{"fraction_truncates_toward_zero", 5, 2.9, 5, 2},
-                                         PokeCase{"negative_fraction_truncates_toward_zero", 5, -2.9, 5, 254},
-                                         PokeCase{"last_address", 65535, 9, 65535, 9},
-                                         PokeCase{"address_past_the_end_wraps", 65536 + 3, 8, 3, 8},
-                                         PokeCase{"not_a_number_is_zero", std::nan(""), 6, 0, 6}),
-                         [](const testing::TestParamInfo<PokeCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PokeTest,
+    testing::Values(PokeCase{"value_300_keeps_44", 100, 300, 100, 44},
+                    PokeCase{"minus_one_is_255", 100.9, -1, 100, 255}, PokeCase{"256_is_0", 7, 256, 7, 0},
+                    PokeCase{"fraction_truncates_toward_zero", 5, 2.9, 5, 2},
+                    PokeCase{"negative_fraction_truncates_toward_zero", 5, -2.9, 5, 254},
+                    PokeCase{"last_address", 65535, 9, 65535, 9},
+                    PokeCase{"address_past_the_end_wraps", 65536 + 3, 8, 3, 8},
+                    PokeCase{"not_a_number_is_zero", std::nan(""), 6, 0, 6},
+                    PokeCase{"two_to_the_63_keeps_its_low_byte", 9, 9223372036854775808.0, 9, 0},
+                    PokeCase{"two_to_the_70_plus_512", 9, 1180591620717411303424.0 + 512, 9, 0},
+                    PokeCase{"minus_two_to_the_63", 9, -9223372036854775808.0, 9, 0},
+                    PokeCase{"an_address_beyond_two_to_the_63_wraps", 9223372036854775808.0 + 4096, 1, 4096,
+                             1}),
+    [](const testing::TestParamInfo<PokeCase>& info) { return info.param.name; });
 
 TEST(Chrstr, TruncatesAndKeepsTheLowByte) {
     EXPECT_EQ(Runtime::chrstr(65.7), "A");
+    EXPECT_EQ(Runtime::chrstr(9223372036854775808.0 + 65536), std::string(1, '\0'));
     EXPECT_EQ(Runtime::chrstr(256), std::string(1, '\0'));
     EXPECT_EQ(Runtime::chrstr(136), std::string(1, static_cast<char>(136)));
 }

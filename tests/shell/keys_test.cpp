@@ -117,4 +117,20 @@ TEST(MainWindowKeys, AnAutoRepeatedReleaseIsNoRelease) {
     EXPECT_EQ(shell->runtime.keybuffer, code(137)); // Up still counts as held
 }
 
+TEST(MainWindowKeys, AHeldKeyIsOnePressWhateverTheKeyboardRepeats) {
+    ShellFixture fixture;
+    auto shell = fixture.makeShell();
+    TForm1 window(*shell);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(window.printmemo, &press);
+    EXPECT_EQ(shell->runtime.keybuffer, code(136));
+    shell->runtime.keybuffer.clear(); // the game took the key
+    for (int i = 0; i < 5; ++i) {
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+        QApplication::sendEvent(window.printmemo, &repeat);
+    }
+    EXPECT_EQ(shell->runtime.keybuffer, "");
+    EXPECT_EQ(fixture.speaker.stops, 1);
+}
+
 } // namespace

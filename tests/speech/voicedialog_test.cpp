@@ -160,6 +160,18 @@ TEST_F(VoiceDialogTest, TheFirstOpeningWithoutAVoiceStoresTheCurrentOne) {
     EXPECT_EQ(settings.readInteger("Voice", "volume", 0), 255);
 }
 
+TEST_F(VoiceDialogTest, OpenedAndCancelledBeforeAnyGameItKeepsTheStoredVoice) {
+    const std::string stored =
+        "[voice]\nvoiceallowed=1\n[Voice]\nperson=Zuzana\npitch=80\nspeed=300\nvolume=128\n";
+    dir.write("kalvo.ini", stored);
+    dialog = std::make_unique<TForm4>(runtime, speech, voices, settings, program);
+    ASSERT_FALSE(speech.engineready);
+    open([] {});
+    EXPECT_EQ(dir.read("kalvo.ini"), stored);
+    EXPECT_EQ(engine.selectedPosition, 2u);
+    EXPECT_EQ(dialog->speedtb->value(), 300);
+}
+
 TEST_F(VoiceDialogTest, AVoiceNotAllowedShowsTheMessageAndNoDialog) {
     create("[voice]\nvoiceallowed=0\n");
     dialog->VoicesubmenuClick();
