@@ -3,7 +3,10 @@ BUILD_DIR ?= build
 TEST_DIR ?= build-test
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run test bench format
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
+
+.PHONY: all deps build run test bench fuzz format
 
 all: build
 
@@ -27,6 +30,14 @@ test: deps
 # Builds optimised and prints the speech figures: start latency, silencing, what waiting costs.
 bench: build
 	@bash tools/bench.sh $(BUILD_DIR)
+
+# Builds the loaders' fuzz targets with clang and libFuzzer and runs each for FUZZ_SECONDS; a finding is
+# left in $(FUZZ_DIR)/findings and fails the run. New cases of interest go into tests/fuzz/corpus/.
+fuzz:
+	@bash tools/install-deps.sh --fuzz
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=Debug -DKALVO_FUZZ=ON -DKALVO_WERROR=OFF
+	cmake --build $(FUZZ_DIR) -j$(JOBS)
+	bash tools/fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -1,23 +1,24 @@
 #include "input/braille.h"
 
-#include <fstream>
-
 #include "input/keys.h"
+#include "runtime/datafiles.h"
 #include "runtime/errors.h"
 
 namespace {
 
+// The braille table and the key maps are small text files; anything larger is not one of them.
+constexpr size_t maxTextFile = 256 * 1024;
+
 // Lines of a file, without their line ends.
 class LineReader {
 public:
-    explicit LineReader(const std::filesystem::path& path) : file_(path, std::ios::binary), path_(path) {
-        if (!file_) throw RuntimeError("Cannot read " + path.filename().string() + ": I/O error");
-    }
+    explicit LineReader(const std::filesystem::path& path) : content_(readDataFile(path, maxTextFile)) {}
     bool next(std::string& line) {
-        if (!std::getline(file_, line)) {
-            if (file_.bad()) throw RuntimeError("Cannot read " + path_.filename().string() + ": I/O error");
-            return false;
-        }
+        if (position_ >= content_.size()) return false;
+        size_t end = content_.find('\n', position_);
+        if (end == std::string::npos) end = content_.size();
+        line = content_.substr(position_, end - position_);
+        position_ = end + 1;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         ++number_;
         return true;
@@ -25,8 +26,8 @@ public:
     int number() const { return number_; }
 
 private:
-    std::ifstream file_;
-    std::filesystem::path path_;
+    std::string content_;
+    size_t position_ = 0;
     int number_ = 0;
 };
 
@@ -83,7 +84,7 @@ void loadkeymap(const std::filesystem::path& path, EchoTable& echotable) {
         }
         if (code.empty() || used != code.size())
             throw RuntimeError(path.filename().string() + ", line " + std::to_string(reader.number()) +
-                               ": '" + code + "' is not a valid integer value");
+                               ": '" + printableExcerpt(code) + "' is not a valid integer value");
         echotable[slot] = {static_cast<uint8_t>(value & 0xFF), line.substr(equals + 1)};
         ++slot; // after slot 255 comes slot 0 again
     }

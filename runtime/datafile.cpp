@@ -2,10 +2,19 @@
 
 #include <cctype>
 #include <charconv>
+#include <unistd.h>
+
+#include "runtime/datafiles.h"
+
+namespace {
+constexpr size_t maxItem = 400;
+} // namespace
 
 bool DataFile::open(const std::filesystem::path& path) {
     close();
-    file_ = std::fopen(path.c_str(), "rb");
+    const int fd = openDataFile(path);
+    file_ = ::fdopen(fd, "rb");
+    if (!file_) ::close(fd);
     return file_ != nullptr;
 }
 
@@ -30,7 +39,8 @@ std::string DataFile::nextItem() {
     int last = -1;
     while (!ended(peekByte()) && peekByte() != '\r' && last != ',') {
         last = std::fgetc(file_);
-        if (last != ',' && last > 32) item += static_cast<char>(last);
+        // No number is this long; the rest of an overlong item is read past, not kept.
+        if (last != ',' && last > 32 && item.size() < maxItem) item += static_cast<char>(last);
     }
     const int next = peekByte();
     if (next == '\r') std::fgetc(file_);

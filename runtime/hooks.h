@@ -28,6 +28,8 @@ public:
     virtual void processPending() = 0;
     // Blocks until at least one event has been handled; a wait that does not burn a core.
     virtual void waitForEvents() = 0;
+    // The same, but returns after the given time at the latest.
+    virtual void waitForEventsFor(int /*milliseconds*/) { waitForEvents(); }
 };
 
 class ScreenObserver {

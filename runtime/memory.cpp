@@ -1,7 +1,7 @@
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 
+#include "runtime/datafiles.h"
 #include "runtime/safefile.h"
 #include "runtime/zemcommands.h"
 
@@ -29,14 +29,21 @@ void Runtime::poke(double address, double value) {
 void Runtime::loadram() {
     const auto path = rampath();
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw RuntimeError(systemError("Cannot read", path, errno));
-    file.read(reinterpret_cast<char*>(ram.data()), ramsize);
-    if (file.bad()) throw RuntimeError(systemError("Cannot read", path, errno));
+    if (std::filesystem::status(path, ec).type() == std::filesystem::file_type::not_found) return;
+    std::string image;
+    try {
+        image = readDataFilePrefix(path, ramsize);
+    } catch (const RuntimeError& failure) {
+        // The image holds the player's levels: one that could not be read must not be saved over.
+        ramkept = true;
+        throw RuntimeError(std::string(failure.what()) +
+                           ". The file is kept as it is; the game's memory will not be saved this time.");
+    }
+    std::copy(image.begin(), image.end(), ram.begin());
 }
 
 void Runtime::saveram() {
+    if (ramkept) return;
     // Written beside the old image and renamed over it: a crash or a full disk while saving must never
     // leave a short or mixed image that loses the player's levels.
     const auto path = rampath();

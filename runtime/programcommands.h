@@ -22,4 +22,7 @@ public:
     virtual void report(const std::string& message) = 0;
     // The main window's title (Windows-1250): said when a dialog is cancelled.
     virtual std::string mainTitle() const = 0;
+    // The desktop's speech service failed or stopped answering: say so once, and speak with the
+    // embedded voice from now on.
+    virtual void systemVoiceFailed() = 0;
 };

@@ -6,6 +6,7 @@ class QtEventPump : public EventPump {
 public:
     void processPending() override;
     void waitForEvents() override;
+    void waitForEventsFor(int milliseconds) override;
 };
 
 #include <functional>

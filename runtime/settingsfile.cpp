@@ -1,16 +1,12 @@
 #include "runtime/settingsfile.h"
 
-#define SI_NO_CONVERSION
-#define SI_IMPLEMENTATION
-#include <SimpleIni.h>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <strings.h>
 #include <vector>
 
+#include "runtime/datafiles.h"
 #include "runtime/errors.h"
 #include "runtime/safefile.h"
 
@@ -29,12 +25,8 @@ bool sameName(const std::string& a, const std::string& b) {
     return strcasecmp(a.c_str(), b.c_str()) == 0;
 }
 
-std::string readWhole(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream content;
-    content << file.rdbuf();
-    return content.str();
-}
+// A settings file is a few lines; anything much larger is not one.
+constexpr size_t maxSettingsFile = 256 * 1024;
 
 // Splits into lines, each keeping its own line end, so that an edit leaves the rest byte for byte.
 std::vector<std::string> splitLines(const std::string& content) {
@@ -62,11 +54,58 @@ std::optional<std::string> sectionName(const std::string& line) {
     return trim(text.substr(1, text.size() - 2));
 }
 
+// The value of the key in the section: the first section of that name and the first key of that name in
+// it, the same copy that a write replaces. Names compare without regard to letter case.
+std::optional<std::string> lookup(const std::string& content, const std::string& section,
+                                  const std::string& key) {
+    bool inSection = false;
+    for (const std::string& line : splitLines(content)) {
+        if (auto name = sectionName(line)) {
+            if (inSection) return std::nullopt;
+            inSection = sameName(*name, section);
+            continue;
+        }
+        if (!inSection) continue;
+        const std::string text = withoutLineEnd(line);
+        const size_t equals = text.find('=');
+        if (equals != std::string::npos && sameName(trim(text.substr(0, equals)), key))
+            return trim(text.substr(equals + 1));
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
-bool SettingsFile::exists() const {
+std::optional<std::string> SettingsFile::content() const {
     std::error_code ec;
-    return std::filesystem::is_regular_file(path_, ec);
+    if (std::filesystem::status(path_, ec).type() == std::filesystem::file_type::not_found)
+        return std::nullopt;
+    return readDataFile(path_, maxSettingsFile);
+}
+
+std::optional<std::string> SettingsFile::problem() const {
+    try {
+        content();
+        return std::nullopt;
+    } catch (const RuntimeError& failure) {
+        return std::string(failure.what());
+    }
+}
+
+std::optional<std::string> SettingsFile::value(const std::string& section, const std::string& key) const {
+    std::optional<std::string> text;
+    try {
+        text = content();
+    } catch (const RuntimeError&) {
+        return std::nullopt; // reported once at start-up; every value is its default meanwhile
+    }
+    return text ? lookup(*text, section, key) : std::nullopt;
+}
+
+bool SettingsFile::exists() const {
+    // Anything of that name counts, readable or not: only a true first run writes a new file.
+    std::error_code ec;
+    return std::filesystem::symlink_status(path_, ec).type() != std::filesystem::file_type::not_found;
 }
 
 std::optional<long> SettingsFile::parseInteger(const std::string& raw) {
@@ -86,11 +125,8 @@ std::optional<long> SettingsFile::parseInteger(const std::string& raw) {
 }
 
 long SettingsFile::readInteger(const std::string& section, const std::string& key, long defaultValue) const {
-    CSimpleIniA ini;
-    if (ini.LoadFile(path_.c_str()) < 0) return defaultValue;
-    const char* value = ini.GetValue(section.c_str(), key.c_str(), nullptr);
-    if (!value) return defaultValue;
-    return parseInteger(value).value_or(defaultValue);
+    const auto text = value(section, key);
+    return text ? parseInteger(*text).value_or(defaultValue) : defaultValue;
 }
 
 bool SettingsFile::readBool(const std::string& section, const std::string& key, bool defaultValue) const {
@@ -98,14 +134,18 @@ bool SettingsFile::readBool(const std::string& section, const std::string& key, 
 }
 
 std::string SettingsFile::readString(const std::string& section, const std::string& key) const {
-    CSimpleIniA ini;
-    if (ini.LoadFile(path_.c_str()) < 0) return {};
-    const char* value = ini.GetValue(section.c_str(), key.c_str(), "");
-    return trim(value).substr(0, 2047);
+    return value(section, key).value_or(std::string()).substr(0, 2047);
 }
 
 void SettingsFile::writeString(const std::string& section, const std::string& key, const std::string& value) {
-    std::vector<std::string> lines = exists() ? splitLines(readWhole(path_)) : std::vector<std::string>{};
+    // A file that is there but cannot be read is never replaced: it may hold the player's settings.
+    std::optional<std::string> old;
+    try {
+        old = content();
+    } catch (const RuntimeError& failure) {
+        throw RuntimeError("Unable to write to " + path_.string() + ": " + failure.what());
+    }
+    std::vector<std::string> lines = old ? splitLines(*old) : std::vector<std::string>{};
     std::string eol = "\r\n";
     if (!lines.empty() && lines.front().size() >= 1 && lines.front().back() == '\n' &&
         (lines.front().size() < 2 || lines.front()[lines.front().size() - 2] != '\r'))

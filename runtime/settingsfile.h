@@ -11,8 +11,12 @@ public:
 
     const std::filesystem::path& path() const { return path_; }
     bool exists() const;
+    // Why a file that is there cannot be read (not a regular file, no permission, too large), or nothing.
+    // Such a file reads as all defaults and is never written.
+    std::optional<std::string> problem() const;
 
-    // Section and key names are compared without regard to letter case. A value of more than two
+    // Section and key names are compared without regard to letter case; where a section or a key appears
+    // twice, the first copy counts, as it is the one a write changes. A value of more than two
     // characters starting with "0x" reads as hexadecimal; anything that is not an integer gives the default.
     long readInteger(const std::string& section, const std::string& key, long defaultValue) const;
     bool readBool(const std::string& section, const std::string& key, bool defaultValue) const;
@@ -29,5 +33,9 @@ public:
     static std::optional<long> parseInteger(const std::string& text);
 
 private:
+    // The file's text; nothing when there is no file. Fails when it is there but cannot be read.
+    std::optional<std::string> content() const;
+    std::optional<std::string> value(const std::string& section, const std::string& key) const;
+
     std::filesystem::path path_;
 };

@@ -15,7 +15,7 @@ const std::string& Runtime::checkwave(const std::string& name) const {
 }
 
 void Runtime::playnotes(const std::vector<double>& values, double duration, double octave) {
-    if (!zemlonsounds) return;
+    if (!zemlonsounds || !sounddevice) return;
     if (octave > 9) octave = storedoctave;
     if (duration < 0) duration = storedduration;
     storedoctave = static_cast<uint8_t>(truncnum(octave) & 0xFF);
@@ -54,7 +54,7 @@ void Runtime::endnotes() {
 }
 
 void Runtime::playwaited(const std::string& name) {
-    if (!zemlonsounds) return;
+    if (!zemlonsounds || !sounddevice) return;
     checkwave(name);
     hooks_.waves->play(name, {.looped = false, .rate = 0, .volume = sndvolume});
     // A plain wait in steps of 10 ms: these sounds are short, and events stay queued meanwhile.

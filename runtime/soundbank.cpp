@@ -6,7 +6,9 @@
 #include <cstring>
 #include <memory>
 #include <sndfile.h>
+#include <unistd.h>
 
+#include "runtime/datafiles.h"
 #include "runtime/errors.h"
 
 namespace {
@@ -43,6 +45,15 @@ sf_count_t memoryTell(void* data) {
     return static_cast<MemoryFile*>(data)->position;
 }
 
+// The library's own words for its last failure; it has none for some failures.
+std::string errorText(archive* reader, const char* otherwise) {
+    const char* text = archive_error_string(reader);
+    return text && *text ? text : otherwise;
+}
+
+// A sound of a minute in 16-bit stereo at 192 kHz; no member of a bank is larger.
+constexpr la_int64_t maxMember = 64 * 1024 * 1024;
+
 } // namespace
 
 Wave decodeWave(const std::string& bytes, const std::string& where) {
@@ -52,8 +63,12 @@ Wave decodeWave(const std::string& bytes, const std::string& where) {
     SNDFILE* sound = sf_open_virtual(&io, SFM_READ, &info, &file);
     if (!sound) throw RuntimeError(where + " is not a readable WAV file: " + sf_strerror(nullptr));
     std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> closer(sound, sf_close);
-    if (info.channels < 1 || info.channels > 2 || info.samplerate <= 0 || info.frames <= 0 ||
-        info.frames > 60 * 192000)
+    const int type = info.format & SF_FORMAT_TYPEMASK;
+    if (type != SF_FORMAT_WAV && type != SF_FORMAT_WAVEX) throw RuntimeError(where + " is not a WAV file");
+    // A frame takes at least a byte of the member: a header that claims more frames than that lies, and
+    // must not make the program reserve memory for them.
+    if (info.channels < 1 || info.channels > 2 || info.samplerate <= 0 || info.samplerate > 192000 ||
+        info.frames <= 0 || info.frames > static_cast<sf_count_t>(bytes.size()) / info.channels)
         throw RuntimeError(where + " has an unusable format (channels, rate or length)");
     Wave wave;
     wave.rate = info.samplerate;
@@ -67,32 +82,46 @@ Wave decodeWave(const std::string& bytes, const std::string& where) {
 
 SoundBank loadSoundBank(const std::filesystem::path& path) {
     const std::string name = path.filename().string();
+    // The bank is opened here, so that a pipe, a device or a folder in its place is refused at once.
+    const int fd = openDataFile(path);
     std::unique_ptr<archive, int (*)(archive*)> reader(archive_read_new(), archive_read_free);
     archive_read_support_format_tar(reader.get());
     archive_read_support_format_gnutar(reader.get());
-    if (archive_read_open_filename(reader.get(), path.c_str(), 10240) != ARCHIVE_OK)
-        throw RuntimeError(name + ": " + archive_error_string(reader.get()));
+    if (archive_read_open_fd(reader.get(), fd, 10240) != ARCHIVE_OK) {
+        const std::string cause = errorText(reader.get(), "not a sound bank");
+        ::close(fd);
+        throw RuntimeError(name + ": " + cause);
+    }
+    const std::unique_ptr<int, void (*)(int*)> closer(new int(fd), [](int* f) {
+        ::close(*f);
+        delete f;
+    });
 
     SoundBank bank;
     archive_entry* entry = nullptr;
     int status;
     while ((status = archive_read_next_header(reader.get(), &entry)) == ARCHIVE_OK) {
         if (archive_entry_filetype(entry) != AE_IFREG) continue;
-        std::string member = archive_entry_pathname(entry);
+        const char* pathname = archive_entry_pathname(entry);
+        if (!pathname) continue;
+        const std::string member = pathname;
         const std::string base = member.substr(member.rfind('/') + 1);
         if (base.size() <= 4 || base.compare(base.size() - 4, 4, ".wav") != 0) continue;
         const la_int64_t size = archive_entry_size(entry);
-        if (size < 0 || size > 64 * 1024 * 1024)
+        if (size < 0 || size > maxMember)
             throw RuntimeError(name + ", member " + member + ": too large to be a sound");
-        std::string bytes(static_cast<size_t>(size), '\0');
-        if (archive_read_data(reader.get(), bytes.data(), bytes.size()) != size)
-            throw RuntimeError(name + ", member " + member + ": " + archive_error_string(reader.get()));
+        // The member's real data, which may be shorter than its header says.
+        std::string bytes;
+        char buffer[65536];
+        la_ssize_t got;
+        while ((got = archive_read_data(reader.get(), buffer, sizeof buffer)) > 0 &&
+               bytes.size() + static_cast<size_t>(got) <= static_cast<size_t>(size))
+            bytes.append(buffer, static_cast<size_t>(got));
+        if (got < 0)
+            throw RuntimeError(name + ", member " + member + ": " + errorText(reader.get(), "damaged"));
         bank[base.substr(0, base.size() - 4)] = decodeWave(bytes, name + ", member " + member);
     }
-    if (status != ARCHIVE_EOF)
-        throw RuntimeError(
-            name + ": " +
-            (archive_error_string(reader.get()) ? archive_error_string(reader.get()) : "not a sound bank"));
+    if (status != ARCHIVE_EOF) throw RuntimeError(name + ": " + errorText(reader.get(), "not a sound bank"));
     if (bank.empty()) throw RuntimeError(name + ": the bank holds no WAV files");
     return bank;
 }

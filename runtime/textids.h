@@ -49,5 +49,9 @@ enum : int {
     retype = 44,           // "Prosím přepiš": a line that INPUT could not take
     exitprogram = 45,      // the input dialog's exit button
     braillekeyboard = 46,  // "&Braillská klávesnice"
+    // Added for the desktop program.
+    nosounddevice = 47,     // no sound device: the tones will not sound
+    quitwithoutsave = 48,   // ram.dat could not be saved: quit all the same?
+    systemvoicefailed = 49, // the speech service does not answer: the built-in voice speaks
 };
 } // namespace txt

@@ -63,8 +63,11 @@ public:
     std::array<uint8_t, ramsize> ram{};
     uint8_t peek(double address) const;
     void poke(double address, double value);
+    // Reads ram.dat (at most the memory's size); a file there that cannot be read is reported and kept:
+    // from then on saveram leaves it alone.
     void loadram();
     void saveram();
+    bool ramkept = false;
     std::filesystem::path rampath() const { return hooks_.workdir / "ram.dat"; }
 
     // Keys and small functions.
@@ -88,6 +91,7 @@ public:
 
     // Sound commands.
     bool zemlonsounds = true;
+    bool sounddevice = true; // false: there is no sound device, and every sound is skipped
     int32_t sndvolume = 0;
     bool noteplaying = false;
     uint8_t storedoctave = 1;

@@ -178,7 +178,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm1::exitsubmenuClick() {
-    if (!shell_.saveramReported()) return;
+    if (!shell_.saveBeforeExit()) return;
     if (Startsubmenu->isEnabled()) {
         close();
         return;
@@ -188,7 +188,7 @@ void TForm1::exitsubmenuClick() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    if (!shell_.saveramReported()) {
+    if (!shell_.saveBeforeExit()) {
         event->ignore();
         return;
     }

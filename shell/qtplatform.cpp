@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QtGui/qguiapplication_platform.h>
+#include <cstdio>
 #include <cstdlib>
 // The XKB header names a field "explicit", which C++ reserves.
 #define explicit xkb_explicit
@@ -11,8 +12,17 @@
 #undef explicit
 
 void QtMessageBoxes::showMessage(const std::string& text) {
+    // Also on the standard error, where a terminal or the desktop's journal keeps it.
+    std::fprintf(stderr, "kalvo: %s\n", cp1250::toUtf8(text).c_str());
     QWidget* parent = QApplication::activeWindow();
     QMessageBox::information(parent, parent ? parent->windowTitle() : QString(), qtext(text));
+}
+
+bool QtMessageBoxes::askYesNo(const std::string& text) {
+    std::fprintf(stderr, "kalvo: %s\n", cp1250::toUtf8(text).c_str());
+    QWidget* parent = QApplication::activeWindow();
+    return QMessageBox::question(parent, parent ? parent->windowTitle() : QString(), qtext(text),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 void ExitProcess::endProcess(int code) {

@@ -7,6 +7,7 @@
 class QtMessageBoxes : public MessageBoxes {
 public:
     void showMessage(const std::string& text) override;
+    bool askYesNo(const std::string& text) override;
 };
 
 // Ends the process at once, without the usual unwinding.

@@ -26,6 +26,7 @@ Shell::Shell(ShellEnvironment environment)
     // A speaker given by a test stays; otherwise everything is spoken through the engines.
     if (!environment.runtimeHooks.speaker) runtime.setSpeaker(&speech);
     speech.echotable = &echotable;
+    speech.setProgram(this);
 }
 
 Shell::~Shell() {
@@ -48,9 +49,14 @@ void Shell::initspeech() {
     }
     speech.setEngines(selectableVoice_.get(), systemVoice_.get());
     voices.setEngine(selectableVoice_.get());
+    // The game speaks Czech whatever the interface language.
+    if (systemVoice_) systemVoice_->setLanguage("cs");
 }
 
 void Shell::loadlanguage() {
+    // The settings file is read first here: one that cannot be read is said once, and then kept.
+    if (const auto problem = settings.problem())
+        report(*problem + ". The settings are the defaults this time; the file is kept as it is.");
     languagebase = ::loadlanguage(settings);
 }
 
@@ -73,21 +79,34 @@ void Shell::startupSequence() {
         ::loadsettings(settings, values, voices.available());
         applySettings(values);
         usesapi5 = engineready = values.sapi5;
+    });
+    reported([this] {
         runtime.ram.fill(0);
         runtime.loadram();
-        if (parts_.hasSound()) {
-            sound_ = parts_.openSound();
-            runtime.setWaves(sound_.get());
-            const auto bank = runtime.workdir() / "sounds.dat";
-            std::error_code ec;
-            if (!std::filesystem::exists(bank, ec))
-                runtime.endProcess(loadtext(txt::filenotfound) + " sounds.dat");
-            sound_->load(loadSoundBank(bank));
-        }
+    });
+    if (parts_.hasSound()) openSoundDevice();
+    reported([this] {
         loadbrailletable(runtime.workdir() / "czech.zbt", brailletables);
         braille.pendingprefix.clear();
-        loadkeymap(runtime.workdir() / (loadtext(txt::keymapname) + ".zky"), echotable);
     });
+    reported([this] { loadkeymap(runtime.workdir() / (loadtext(txt::keymapname) + ".zky"), echotable); });
+}
+
+void Shell::openSoundDevice() {
+    try {
+        sound_ = parts_.openSound();
+    } catch (const std::exception& failure) {
+        // Without a device the game goes on silent: its tones are skipped, not failures.
+        runtime.sounddevice = false;
+        report(loadtext(txt::nosounddevice) + " (" + failure.what() + ")");
+        return;
+    }
+    runtime.setWaves(sound_.get());
+    const auto bank = runtime.workdir() / "sounds.dat";
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(bank, ec)))
+        runtime.endProcess(loadtext(txt::filenotfound) + " sounds.dat");
+    reported([&] { sound_->load(loadSoundBank(bank)); });
 }
 
 void Shell::prepareVoice() {
@@ -119,8 +138,16 @@ bool Shell::openreview() {
     return opened;
 }
 
+void Shell::systemVoiceFailed() {
+    report(loadtext(txt::systemvoicefailed));
+    // For this session only: the stored choice stays, for a service that answers again next time.
+    usesapi5 = false;
+    engineready = false;
+    reported([this] { prepareVoice(); });
+}
+
 void Shell::exitProgram() {
-    if (!saveramReported()) return;
+    if (!saveBeforeExit()) return;
     releaseSound();
     endProcess(0);
 }
@@ -138,13 +165,13 @@ void Shell::releaseSound() {
     sound_.reset();
 }
 
-bool Shell::saveramReported() {
+bool Shell::saveBeforeExit() {
     try {
         runtime.saveram();
         return true;
     } catch (const std::exception& failure) {
-        messages_.showMessage(failure.what());
-        return false;
+        // A save that fails must not trap the player in the program: leaving stays possible.
+        return messages_.askYesNo(std::string(failure.what()) + "\n" + loadtext(txt::quitwithoutsave));
     }
 }
 

@@ -20,6 +20,8 @@ public:
     virtual ~MessageBoxes() = default;
     // Shows a Windows-1250 message and returns when the user has dismissed it.
     virtual void showMessage(const std::string& text) = 0;
+    // Asks a yes-or-no question; true for yes.
+    virtual bool askYesNo(const std::string& text) = 0;
 };
 
 class ProcessControl {
@@ -69,13 +71,14 @@ public:
     bool brailleKeyboardOn() const override { return braillekeys; }
     void report(const std::string& message) override { messages_.showMessage(message); }
     std::string mainTitle() const override;
+    void systemVoiceFailed() override;
 
     // The screen review window, created after the shell.
     void setReview(ScreenReview* review) { review_ = review; }
 
     // The start-up sequence after the captions: flags, speech, settings, memory image, sound device and
-    // bank, braille table and key map. A failure is shown and skips the rest; a missing sound bank ends
-    // the program.
+    // bank, braille table and key map. A failure of one step is shown and the next steps go on, so that
+    // one bad file does not cost the others; a missing sound bank ends the program.
     void startupSequence();
     // The Start command's work between disabling and enabling the menu items: prepares the voice, runs
     // the program and prints "ready". False when the run failed (its message shown), so the items stay
@@ -85,6 +88,8 @@ public:
     void prepareVoice();
     // The screen changed: a testing aid writes its text to the dump file, when there is one.
     void dumpScreen() const;
+    // Opens the sound device and loads the bank; without a device the program goes on silent.
+    void openSoundDevice();
     // Gives up the sound device; from then on every sound is missing.
     void releaseSound();
 
@@ -100,8 +105,9 @@ public:
             return false;
         }
     }
-    // Saves the memory image; a failure is shown and false returned, so that the exit does not go on.
-    bool saveramReported();
+    // Saves the memory image before the program ends. When that fails, the player is asked whether to quit
+    // without saving: true when the program may end, false when the player stays.
+    bool saveBeforeExit();
     void loadlanguage();
     [[noreturn]] void endProcess(int code) {
         process_.endProcess(code);

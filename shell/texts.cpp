@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr int textsperlanguage = 47;
+constexpr int textsperlanguage = 50;
 
 // Source files are UTF-8; the table is converted to Windows-1250 once, on first use.
 constexpr const char* table[][textsperlanguage] = {
@@ -58,6 +58,9 @@ constexpr const char* table[][textsperlanguage] = {
         "Prosím přepiš",
         "U&končit program",
         "&Braillská klávesnice",
+        "Zvukové zařízení není k dispozici, tóny nezazní.",
+        "Paměť hry se nepodařilo uložit. Ukončit program bez uložení?",
+        "Hlasová služba systému neodpovídá, dál mluví vestavěný hlas.",
     },
     {
         "English",
@@ -107,6 +110,9 @@ constexpr const char* table[][textsperlanguage] = {
         "Please retype",
         "E&xit program",
         "&Braille keyboard",
+        "No sound device is available; the tones will not sound.",
+        "The game's memory could not be saved. Quit without saving?",
+        "The system's speech service does not answer; the built-in voice speaks from now on.",
     },
     {
         "Slovenčina",
@@ -156,6 +162,9 @@ constexpr const char* table[][textsperlanguage] = {
         "Prosím prepíš",
         "U&končiť program",
         "&Braillská klávesnica",
+        "Zvukové zariadenie nie je k dispozícii, tóny nezaznejú.",
+        "Pamäť hry sa nepodarilo uložiť. Ukončiť program bez uloženia?",
+        "Hlasová služba systému neodpovedá, ďalej hovorí vstavaný hlas.",
     },
 };
 
@@ -183,6 +192,8 @@ const std::string* find(long number) {
 } // namespace
 
 std::string TResourceLocalizer::loadtext(int base, int index) {
+    // Only a language's own base has texts: a stored 1001 must not shift every caption by one.
+    if (base % 1000 != 0 || index < 0 || index >= textsperlanguage) return {};
     const std::string* text = find(static_cast<long>(base) + index);
     return text ? *text : std::string();
 }

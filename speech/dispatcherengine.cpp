@@ -1,6 +1,10 @@
 #include "speech/dispatcherengine.h"
 
+#include <condition_variable>
+#include <deque>
 #include <libspeechd.h>
+#include <mutex>
+#include <thread>
 
 #include "runtime/cp1250.h"
 
@@ -37,15 +41,24 @@ std::string escaped(const std::string& utf8) {
 
 } // namespace
 
-SpeechDispatcherEngine::SpeechDispatcherEngine(Poster post) : post_(std::move(post)) {
-    {
-        std::lock_guard lock(currentMutex);
-        current = this;
-    }
-    connector_ = std::thread([this] {
+// What the engine and its thread share. The thread holds it too, so it outlives an engine that is gone.
+struct SpeechDispatcherEngine::Worker {
+    enum class State { connecting, connected, failed };
+    using Command = std::function<void(SPDConnection*)>;
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::pair<Command, std::function<void()>>> commands; // the command, and its end if unsent
+    State state = State::connecting;
+    bool closing = false;
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+    std::chrono::milliseconds timeout;
+    Poster post;
+
+    void run() {
         char* error = nullptr;
         SPDConnection* connection =
-            spd_open2("kalvo", "main", nullptr, SPD_MODE_THREADED, nullptr, 1, &error);
+            spd_open2("kalvo", "game", nullptr, SPD_MODE_THREADED, nullptr, 1, &error);
         free(error);
         if (connection) {
             // The callbacks must be in place before notifications are switched on.
@@ -57,25 +70,65 @@ SpeechDispatcherEngine::SpeechDispatcherEngine(Poster post) : post_(std::move(po
             spd_set_notification_on(connection, SPD_CANCEL);
             spd_set_data_mode(connection, SPD_DATA_SSML);
         }
-        std::lock_guard lock(mutex_);
-        connection_ = connection;
-        attempted_ = true;
-    });
+        std::unique_lock lock(mutex);
+        state = connection ? State::connected : State::failed;
+        wake.notify_all();
+        for (;;) {
+            wake.wait(lock, [this] { return closing || !commands.empty(); });
+            if (closing) break;
+            auto [command, ended] = std::move(commands.front());
+            commands.pop_front();
+            lock.unlock();
+            if (connection)
+                command(connection);
+            else if (ended)
+                post(ended);
+            lock.lock();
+        }
+        lock.unlock();
+        if (connection) spd_close(connection);
+    }
+
+    void queue(Command command, std::function<void()> ended = {}) {
+        std::lock_guard lock(mutex);
+        commands.emplace_back(std::move(command), std::move(ended));
+        wake.notify_all();
+    }
+};
+
+SpeechDispatcherEngine::SpeechDispatcherEngine(Poster post, std::chrono::milliseconds connectTimeout)
+    : post_(post), worker_(std::make_shared<Worker>()) {
+    {
+        std::lock_guard lock(currentMutex);
+        current = this;
+    }
+    worker_->timeout = connectTimeout;
+    worker_->post = std::move(post);
+    std::thread([worker = worker_] { worker->run(); }).detach();
 }
 
 SpeechDispatcherEngine::~SpeechDispatcherEngine() {
-    if (connector_.joinable()) connector_.join();
     {
         std::lock_guard lock(currentMutex);
         current = nullptr;
     }
-    if (connection_) spd_close(static_cast<SPDConnection*>(connection_));
+    std::lock_guard lock(worker_->mutex);
+    worker_->closing = true;
+    worker_->wake.notify_all();
 }
 
 bool SpeechDispatcherEngine::waitConnected() {
-    if (connector_.joinable()) connector_.join();
-    std::lock_guard lock(mutex_);
-    return connection_ != nullptr;
+    std::unique_lock lock(worker_->mutex);
+    worker_->wake.wait_until(lock, worker_->started + worker_->timeout,
+                             [this] { return worker_->state != Worker::State::connecting; });
+    return worker_->state == Worker::State::connected;
+}
+
+bool SpeechDispatcherEngine::failed() const {
+    std::lock_guard lock(worker_->mutex);
+    return worker_->state == Worker::State::failed ||
+           (worker_->state == Worker::State::connecting &&
+            std::chrono::steady_clock::now() - worker_->started > worker_->timeout);
 }
 
 void SpeechDispatcherEngine::event(bool started) {
@@ -83,22 +136,21 @@ void SpeechDispatcherEngine::event(bool started) {
 }
 
 void SpeechDispatcherEngine::speak(const std::string& text, bool markup) {
-    SPDConnection* connection;
-    {
-        std::lock_guard lock(mutex_);
-        connection = static_cast<SPDConnection*>(connection_);
-    }
     const std::string utf8 = cp1250::toUtf8(text);
     const std::string message = "<speak>" + (markup ? utf8 : escaped(utf8)) + "</speak>";
-    // Every message ends in exactly one end or cancel event; one that cannot be sent ends now.
-    if (!connection || spd_say(connection, SPD_MESSAGE, message.c_str()) < 0) post_(notify.later(false));
+    // Every message ends in exactly one end or cancel event; one that cannot be sent ends at once.
+    const std::function<void()> ended = notify.later(false);
+    worker_->queue(
+        [message, ended, post = post_](SPDConnection* connection) {
+            if (spd_say(connection, SPD_MESSAGE, message.c_str()) < 0) post(ended);
+        },
+        ended);
 }
 
 void SpeechDispatcherEngine::purge() {
-    SPDConnection* connection;
-    {
-        std::lock_guard lock(mutex_);
-        connection = static_cast<SPDConnection*>(connection_);
-    }
-    if (connection) spd_cancel(connection);
+    worker_->queue([](SPDConnection* connection) { spd_cancel(connection); });
+}
+
+void SpeechDispatcherEngine::setLanguage(const std::string& language) {
+    worker_->queue([language](SPDConnection* connection) { spd_set_language(connection, language.c_str()); });
 }

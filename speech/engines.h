@@ -74,6 +74,10 @@ public:
     virtual void speak(const std::string& text, bool markup) = 0;
     // Stops the current and all queued speech; the stream's end follows.
     virtual void purge() = 0;
+    // The language of the texts that follow ("cs"); the service's default until set.
+    virtual void setLanguage(const std::string&) {}
+    // Whether the service has failed: it could not be reached, or did not answer in time.
+    virtual bool failed() const { return false; }
     // Stream start (true) and end (false), delivered on the main thread.
     void setEvents(std::function<void(bool)> events) { notify.setTarget(std::move(events)); }
 

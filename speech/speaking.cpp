@@ -3,6 +3,8 @@
 #include "runtime/cp1250.h"
 #include "runtime/zemcommands.h"
 
+#include <chrono>
+
 const std::string capitalpairs = cp1250::fromUtf8("áÁäÄčČďĎéÉěĚíÍĺĹľĽňŇóÓôÔöÖŕŔřŘšŠťŤúÚůŮüÜýÝžŽ§");
 
 bool iswordseparator(char c) {
@@ -38,7 +40,7 @@ void SpeechOutput::setEngines(SelectableVoiceEngine* selectable, SystemVoiceEngi
     selectable_ = selectable;
     system_ = system;
     if (selectable_) selectable_->setSink([this](bool started) { sapi4speaking = started; });
-    if (system_) system_->setEvents([this](bool started) { sapi5speaking = started; });
+    if (system_) system_->setEvents([this](bool started) { systemEvent(started); });
 }
 
 bool SpeechOutput::selectableCanSpeak(const std::string& text) const {
@@ -53,12 +55,63 @@ void SpeechOutput::waitWhile(const bool& flag) {
     } while (flag);
 }
 
+void SpeechOutput::waitForSystemVoice(size_t length) {
+    // The slowest voice says about seven characters a second; past that and a margin, no end will come.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500 + 150 * length);
+    runtime_.pump().processPending();
+    while (sapi5speaking) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            systemSilenced_ += systemPending_;
+            systemPending_ = 0;
+            sapi5speaking = false;
+            systemVoiceFailed();
+            return;
+        }
+        runtime_.pump().waitForEventsFor(static_cast<int>(left.count()));
+    }
+}
+
+void SpeechOutput::sendToSystem(const std::string& text, bool markup) {
+    ++systemPending_;
+    sapi5speaking = true;
+    system_->speak(text, markup);
+}
+
+void SpeechOutput::systemEvent(bool started) {
+    // Every message ends in exactly one end; the ends of messages that a key already silenced are
+    // swallowed, so that a late one cannot end the wait for the next text.
+    if (started) return;
+    if (systemSilenced_ > 0)
+        --systemSilenced_;
+    else if (systemPending_ > 0)
+        --systemPending_;
+    sapi5speaking = systemPending_ > 0;
+}
+
+bool SpeechOutput::systemVoiceUsable() {
+    if (!system_) return false;
+    if (!system_->failed()) return true;
+    systemVoiceFailed();
+    return false;
+}
+
+void SpeechOutput::systemVoiceFailed() {
+    if (systemFailureSaid_) return;
+    systemFailureSaid_ = true;
+    if (program_) program_->systemVoiceFailed();
+}
+
 void SpeechOutput::speak(const std::string& text) {
+    if (usesapi5 && !text.empty() && systemVoiceUsable()) {
+        sendToSystem(text, false);
+        waitForSystemVoice(text.size());
+        return;
+    }
+    // A system voice that has failed hands over to the selectable voice, which then speaks the text.
     if (usesapi5) {
-        if (text.empty() || !system_) return;
-        sapi5speaking = true;
-        system_->speak(text, false);
-        waitWhile(sapi5speaking);
+        return;
     } else if (selectableCanSpeak(text)) {
         // Raised before the text is handed over, so that the wait cannot miss a quick start.
         sapi4speaking = true;
@@ -69,7 +122,7 @@ void SpeechOutput::speak(const std::string& text) {
 
 void SpeechOutput::speaknowait(const std::string& text) {
     if (usesapi5) {
-        if (system_) system_->speak(text, false);
+        if (systemVoiceUsable()) sendToSystem(text, false);
     } else if (selectableCanSpeak(text)) {
         sapi4speaking = true;
         selectable_->textData(text);
@@ -85,7 +138,7 @@ void SpeechOutput::speakchar(const std::string& character) {
     text = echotable ? echolookup(*echotable, first) : std::string();
     if (text.empty()) return;
     if (usesapi5) {
-        if (system_) system_->speak(text, true);
+        if (systemVoiceUsable()) sendToSystem(text, true);
     } else if (selectable_ && voiceselected) {
         sapi4speaking = true;
         selectable_->textData(text);
@@ -96,6 +149,10 @@ void SpeechOutput::speakchar(const std::string& character) {
 void SpeechOutput::stopspeech() {
     if (usesapi5) {
         if (system_) system_->purge();
+        // A key ends the wait at once, whether or not the service ever reports the ends.
+        systemSilenced_ += systemPending_;
+        systemPending_ = 0;
+        sapi5speaking = false;
     } else if (engineready && sapi4speaking && selectable_) {
         selectable_->audioReset();
     }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "runtime/hooks.h"
+#include "runtime/programcommands.h"
 #include "speech/echotable.h"
 #include "speech/engines.h"
 
@@ -22,6 +23,8 @@ public:
     SpeechOutput(Runtime& runtime, SelectableVoiceEngine* selectable, SystemVoiceEngine* system);
     ~SpeechOutput() override;
     void setEngines(SelectableVoiceEngine* selectable, SystemVoiceEngine* system);
+    // Who hears that the system voice has failed; none: nobody, and the system voice stays silent.
+    void setProgram(ProgramCommands* program) { program_ = program; }
 
     void speak(const std::string& text) override;
     void speaknowait(const std::string& text);
@@ -43,8 +46,19 @@ public:
 private:
     bool selectableCanSpeak(const std::string& text) const;
     void waitWhile(const bool& flag);
+    // Waits for the system voice's end, at most as long as the text can take to say.
+    void waitForSystemVoice(size_t length);
+    // True when the system voice can take a text; otherwise its failure is handed on (once).
+    bool systemVoiceUsable();
+    void systemVoiceFailed();
+    void sendToSystem(const std::string& text, bool markup);
+    void systemEvent(bool started);
 
     Runtime& runtime_;
     SelectableVoiceEngine* selectable_ = nullptr;
     SystemVoiceEngine* system_ = nullptr;
+    ProgramCommands* program_ = nullptr;
+    bool systemFailureSaid_ = false;
+    int systemPending_ = 0;  // messages sent whose end has not come
+    int systemSilenced_ = 0; // ends still to come of messages that were stopped
 };

@@ -46,6 +46,43 @@ start_program() {
     sleep 0.3
 }
 
+# Starts the program where messages are expected before its window: returns at once.
+start_program_with_messages() {
+    local workdir=$1
+    screen_file="$workdir/screen.txt"
+    rm -f "$screen_file"
+    (cd "$workdir" && QT_QPA_PLATFORM=xcb KALVO_TEST_SCREEN="$screen_file" exec ./kalvo >"$workdir/program.log" 2>&1) &
+    program_pid=$!
+}
+
+# Waits until the program has shown a message holding the text (every message also goes to its log).
+wait_for_message() {
+    local text=$1 seconds=${2:-10}
+    for _ in $(seq $((seconds * 10))); do
+        grep -qF "kalvo: $text" "$(dirname "$screen_file")/program.log" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Answers the message boxes with Enter until the main window is the program's only window on screen.
+dismiss_messages() {
+    local main count
+    for _ in $(seq 40); do
+        main=$(xdotool search --onlyvisible --name '^kalvo - ' 2>/dev/null | head -n 1 || true)
+        count=$({ xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null || true; } | wc -l)
+        if [ -n "$main" ] && [ "$count" -le 1 ]; then
+            window=$main
+            xdotool windowfocus --sync "$window" 2>/dev/null || true
+            sleep 0.3
+            return 0
+        fi
+        xdotool key Return 2>/dev/null || true
+        sleep 0.25
+    done
+    return 1
+}
+
 # Presses and releases keys one after another, held long enough for the game's poll to see them.
 press() {
     local key

@@ -8,11 +8,13 @@ packages=(
   libopenal-dev libespeak-ng-dev espeak-ng-data
   libspeechd-dev speech-dispatcher speech-dispatcher-espeak-ng
   pulseaudio pulseaudio-utils
-  libsimpleini-dev libarchive-dev libsndfile1-dev
+  libarchive-dev libsndfile1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool xclip x11-apps imagemagick sox
   liblouis-data
 )
+# make fuzz builds with clang and libFuzzer.
+[ "${1:-}" = --fuzz ] && packages+=(clang libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -161,6 +161,58 @@ held_keys)
     text=$(screen_text)
     [[ $text != *"Tuto kartu nemáš."* ]] || fail "the held chord typed more than one k: $text"
     ;;
+bad_files)
+    # Each data file replaced by what a player's machine may hold in its place: the window still opens
+    # with a message naming the file and the cause, and the program can be left.
+    quiet_setup
+    cp "$work/kalvo.ini" "$work/kalvo.ini.good"
+    # As root every file is readable; a file whose reading fails stands in for an unreadable one.
+    unreadable() { if [ "$(id -u)" = 0 ]; then ln -s /proc/self/mem "$1"; else : >"$1"; chmod 000 "$1"; fi; }
+    for file in kalvo.ini ram.dat czech.zbt czech.zky sounds.dat data.dta; do
+        for kind in fifo device folder unreadable; do
+            [ -e "$work/$file.good" ] || cp -a "$work/$file" "$work/$file.good" 2>/dev/null || true
+            rm -rf "${work:?}/$file"
+            case $kind in
+            fifo) mkfifo "$work/$file" ;;
+            device) ln -s /dev/zero "$work/$file" ;;
+            folder) mkdir "$work/$file" ;;
+            unreadable) unreadable "$work/$file" ;;
+            esac
+            start_program_with_messages "$work"
+            if [ "$file" = data.dta ]; then
+                press ctrl+s # read only by a run
+            fi
+            wait_for_message "Cannot read $file: " 10 || fail "$file as a $kind: no message naming it"
+            dismiss_messages || fail "$file as a $kind: the window did not open"
+            press alt+F4
+            wait_program_end 5 || fail "$file as a $kind: the program could not be left"
+            rm -rf "${work:?}/$file"
+            [ -e "$work/$file.good" ] && cp -a "$work/$file.good" "$work/$file"
+            [ "$file" = ram.dat ] && rm -f "$work/ram.dat"
+        done
+    done
+    ;;
+silent_speech_service)
+    # With the system voice chosen and a speech service that accepts and never answers, the exit
+    # command and Alt+F4 each end the program within 3 s.
+    quiet_setup
+    printf '[Voice]\r\nSAPI5=1\r\n' >>"$work/kalvo.ini"
+    python3 -c 'import socket,sys,time; s=socket.socket(socket.AF_UNIX); s.bind(sys.argv[1]); s.listen(8); time.sleep(600)' \
+        "$work/silent.sock" &
+    busy+=($!)
+    for _ in $(seq 50); do [ -S "$work/silent.sock" ] && break; sleep 0.1; done
+    export SPEECHD_ADDRESS="unix_socket:$work/silent.sock"
+    for leave in menu alt+F4; do
+        start_program "$work"
+        if [ "$leave" = menu ]; then
+            press alt+p
+            press e
+        else
+            press alt+F4
+        fi
+        wait_program_end 3 || fail "leaving by $leave took more than 3 s"
+    done
+    ;;
 review)
     # Up opens the screen review once a run has started; Esc closes it.
     quiet_setup

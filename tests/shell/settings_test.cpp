@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "runtime/errors.h"
 #include "shell/settings.h"
 #include "tests/support/tempdir.h"
@@ -150,5 +152,79 @@ TEST(SaveSettings, ReplacesValuesInPlaceAndAppendsNewKeys) {
               "; my comment\r\n[voice]\r\nvoiceallowed=0\r\nperson=Jakub\r\n\r\n[other]\r\nx=1\r\n"
               "[sounds]\r\nzemlonsounds=1\r\nsndvolume=-500\r\n[keyboard]\r\nbraillekeys=1\r\n");
 }
+
+} // namespace
+
+namespace {
+
+struct CopyCase {
+    const char* name;
+    const char* file;
+    const char* section;
+    const char* key;
+};
+
+class SettingsCopyTest : public testing::TestWithParam<CopyCase> {};
+
+// Where a file holds a section or a key twice, the copy a write changes is the copy that reads back.
+TEST_P(SettingsCopyTest, AWrittenValueReadsBack) {
+    TempDir dir;
+    dir.write("kalvo.ini", GetParam().file);
+    SettingsFile settings(dir / "kalvo.ini");
+    settings.writeString(GetParam().section, GetParam().key, "42");
+    EXPECT_EQ(settings.readString(GetParam().section, GetParam().key), "42") << dir.read("kalvo.ini");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsCopyTest,
+    testing::Values(
+        CopyCase{"section_twice_in_other_case", "[voice]\nspeed=1\n[Voice]\nspeed=2\n", "Voice", "speed"},
+        CopyCase{"key_twice", "[voice]\nspeed=1\nspeed=2\n", "voice", "speed"},
+        CopyCase{"stray_bracket_line", "[voice]\n[\nspeed=1\n", "voice", "speed"},
+        CopyCase{"key_only_in_the_second_copy", "[voice]\npitch=1\n[voice]\nspeed=2\n", "voice", "speed"},
+        CopyCase{"comment_lines", "; speed=9\n[voice]\n# speed=8\nspeed=1\n", "voice", "speed"}),
+    [](const testing::TestParamInfo<CopyCase>& info) { return info.param.name; });
+
+struct UnreadableCase {
+    const char* name;
+    void (*make)(const TempDir& dir);
+};
+
+class UnreadableSettingsTest : public testing::TestWithParam<UnreadableCase> {};
+
+// A settings file that is there but cannot be read gives the defaults, says why, and is never replaced.
+TEST_P(UnreadableSettingsTest, ReadsDefaultsAndIsNeverWritten) {
+    TempDir dir;
+    GetParam().make(dir);
+    const auto before = std::filesystem::symlink_status(dir / "kalvo.ini").type();
+    const std::string content = before == std::filesystem::file_type::regular ? dir.read("kalvo.ini") : "";
+    SettingsFile settings(dir / "kalvo.ini");
+    ASSERT_TRUE(settings.problem().has_value());
+    EXPECT_EQ(settings.problem()->rfind("Cannot read kalvo.ini: ", 0), 0u) << *settings.problem();
+    EXPECT_EQ(loadlanguage(settings), 1000);
+    GeneralSettings values;
+    loadsettings(settings, values, true); // no first run: the defaults, and nothing written
+    EXPECT_FALSE(values.braillekeys);
+    EXPECT_THROW(savelanguage(settings, 3000), RuntimeError);
+    EXPECT_EQ(std::filesystem::symlink_status(dir / "kalvo.ini").type(), before);
+    if (before == std::filesystem::file_type::regular) {
+        EXPECT_EQ(dir.read("kalvo.ini"), content);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnreadableSettingsTest,
+    testing::Values(
+        UnreadableCase{"a_folder",
+                       [](const TempDir& d) { std::filesystem::create_directory(d / "kalvo.ini"); }},
+        UnreadableCase{"a_pipe", [](const TempDir& d) { ::mkfifo((d / "kalvo.ini").c_str(), 0600); }},
+        UnreadableCase{
+            "a_device",
+            [](const TempDir& d) { std::filesystem::create_symlink("/dev/zero", d / "kalvo.ini"); }},
+        UnreadableCase{"too_large",
+                       [](const TempDir& d) {
+                           d.write("kalvo.ini", "[environment]\nlanguage=2000\n" + std::string(300000, ';'));
+                       }}),
+    [](const testing::TestParamInfo<UnreadableCase>& info) { return info.param.name; });
 
 } // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/cp1250.h"
+#include "runtime/textids.h"
 #include "shell/texts.h"
 
 namespace {
@@ -11,7 +12,7 @@ std::string utf8(int base, int index) {
 
 TEST(Texts, EveryIndexOfEveryLanguageHasText) {
     for (int base : {czechbase, englishbase, slovakbase})
-        for (int index = 0; index <= 46; ++index)
+        for (int index = 0; index <= txt::systemvoicefailed; ++index)
             EXPECT_FALSE(utf8(base, index).empty()) << base + index;
 }
 
@@ -31,7 +32,9 @@ TEST_P(TextSpotCheck, IsExactlyTheTableText) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextSpotCheck,
     testing::Values(TextCase{"english_ready", englishbase, 25, "ready"},
-                    TextCase{"czech_past_the_end_is_empty", czechbase, 47, ""},
+                    TextCase{"czech_past_the_end_is_empty", czechbase, txt::systemvoicefailed + 1, ""},
+                    TextCase{"english_added_no_sound_device", englishbase, txt::nosounddevice,
+                             "No sound device is available; the tones will not sound."},
                     TextCase{"czech_title", czechbase, 1, "Překladač Zemlon Basicu"},
                     TextCase{"czech_settings_accelerator", czechbase, 4, "Na&stavení"},
                     TextCase{"slovak_restart_message", slovakbase, 6,
@@ -42,7 +45,9 @@ INSTANTIATE_TEST_SUITE_P(
                     TextCase{"slovak_keymap_name", slovakbase, 24, "slovak"},
                     TextCase{"czech_braille_item", czechbase, 46, "&Braillská klávesnice"},
                     TextCase{"unknown_language_is_empty", 4000, 1, ""},
-                    TextCase{"base_not_a_multiple_of_1000_is_empty", 1500, 0, ""}),
+                    TextCase{"base_not_a_multiple_of_1000_is_empty", 1500, 0, ""},
+                    TextCase{"base_1001_shifts_nothing", 1001, 1, ""},
+                    TextCase{"base_1001_builds_no_key_map_name", 1001, txt::keymapname, ""}),
     [](const testing::TestParamInfo<TextCase>& info) { return info.param.name; });
 
 TEST(Texts, ListlanguagesGivesTheThreeNamesWithTheirBases) {

@@ -95,7 +95,7 @@ TEST(MainWindow, LoadsTheMemoryImageAtStartAndSavesItOnClose) {
     EXPECT_EQ(saved[mem::playerlevel], 4);
 }
 
-TEST(MainWindow, AFailedSaveKeepsTheProgramOpen) {
+TEST(MainWindow, AFailedSaveAsksAndThePlayerMayStay) {
     ShellFixture fixture;
     auto shell = fixture.makeShell();
     TForm1 window(*shell);
@@ -106,10 +106,24 @@ TEST(MainWindow, AFailedSaveKeepsTheProgramOpen) {
     EXPECT_TRUE(window.isVisible());
     ASSERT_EQ(fixture.messages.shown.size(), 1u);
     EXPECT_NE(fixture.messages.shown[0].find("ram.dat"), std::string::npos);
+    EXPECT_NE(cp1250::toUtf8(fixture.messages.shown[0]).find("Ukončit program bez uložení?"),
+              std::string::npos);
 
     window.exitsubmenu->trigger();
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(fixture.messages.shown.size(), 2u);
+}
+
+// A save that fails must never trap the player: answering yes leaves without saving.
+TEST(MainWindow, AFailedSaveStillLetsThePlayerLeave) {
+    ShellFixture fixture;
+    fixture.messages.answer = true;
+    auto shell = fixture.makeShell();
+    TForm1 window(*shell);
+    window.show();
+    std::filesystem::create_directory(fixture.dir / "ram.dat.tmp");
+    EXPECT_TRUE(window.close());
+    EXPECT_FALSE(std::filesystem::exists(fixture.dir / "ram.dat"));
 }
 
 TEST(MainWindow, ExitDuringARunSavesAndEndsTheProcess) {
@@ -125,13 +139,18 @@ TEST(MainWindow, ExitDuringARunSavesAndEndsTheProcess) {
     EXPECT_TRUE(fixture.speaker.spoken.empty()); // text 25 is not printed
 }
 
-TEST(MainWindow, AnUnreadableMemoryImageIsReportedAndTheWindowStillOpens) {
+TEST(MainWindow, AnUnreadableMemoryImageIsReportedKeptAndTheRestLoads) {
     ShellFixture fixture;
     std::filesystem::create_directory(fixture.dir / "ram.dat");
     auto shell = fixture.makeShell();
     TForm1 window(*shell);
-    EXPECT_EQ(fixture.messages.shown.size(), 1u);
+    ASSERT_EQ(fixture.messages.shown.size(), 1u);
+    EXPECT_EQ(fixture.messages.shown[0].rfind("Cannot read ram.dat: it is a folder", 0), 0u);
     EXPECT_EQ(window.windowTitle(), "kalvo - Překladač Zemlon Basicu");
+    EXPECT_GT(shell->brailletables.charcount, 0); // start-up went on past the memory image
+    window.show();
+    EXPECT_TRUE(window.close()); // and leaving does not write over it
+    EXPECT_TRUE(std::filesystem::is_directory(fixture.dir / "ram.dat"));
 }
 
 TEST(MainWindow, AMissingSoundBankEndsTheProcessWithTheMessage) {
@@ -148,12 +167,18 @@ TEST(MainWindow, AMissingSoundBankEndsTheProcessWithTheMessage) {
     EXPECT_FALSE(std::filesystem::exists(fixture.dir / "ram.dat")); // nothing saved
 }
 
-TEST(MainWindow, NoSoundDeviceIsReportedAndTheWindowStillOpens) {
+TEST(MainWindow, NoSoundDeviceIsSaidInTheInterfaceLanguageAndTheGameGoesOnSilent) {
     ShellFixture fixture;
+    fixture.dir.write("kalvo.ini", "[environment]\nlanguage=2000\n");
     fixture.openSound = []() -> std::unique_ptr<SoundBankPlayer> { throw RuntimeError("no sound output"); };
     auto shell = fixture.makeShell();
     TForm1 window(*shell);
-    EXPECT_EQ(fixture.messages.shown, std::vector<std::string>{"no sound output"});
+    EXPECT_EQ(fixture.messages.shown,
+              std::vector<std::string>{
+                  "No sound device is available; the tones will not sound. (no sound output)"});
+    EXPECT_EQ(echolookup(shell->echotable, 65), "A"); // the key map was loaded all the same
+    shell->runtime.playnotes({440}, 100, 3);          // skipped, not "Wave 'snd13' not found"
+    shell->runtime.playbeep();
 }
 
 TEST(MainWindow, ADamagedSoundBankIsReportedAndTheWindowStillOpens) {

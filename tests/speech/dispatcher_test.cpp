@@ -3,8 +3,13 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "runtime/cp1250.h"
 #include "runtime/qteventpump.h"
@@ -64,6 +69,74 @@ TEST_F(DispatcherTest, TheEchoGoesAsMarkupWithoutWaiting) {
     speech->speakchar("a");
     EXPECT_LT(elapsed.elapsed(), 100);
     speech->stopspeech();
+}
+
+} // namespace
+
+namespace {
+
+// A speech service that accepts a connection and never answers, as a wedged server does.
+class SilentService {
+public:
+    SilentService() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kalvo-silent-XXXXXX").string();
+        folder_ = mkdtemp(pattern.data());
+        path_ = folder_ / "speechd.sock";
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path_.c_str());
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(fd_, 4); // the kernel accepts on its behalf; nothing ever reads or replies
+    }
+    ~SilentService() {
+        ::close(fd_);
+        std::filesystem::remove_all(folder_);
+    }
+    std::string address() const { return "unix_socket:" + path_.string(); }
+
+private:
+    std::filesystem::path folder_, path_;
+    int fd_ = -1;
+};
+
+struct CountingProgram : ProgramCommands {
+    int failures = 0;
+    void stopspeech() override {}
+    bool openreview() override { return false; }
+    void exitProgram() override {}
+    bool hasProgramStarted() const override { return false; }
+    bool brailleKeyboardOn() const override { return false; }
+    void report(const std::string&) override {}
+    std::string mainTitle() const override { return {}; }
+    void systemVoiceFailed() override { ++failures; }
+};
+
+TEST(SilentSpeechService, NeitherAWaitNorTheEndOfTheEngineHangs) {
+    SilentService service;
+    const std::string saved = std::getenv("SPEECHD_ADDRESS") ? std::getenv("SPEECHD_ADDRESS") : "";
+    ::setenv("SPEECHD_ADDRESS", service.address().c_str(), 1);
+    QtEventPump pump;
+    Runtime runtime{{.pump = &pump}};
+    CountingProgram program;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    {
+        SpeechDispatcherEngine engine(postToMainThread, std::chrono::milliseconds(300));
+        SpeechOutput speech(runtime, nullptr, &engine);
+        speech.setProgram(&program);
+        speech.usesapi5 = speech.engineready = true;
+        speech.speak("ahoj"); // before the time is up: queued, and waited for at most its length
+        EXPECT_FALSE(engine.waitConnected());
+        EXPECT_TRUE(engine.failed());
+        speech.speak("ahoj"); // a failed service is said once and not waited for
+        EXPECT_EQ(program.failures, 1);
+    }
+    EXPECT_LT(elapsed.elapsed(), 4000);
+    if (saved.empty())
+        ::unsetenv("SPEECHD_ADDRESS");
+    else
+        ::setenv("SPEECHD_ADDRESS", saved.c_str(), 1);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "runtime/zemcommands.h"
 #include "speech/speaking.h"
 #include "speech/voices.h"
+#include "tests/support/fakecommands.h"
 #include "tests/support/fakes.h"
 #include "tests/support/gamedriver.h"
 
@@ -41,14 +42,17 @@ struct FakeSystem : SystemVoiceEngine {
     std::vector<std::pair<std::string, bool>> texts;
     int purges = 0;
     bool pendingEnd = false;
+    bool purgeEnds = true;
+    bool broken = false;
     void speak(const std::string& text, bool markup) override {
         texts.push_back({text, markup});
         pendingEnd = true;
     }
     void purge() override {
         ++purges;
-        notify(false);
+        if (purgeEnds) notify(false);
     }
+    bool failed() const override { return broken; }
     void finish() {
         if (pendingEnd) notify(false);
         pendingEnd = false;
@@ -255,6 +259,31 @@ TEST_F(SpeechTest, SelectvoiceMakesTheVoiceCurrentAndPublishesTheRanges) {
     selectable.tags.clear();
     voices.applyTag(volumetag(255));
     EXPECT_EQ(selectable.tags, std::vector<std::string>{"\\Vol=65280\\"});
+}
+
+TEST_F(SpeechTest, AKeyEndsTheWaitForTheSystemVoiceWhetherOrNotItsEndComes) {
+    speech.usesapi5 = speech.engineready = true;
+    system.purgeEnds = false; // a service that never reports the end of a cancelled text
+    pump.actions.assign(1000, [this] {
+        if (pump.turns == 3) speech.stopspeech();
+    });
+    speech.speak("long text");
+    EXPECT_FALSE(speech.sapi5speaking);
+    EXPECT_EQ(system.purges, 1);
+}
+
+TEST_F(SpeechTest, AFailedSystemVoiceIsHandedOnOnceAndTheTextGoesToTheSelectableVoice) {
+    RecordingCommands program;
+    speech.setProgram(&program);
+    speech.usesapi5 = speech.engineready = speech.voiceallowed = speech.voiceselected = true;
+    system.broken = true;
+    speech.speak("first");
+    EXPECT_EQ(program.systemVoiceFailures, 1);
+    EXPECT_TRUE(system.texts.empty());
+    speech.usesapi5 = false; // what the program does on hearing it
+    speech.speak("second");
+    EXPECT_EQ(program.systemVoiceFailures, 1);
+    EXPECT_EQ(selectable.texts.back(), "second");
 }
 
 TEST(TickFrequency, RoundsHalvesToEven) {

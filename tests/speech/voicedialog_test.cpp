@@ -63,7 +63,7 @@ protected:
 };
 
 TEST_F(VoiceDialogTest, AnnouncesItselfOnceThenEachControlByEar) {
-    create("[voice]\nvoiceallowed=1\n[Voice]\nperson=Jakub\npitch=40\nspeed=200\nvolume=255\n");
+    create("[voice]\nvoiceallowed=1\nperson=Jakub\npitch=40\nspeed=200\nvolume=255\n");
     std::vector<std::string> atOpening;
     open([&] {
         atOpening = engine.texts;
@@ -162,7 +162,7 @@ TEST_F(VoiceDialogTest, TheFirstOpeningWithoutAVoiceStoresTheCurrentOne) {
 
 TEST_F(VoiceDialogTest, OpenedAndCancelledBeforeAnyGameItKeepsTheStoredVoice) {
     const std::string stored =
-        "[voice]\nvoiceallowed=1\n[Voice]\nperson=Zuzana\npitch=80\nspeed=300\nvolume=128\n";
+        "[voice]\nvoiceallowed=1\nperson=Zuzana\npitch=80\nspeed=300\nvolume=128\n";
     dir.write("kalvo.ini", stored);
     dialog = std::make_unique<TForm4>(runtime, speech, voices, settings, program);
     ASSERT_FALSE(speech.engineready);

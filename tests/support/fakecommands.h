@@ -9,6 +9,7 @@ struct RecordingCommands : ProgramCommands {
     int stops = 0;
     int reviews = 0;
     int exits = 0;
+    int systemVoiceFailures = 0;
     bool started = false;
     bool reviewOn = true; // what openreview answers
     bool braille = false;
@@ -25,4 +26,5 @@ struct RecordingCommands : ProgramCommands {
     bool brailleKeyboardOn() const override { return braille; }
     void report(const std::string& message) override { reports.push_back(message); }
     std::string mainTitle() const override { return title; }
+    void systemVoiceFailed() override { ++systemVoiceFailures; }
 };

@@ -14,7 +14,12 @@
 
 struct RecordingMessages : MessageBoxes {
     std::vector<std::string> shown;
+    bool answer = false; // what every question is answered
     void showMessage(const std::string& text) override { shown.push_back(text); }
+    bool askYesNo(const std::string& text) override {
+        shown.push_back(text);
+        return answer;
+    }
 };
 
 struct ThrowingProcess : ProcessControl {
