@@ -1,10 +1,13 @@
 #include "runtime/datafile.h"
 
 #include <cctype>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <unistd.h>
 
 #include "runtime/datafiles.h"
+#include "runtime/errors.h"
 
 namespace {
 constexpr size_t maxItem = 400;
@@ -13,6 +16,7 @@ constexpr size_t maxItem = 400;
 bool DataFile::open(const std::filesystem::path& path) {
     close();
     const int fd = openDataFile(path);
+    name_ = path.filename().string();
     file_ = ::fdopen(fd, "rb");
     if (!file_) ::close(fd);
     return file_ != nullptr;
@@ -44,6 +48,8 @@ std::string DataFile::nextItem() {
     }
     const int next = peekByte();
     if (next == '\r') std::fgetc(file_);
+    // A read that failed is no end of the data.
+    if (std::ferror(file_)) throw RuntimeError("Cannot read " + name_ + ": " + std::strerror(errno));
     return item;
 }
 

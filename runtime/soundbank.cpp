@@ -6,7 +6,6 @@
 #include <cstring>
 #include <memory>
 #include <sndfile.h>
-#include <unistd.h>
 
 #include "runtime/datafiles.h"
 #include "runtime/errors.h"
@@ -53,6 +52,7 @@ std::string errorText(archive* reader, const char* otherwise) {
 
 // A sound of a minute in 16-bit stereo at 192 kHz; no member of a bank is larger.
 constexpr la_int64_t maxMember = 64 * 1024 * 1024;
+constexpr size_t maxBank = 256 * 1024 * 1024;
 
 } // namespace
 
@@ -82,20 +82,14 @@ Wave decodeWave(const std::string& bytes, const std::string& where) {
 
 SoundBank loadSoundBank(const std::filesystem::path& path) {
     const std::string name = path.filename().string();
-    // The bank is opened here, so that a pipe, a device or a folder in its place is refused at once.
-    const int fd = openDataFile(path);
+    // Read whole first, so that a pipe, a device, a folder or a file that cannot be read is refused with
+    // its cause before the archive is looked at.
+    const std::string content = readDataFile(path, maxBank);
     std::unique_ptr<archive, int (*)(archive*)> reader(archive_read_new(), archive_read_free);
     archive_read_support_format_tar(reader.get());
     archive_read_support_format_gnutar(reader.get());
-    if (archive_read_open_fd(reader.get(), fd, 10240) != ARCHIVE_OK) {
-        const std::string cause = errorText(reader.get(), "not a sound bank");
-        ::close(fd);
-        throw RuntimeError(name + ": " + cause);
-    }
-    const std::unique_ptr<int, void (*)(int*)> closer(new int(fd), [](int* f) {
-        ::close(*f);
-        delete f;
-    });
+    if (archive_read_open_memory(reader.get(), content.data(), content.size()) != ARCHIVE_OK)
+        throw RuntimeError(name + ": " + errorText(reader.get(), "not a sound bank"));
 
     SoundBank bank;
     archive_entry* entry = nullptr;

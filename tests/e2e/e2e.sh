@@ -180,7 +180,9 @@ bad_files)
             esac
             start_program_with_messages "$work"
             if [ "$file" = data.dta ]; then
-                press ctrl+s # read only by a run
+                # Read only by a run.
+                dismiss_messages || fail "data.dta as a $kind: the window did not open"
+                press ctrl+s
             fi
             wait_for_message "Cannot read $file: " 10 || fail "$file as a $kind: no message naming it"
             dismiss_messages || fail "$file as a $kind: the window did not open"
