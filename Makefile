@@ -6,7 +6,9 @@ JOBS ?= $(shell nproc)
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build run test bench fuzz format
+PACKAGE_DIR ?= build-package
+
+.PHONY: all deps build run test bench fuzz package format
 
 all: build
 
@@ -38,6 +40,16 @@ fuzz:
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=Debug -DKALVO_FUZZ=ON -DKALVO_WERROR=OFF
 	cmake --build $(FUZZ_DIR) -j$(JOBS)
 	bash tools/fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
+
+# Builds the program for installation under /usr and makes a Debian package of it with CPack.
+package: deps
+	cmake -S . -B $(PACKAGE_DIR) -DCMAKE_BUILD_TYPE=Release -DKALVO_WERROR=OFF -DCMAKE_INSTALL_PREFIX=/usr \
+	    -DKALVO_INSTALL_BINDIR=games \
+	    -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+	    -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)"
+	cmake --build $(PACKAGE_DIR) -j$(JOBS) --target kalvo soundbank compressed_docs
+	cd $(PACKAGE_DIR) && cpack -G DEB
+	@ls $(PACKAGE_DIR)/*.deb
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

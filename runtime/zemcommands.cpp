@@ -130,6 +130,16 @@ double Runtime::rnd(double x) {
     return 0;
 }
 
+std::filesystem::path Runtime::datafile(const std::string& name) const {
+    if (hooks_.datafolders.empty()) return hooks_.workdir / name;
+    std::error_code ec;
+    for (const auto& folder : hooks_.datafolders)
+        if (std::filesystem::symlink_status(folder / name, ec).type() !=
+            std::filesystem::file_type::not_found)
+            return folder / name;
+    return hooks_.datafolders.front() / name;
+}
+
 std::string Runtime::chrstr(double code) {
     return std::string(1, static_cast<char>(lowbits(code, 256)));
 }

@@ -31,7 +31,10 @@ struct RuntimeHooks {
     WaveList* waves = nullptr;                // none: every wave is missing
     NoteTimer* noteTimer = nullptr;           // none: chords end only by a key
     SeedSource* seeds = nullptr;              // none: the system clock
-    std::filesystem::path workdir = ".";      // where ram.dat and the data files are
+    std::filesystem::path workdir = ".";      // where ram.dat and the data files are, unless said below
+    std::filesystem::path memoryfolder{};     // where ram.dat is; empty: workdir
+    // Where a data file is looked for, the first that has it; empty: workdir.
+    std::vector<std::filesystem::path> datafolders{};
 };
 
 class Runtime {
@@ -68,7 +71,9 @@ public:
     void loadram();
     void saveram();
     bool ramkept = false;
-    std::filesystem::path rampath() const { return hooks_.workdir / "ram.dat"; }
+    std::filesystem::path rampath() const {
+        return (hooks_.memoryfolder.empty() ? hooks_.workdir : hooks_.memoryfolder) / "ram.dat";
+    }
 
     // Keys and small functions.
     std::string keybuffer;
@@ -87,7 +92,9 @@ public:
     void restoredata();
     void opendatafile();
     void closedatafile();
-    std::filesystem::path datapath() const { return hooks_.workdir / "data.dta"; }
+    std::filesystem::path datapath() const { return datafile("data.dta"); }
+    // A data file by name: the first folder that has it, else where the first folder would have it.
+    std::filesystem::path datafile(const std::string& name) const;
 
     // Sound commands.
     bool zemlonsounds = true;

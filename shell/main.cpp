@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QLocale>
 #include <cstdlib>
 
@@ -10,6 +11,7 @@
 #include "runtime/qteventpump.h"
 #include "shell/languagedialog.h"
 #include "shell/mainwindow.h"
+#include "shell/paths.h"
 #include "shell/qtplatform.h"
 #include "shell/sounddialog.h"
 #include "speech/dispatcherengine.h"
@@ -54,6 +56,13 @@ private:
     zemprog* game_ = nullptr;
 };
 
+// The program file itself, wherever it was started from: /proc knows it even when argv[0] is a bare name.
+std::filesystem::path programFile(const char* argv0) {
+    std::error_code ec;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path(argv0) : self;
+}
+
 // A testing aid: KALVO_TEST_SEED fixes the generator's seed, so that a test knows the deal.
 class FixedSeed : public SeedSource {
 public:
@@ -72,15 +81,47 @@ std::unique_ptr<SeedSource> testSeed() {
 
 } // namespace
 
+// --help and --version answer on the terminal and end, without a window (and without a display).
+void answerCommandLine(int argc, char* argv[], const ProgramPlaces& places) {
+    QCoreApplication probe(argc, argv);
+    QCoreApplication::setApplicationName("kalvo");
+    QCoreApplication::setApplicationVersion("1.7");
+    QString files =
+        "Files (" + QString(places.portable ? "portable: sounds.dat lies beside the program" : "installed") +
+        "):\n  settings      " + QString::fromStdString(places.settings.string()) + "\n  memory image  " +
+        QString::fromStdString((places.memoryfolder / "ram.dat").string()) +
+        "\n  data files    sounds.dat, czech.zbt, czech.zky, english.zky, slovak.zky, data.dta, from";
+    for (const auto& folder : places.datafolders)
+        files += "\n                " + QString::fromStdString(std::filesystem::absolute(folder).string());
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        "A talking card game for blind and partially sighted players. Everything it "
+        "prints is spoken; it is played with the keyboard alone.\n\n" +
+        files);
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    // Options of the toolkit (-platform and the like) are left for the application to take.
+    parser.parse(probe.arguments());
+    if (parser.isSet(help)) parser.showHelp(0);
+    if (parser.isSet(version)) parser.showVersion();
+}
+
 int main(int argc, char* argv[]) {
+    const ProgramPlaces places =
+        placesFor(std::filesystem::absolute(programFile(argv[0])), ".", placeVariablesFromEnvironment());
+    answerCommandLine(argc, argv, places);
     QApplication application(argc, argv);
     requestDetectableAutoRepeat();
+    createPlayerFolders(places);
     QtMessageBoxes messages;
     ExitProcess process;
     QtEventPump pump;
 
     ShellEnvironment environment;
     environment.executable = QCoreApplication::applicationFilePath().toStdString();
+    environment.settingsfile = places.settings;
+    environment.runtimeHooks.memoryfolder = places.memoryfolder;
+    environment.runtimeHooks.datafolders = places.datafolders;
     environment.messages = &messages;
     environment.process = &process;
     DesktopParts parts;

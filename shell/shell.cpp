@@ -19,7 +19,9 @@ RuntimeHooks completeHooks(RuntimeHooks hooks, const std::filesystem::path& work
 } // namespace
 
 Shell::Shell(ShellEnvironment environment)
-    : executable(environment.executable), settings(settingsPathFor(environment.executable)),
+    : executable(environment.executable),
+      settings(environment.settingsfile.empty() ? settingsPathFor(environment.executable)
+                                                : environment.settingsfile),
       texts_(languagebase), messages_(*environment.messages), process_(*environment.process),
       parts_(*environment.parts), screendump_(environment.screendump),
       runtime(completeHooks(environment.runtimeHooks, environment.workdir, &texts_, this)) {
@@ -86,10 +88,10 @@ void Shell::startupSequence() {
     });
     if (parts_.hasSound()) openSoundDevice();
     reported([this] {
-        loadbrailletable(runtime.workdir() / "czech.zbt", brailletables);
+        loadbrailletable(runtime.datafile("czech.zbt"), brailletables);
         braille.pendingprefix.clear();
     });
-    reported([this] { loadkeymap(runtime.workdir() / (loadtext(txt::keymapname) + ".zky"), echotable); });
+    reported([this] { loadkeymap(runtime.datafile(loadtext(txt::keymapname) + ".zky"), echotable); });
 }
 
 void Shell::openSoundDevice() {
@@ -102,7 +104,7 @@ void Shell::openSoundDevice() {
         return;
     }
     runtime.setWaves(sound_.get());
-    const auto bank = runtime.workdir() / "sounds.dat";
+    const auto bank = runtime.datafile("sounds.dat");
     std::error_code ec;
     if (!std::filesystem::exists(std::filesystem::symlink_status(bank, ec)))
         runtime.endProcess(loadtext(txt::filenotfound) + " sounds.dat");

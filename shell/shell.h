@@ -48,7 +48,8 @@ public:
 
 struct ShellEnvironment {
     std::filesystem::path executable;    // the program file: the caption and the settings file follow it
-    std::filesystem::path workdir = "."; // the data files and ram.dat
+    std::filesystem::path workdir = "."; // the data files and ram.dat, unless the runtime hooks say otherwise
+    std::filesystem::path settingsfile;  // empty: beside the program, with the extension ".ini"
     MessageBoxes* messages = nullptr;    // required
     ProcessControl* process = nullptr;   // required
     ProgramParts* parts = nullptr;       // required

@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool xclip x11-apps imagemagick sox
   liblouis-data
+  desktop-file-utils appstream lintian
 )
 # make fuzz builds with clang and libFuzzer.
 [ "${1:-}" = --fuzz ] && packages+=(clang libclang-rt-14-dev)

@@ -215,6 +215,54 @@ silent_speech_service)
         wait_program_end 3 || fail "leaving by $leave took more than 3 s"
     done
     ;;
+installed)
+    # Installed under a prefix and run by an ordinary player with a fresh home: --help and --version, a
+    # valid desktop entry and metainfo, the game started from the home folder, the player's files in the
+    # XDG folders, and nothing written into the prefix.
+    prefix="$work/prefix"
+    home="$work/home"
+    cmake --install "$build" --prefix "$prefix" >/dev/null
+    mkdir -p "$home"
+    chmod 755 "$work"
+    chmod -R a+rX "$prefix"
+    player=()
+    if [ "$(id -u)" = 0 ]; then
+        chown nobody "$home"
+        player=(runuser -u nobody --)
+    fi
+    # The player's own environment; a silent sound output, as the test machine has no sound card for them.
+    as_player() {
+        (cd "$home" && "${player[@]}" env -i HOME="$home" PATH="$prefix/bin:/usr/bin:/bin" DISPLAY="$DISPLAY" \
+            ALSOFT_DRIVERS=null QT_QPA_PLATFORM=xcb ASAN_OPTIONS=detect_leaks=0 "$@")
+    }
+    find "$prefix" -printf '%p %s %T@\n' | sort >"$work/prefix.before"
+    help=$(as_player kalvo --help) || fail "--help failed"
+    [[ $help == *"$home/.config/kalvo/kalvo.ini"* ]] || fail "--help does not name the settings file: $help"
+    [[ $help == *"$home/.local/share/kalvo/ram.dat"* ]] || fail "--help does not name ram.dat: $help"
+    [ "$(as_player kalvo --version)" = "kalvo 1.7" ] || fail "--version: $(as_player kalvo --version)"
+    desktop-file-validate "$prefix/share/applications/kalvo.desktop" || fail "the desktop entry is not valid"
+    appstreamcli validate --no-net "$prefix/share/metainfo/cz.kalvo.Kalvo.metainfo.xml" >"$work/appstream.log" 2>&1 ||
+        fail "the metainfo is not valid: $(cat "$work/appstream.log")"
+    as_player kalvo >"$work/program.log" 2>&1 &
+    program_pid=$!
+    window=""
+    for _ in $(seq 100); do
+        window=$(xdotool search --onlyvisible --name '^kalvo - ' 2>/dev/null | head -n 1 || true)
+        [ -n "$window" ] && break
+        sleep 0.1
+    done
+    [ -n "$window" ] || fail "the installed program opened no window"
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    sleep 0.5
+    press ctrl+s
+    sleep 1
+    press alt+F4
+    wait_program_end 5 || fail "Alt+F4 did not end the installed program within 5 s"
+    [ -f "$home/.config/kalvo/kalvo.ini" ] || fail "no settings in the XDG config folder"
+    [ "$(stat -c %s "$home/.local/share/kalvo/ram.dat" 2>/dev/null)" = 65536 ] || fail "no ram.dat in the XDG data folder"
+    find "$prefix" -printf '%p %s %T@\n' | sort >"$work/prefix.after"
+    diff "$work/prefix.before" "$work/prefix.after" >/dev/null || fail "the prefix changed: $(diff "$work/prefix.before" "$work/prefix.after")"
+    ;;
 review)
     # Up opens the screen review once a run has started; Esc closes it.
     quiet_setup
