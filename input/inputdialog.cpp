@@ -56,6 +56,7 @@ std::optional<std::string> TForm2::askLine() {
 void TForm2::done(int result) {
     editentered = false;
     keys_.clear();
+    heldKeys_.clear();
     QDialog::done(result);
 }
 
@@ -106,13 +107,17 @@ bool TForm2::handleEvent(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
             // A held key acts as one press: its repeats type and say nothing.
-            if (key->isAutoRepeat() || keys_.isDown(virtualKeyOf(key->key()))) return true;
+            if (key->isAutoRepeat() || !heldKeys_.press(key->nativeScanCode(), key->key())) return true;
             if (inputeditKeyDown(key)) return true;
         } else if (event->type() == QEvent::KeyRelease) {
             auto* key = static_cast<QKeyEvent*>(event);
-            if (!key->isAutoRepeat()) inputeditKeyUp(key);
+            if (!key->isAutoRepeat()) {
+                heldKeys_.release(key->nativeScanCode(), key->key());
+                inputeditKeyUp(key);
+            }
         } else if (event->type() == QEvent::FocusOut) {
             keys_.releaseAll();
+            heldKeys_.clear();
         } else if (event->type() == QEvent::FocusIn) {
             if (!editentered) {
                 editentered = true; // the first focus when the dialog opens is silent

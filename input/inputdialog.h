@@ -46,4 +46,5 @@ private:
     SpeechOutput* speech_;
     ProgramCommands& program_;
     InputLineKeys keys_;
+    HeldKeys heldKeys_;
 };

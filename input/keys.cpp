@@ -99,7 +99,7 @@ void MainWindowKeys::keyDown(int virtualKey, bool shift, bool alt) {
         buffer = Runtime::chrstr(code);
         const bool space = keys_.isDown(vk::space);
         if ((code == 129 || code == 130) && !shift && !space && program_.hasProgramStarted() &&
-            program_.openreview())
+            program_.openreview(virtualKey))
             buffer.clear();
         if (!buffer.empty()) buffer = Runtime::chrstr(code + (shift ? 16 : 0) + (space ? 32 : 0));
         break;

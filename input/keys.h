@@ -28,6 +28,23 @@ private:
     std::set<int> down_;
 };
 
+// The physical keys held down now, by the keyboard's scan code (by the toolkit's key where there is no
+// scan code). A press of a key already held is the keyboard repeating it, not a new press; the scan code
+// stays the same when a modifier changes the key's meaning between its press and its release.
+class HeldKeys {
+public:
+    // True for a new press, false for a repeat of a held key.
+    bool press(unsigned scanCode, int qtKey) { return held_.insert(identity(scanCode, qtKey)).second; }
+    void release(unsigned scanCode, int qtKey) { held_.erase(identity(scanCode, qtKey)); }
+    void clear() { held_.clear(); }
+
+private:
+    static long long identity(unsigned scanCode, int qtKey) {
+        return scanCode ? static_cast<long long>(scanCode) : (1LL << 32) + qtKey;
+    }
+    std::set<long long> held_;
+};
+
 class Runtime;
 class BrailleKeyboard;
 

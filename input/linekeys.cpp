@@ -59,7 +59,7 @@ bool InputLineKeys::keyDown(int virtualKey, bool alt, const std::string& charact
     } else if (!braille()) {
         speakchar(character);
     }
-    if ((virtualKey == vk::up || virtualKey == vk::down) && !alt) program_.openreview();
+    if ((virtualKey == vk::up || virtualKey == vk::down) && !alt) program_.openreview(virtualKey);
     if (virtualKey == vk::f4 && alt) program_.exitProgram();
 
     // With the braille keyboard on, a chord's keys type nothing themselves: the chord types at release.

@@ -26,12 +26,11 @@ public:
     bool keyDown(int virtualKey, bool alt, const std::string& character, const EditLine& line);
     // A key came up. A finished chord types its text into line at the caret.
     void keyUp(int virtualKey, bool ctrl, EditLine& line);
-    // The dialog has closed, or the line lost the focus: no key is down any more, no chord is pending.
+    // The dialog has closed: no key is down any more, and the braille table's prefix in force ends (the
+    // prefix saved for the next input, savedprefix, stays).
     void clear();
     // The line lost the focus: keys released elsewhere are never reported here, so none is down any more.
     void releaseAll();
-    // Whether the key is held down now: a press of a held key is the keyboard's repeat, no new press.
-    bool isDown(int virtualKey) const { return keys_.isDown(virtualKey); }
 
     std::string savedprefix;
     bool editedge = false;

@@ -35,10 +35,13 @@ TForm6::TForm6(Runtime& runtime, SpeechOutput& speech, ProgramCommands& program)
     resize(700, 450);
 }
 
-bool TForm6::openreview() {
+bool TForm6::openreview(int openingKey) {
     if (runtime_.peek(mem::reviewswitch) == 1) return false;
     runtime_.keybuffer.clear();
     held_.clear();
+    // The key that opened the review is still down: its repeats are no presses here.
+    if (openingKey == vk::up) held_.press(0, Qt::Key_Up);
+    if (openingKey == vk::down) held_.press(0, Qt::Key_Down);
     lines_ = runtime_.screen().lines();
     text_.clear();
     QString shown;
@@ -130,13 +133,13 @@ bool TForm6::eventFilter(QObject* watched, QEvent* event) {
             if (event->type() == QEvent::KeyPress) {
                 auto* key = static_cast<QKeyEvent*>(event);
                 // A held key acts as one press: its repeats neither move the caret nor speak.
-                if (key->isAutoRepeat() || held_.isDown(key->key())) return true;
-                held_.press(key->key());
+                // Arrows and the other keys of the review are told apart by the toolkit's key alone.
+                if (key->isAutoRepeat() || !held_.press(0, key->key())) return true;
                 keyDown(key->key());
             } else if (event->type() == QEvent::KeyRelease) {
                 auto* key = static_cast<QKeyEvent*>(event);
                 if (!key->isAutoRepeat()) {
-                    held_.release(key->key());
+                    held_.release(0, key->key());
                     keyUp(key->key(), key->modifiers() & Qt::ControlModifier);
                 }
             } else if (event->type() == QEvent::FocusOut) {

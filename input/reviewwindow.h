@@ -15,8 +15,8 @@ class ScreenReview {
 public:
     virtual ~ScreenReview() = default;
     // Opens the review over whatever window asked and returns when it has closed; false when the program
-    // has switched the review off.
-    virtual bool openreview() = 0;
+    // has switched the review off. openingKey: the virtual key that asked and is still held, or 0.
+    virtual bool openreview(int openingKey = 0) = 0;
 };
 
 // The screen review: a copy of the 24 screen lines that the player walks through by ear.
@@ -25,7 +25,7 @@ class TForm6 : public QDialog, public ScreenReview {
 public:
     TForm6(Runtime& runtime, SpeechOutput& speech, ProgramCommands& program);
 
-    bool openreview() override;
+    bool openreview(int openingKey = 0) override;
 
     // The caret as the review counts it: every line break two characters.
     int caretPosition() const;
@@ -50,5 +50,5 @@ private:
     ProgramCommands& program_;
     std::string text_;
     std::vector<std::string> lines_;
-    KeyStateTracker held_; // by Qt key
+    HeldKeys held_;
 };

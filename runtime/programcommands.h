@@ -9,8 +9,9 @@ public:
     // Silences speech at once.
     virtual void stopspeech() = 0;
     // Opens the screen review and returns when it has closed; false when the program has switched the
-    // review off. A failure inside the review is reported, not thrown.
-    virtual bool openreview() = 0;
+    // review off. A failure inside the review is reported, not thrown. openingKey: the virtual key (Up or
+    // Down) that asked for it and is still held, so that its repeats move nothing in the review; 0: none.
+    virtual bool openreview(int openingKey) = 0;
     // Saves the memory image, releases the sound and ends the process. Returns only when the player stays
     // (the save failed and the player chose not to leave).
     virtual void exitProgram() = 0;

@@ -1,5 +1,5 @@
 #pragma once
-// The numbers of the shell's localized texts (index within a language's table of 47).
+// The numbers of the shell's localized texts: the index within a language's table.
 namespace txt {
 enum : int {
     languagename = 0,      // the language's own name, e.g. "Čeština"

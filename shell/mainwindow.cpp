@@ -158,7 +158,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         auto* key = static_cast<QKeyEvent*>(event);
         const int code = virtualKeyOf(key->key());
         // A held key acts as one press: its repeats reach neither the game nor the text box.
-        if (key->isAutoRepeat() || keyState_.isDown(code)) return true;
+        if (key->isAutoRepeat() || !heldKeys_.press(key->nativeScanCode(), key->key())) return true;
         keyState_.press(code);
         keys_.keyDown(code, key->modifiers() & Qt::ShiftModifier, key->modifiers() & Qt::AltModifier);
         if (!key->text().isEmpty()) keys_.keyPress(fromQtext(key->text()));
@@ -166,6 +166,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         auto* key = static_cast<QKeyEvent*>(event);
         // X11 sends a release before every repeated press; that is no release of the key.
         if (!key->isAutoRepeat()) {
+            heldKeys_.release(key->nativeScanCode(), key->key());
             const int code = virtualKeyOf(key->key());
             keyState_.release(code);
             keys_.keyUp(code);
@@ -173,6 +174,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     } else if (event->type() == QEvent::FocusOut) {
         // Keys released elsewhere are never reported here.
         keyState_.clear();
+        heldKeys_.clear();
     }
     return QMainWindow::eventFilter(watched, event);
 }

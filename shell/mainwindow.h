@@ -70,5 +70,6 @@ private:
     TForm5* soundDialog_ = nullptr;
     TAboutbox* aboutBox_ = nullptr;
     KeyStateTracker keyState_;
+    HeldKeys heldKeys_;
     MainWindowKeys keys_;
 };

@@ -37,9 +37,16 @@ void requestDetectableAutoRepeat() {
         xcb_xkb_use_extension_reply(connection, xcb_xkb_use_extension(connection, 1, 0), nullptr);
     const bool supported = version && version->supported;
     free(version);
-    if (!supported) return;
     const uint32_t flag = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
-    free(xcb_xkb_per_client_flags_reply(
-        connection, xcb_xkb_per_client_flags(connection, XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0),
-        nullptr));
+    auto* reply =
+        supported
+            ? xcb_xkb_per_client_flags_reply(
+                  connection,
+                  xcb_xkb_per_client_flags(connection, XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0), nullptr)
+            : nullptr;
+    // A server that refuses sends a release before every repeat: a held key may then act more than once.
+    if (!reply || !(reply->value & flag))
+        std::fprintf(stderr,
+                     "kalvo: the X server cannot report held keys as held; holding a key may repeat it\n");
+    free(reply);
 }

@@ -113,6 +113,8 @@ void Shell::openSoundDevice() {
 
 void Shell::prepareVoice() {
     if (usesapi5) return;
+    // The voice dialog lists the voices when it is made; without one the list is made here.
+    if (voiceallowed && voices.voicelist.empty()) voices.listvoices();
     if (voiceallowed) loadvoicesettings(settings, voices, runtime);
     if (!engineready && voiceallowed) {
         if (voices.voicelist.empty()) voices.listvoices();
@@ -134,9 +136,9 @@ bool Shell::runStart() {
     });
 }
 
-bool Shell::openreview() {
+bool Shell::openreview(int openingKey) {
     bool opened = false;
-    if (review_) reported([&] { opened = review_->openreview(); });
+    if (review_) reported([&] { opened = review_->openreview(openingKey); });
     return opened;
 }
 

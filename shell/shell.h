@@ -66,7 +66,7 @@ public:
 
     // ProgramCommands.
     void stopspeech() override { runtime.speaker().stopspeech(); }
-    bool openreview() override;
+    bool openreview(int openingKey) override;
     void exitProgram() override;
     bool hasProgramStarted() const override { return programstarted; }
     bool brailleKeyboardOn() const override { return braillekeys; }

@@ -41,14 +41,14 @@ TForm4::TForm4(Runtime& runtime, SpeechOutput& speech, VoiceSelection& voices, S
     voicelist = new QListWidget(this);
     voicelist->setObjectName("voicelist");
     voicelist->installEventFilter(this);
-    voicestatic = label("voicestatic", 12);
+    voicestatic = label("voicestatic", txt::voiceslabel);
     voicestatic->setBuddy(voicelist);
     pitchtb = slider("pitchtb", TrackBar::pitch);
-    pitchstatic = label("pitchstatic", 13);
+    pitchstatic = label("pitchstatic", txt::pitchlabel);
     speedtb = slider("speedtb", TrackBar::speed);
-    speedstatic = label("speedstatic", 14);
+    speedstatic = label("speedstatic", txt::speedlabel);
     volumetb = slider("volumetb", TrackBar::volume);
-    volumestatic = label("volumestatic", 15);
+    volumestatic = label("volumestatic", txt::volumelabel);
     for (QLabel* l : {pitchstatic, speedstatic, volumestatic})
         l->setEnabled(false);
     pitchstatic->setBuddy(pitchtb);
@@ -97,7 +97,7 @@ TForm4::TForm4(Runtime& runtime, SpeechOutput& speech, VoiceSelection& voices, S
 }
 
 TForm4::~TForm4() {
-    voices_.setView(nullptr);
+    if (voices_.view() == this) voices_.setView(nullptr);
 }
 
 void TForm4::voicesChanged() {

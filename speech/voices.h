@@ -51,6 +51,7 @@ public:
     VoiceSelection(SpeechOutput& speech, SelectableVoiceEngine* engine);
     void setEngine(SelectableVoiceEngine* engine) { engine_ = engine; }
     void setView(VoiceView* view) { view_ = view; }
+    const VoiceView* view() const { return view_; }
     SpeechOutput& speech() { return *speech_; }
 
     bool available() const { return engine_ != nullptr; }

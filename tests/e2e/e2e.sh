@@ -159,7 +159,8 @@ held_keys)
     wait_for_text "Kterou kartu chceš vyhodit" 10 || fail "no search question: $(screen_text)"
     sleep 1
     text=$(screen_text)
-    [[ $text != *"Tuto kartu nemáš."* ]] || fail "the held chord typed more than one k: $text"
+    [[ $text != *"Tato karta neexistuje."* ]] || fail "the held chord typed more than one k: $text"
+    grep -qE "Tuto kartu nemáš\.|^[0-9]+ *$" <<<"$text" || fail "the search found nothing of kluk: $text"
     ;;
 bad_files)
     # Each data file replaced by what a player's machine may hold in its place: the window still opens

@@ -213,6 +213,30 @@ TEST_F(BrailleInputTest, AHeldChordTypesOnceWhateverTheKeyboardRepeats) {
         QApplication::sendEvent(dialog.inputedit, &event);
     }
     EXPECT_EQ(dialog.inputedit->text(), "k");
+    EXPECT_EQ(voice.texts, (std::vector<std::string>{"a", "k"})); // each press says the cell so far, once
+}
+
+TEST_F(InputKeysTest, AHeldLetterTypesAndSaysOnceWhateverTheKeyboardRepeats) {
+    for (int i = 0; i < 5; ++i) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+        QApplication::sendEvent(dialog.inputedit, &press);
+    }
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier);
+    QApplication::sendEvent(dialog.inputedit, &release);
+    EXPECT_EQ(dialog.inputedit->text(), "a");
+    EXPECT_EQ(voice.texts, std::vector<std::string>{"a"});
+}
+
+TEST_F(InputKeysTest, AKeyReleasedAsAnotherCharacterIsUpAllTheSame) {
+    // Shift let go before the key: the release carries another key, the same scan code.
+    constexpr quint32 scanCode = 11;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_2, Qt::ShiftModifier, scanCode, 0, 0, "2");
+    QKeyEvent release(QEvent::KeyRelease, 0x011A /* Ě */, Qt::NoModifier, scanCode, 0, 0);
+    QKeyEvent again(QEvent::KeyPress, Qt::Key_2, Qt::ShiftModifier, scanCode, 0, 0, "2");
+    QApplication::sendEvent(dialog.inputedit, &press);
+    QApplication::sendEvent(dialog.inputedit, &release);
+    QApplication::sendEvent(dialog.inputedit, &again);
+    EXPECT_EQ(dialog.inputedit->text(), "22");
 }
 
 TEST_F(BrailleInputTest, DeleteDeletesTheCharacterAfterTheCaret) {

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "input/keys.h"
 #include "input/reviewwindow.h"
 #include "runtime/memorymap.h"
 #include "runtime/zemcommands.h"
@@ -136,6 +137,21 @@ TEST_F(ReviewTest, AHeldArrowMovesOneLineWhateverTheKeyboardRepeats) {
     EXPECT_EQ(line, 1);
     ASSERT_EQ(said.size(), 1u);
     EXPECT_EQ(said[0].rfind("line 2", 0), 0u);
+}
+
+TEST_F(ReviewTest, TheKeyThatOpenedTheReviewMovesNothingWhileItIsHeld) {
+    int line = -1;
+    QTimer::singleShot(0, &review, [this, &line] {
+        if (QTest::qWaitForWindowExposed(&review)) {
+            for (int i = 0; i < 3; ++i) // Down still held from the main window, repeating
+                QTest::keyPress(review.virtualscrmemo, Qt::Key_Down);
+            QTest::keyRelease(review.virtualscrmemo, Qt::Key_Down);
+            line = review.caretLine();
+        }
+        review.reject();
+    });
+    review.openreview(vk::down);
+    EXPECT_EQ(line, 0);
 }
 
 TEST_F(ReviewTest, TheFirstLineClicksOnlyOnTheSecondTry) {

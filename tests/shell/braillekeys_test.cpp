@@ -103,7 +103,7 @@ TEST(MainWindowReview, UpOpensTheReviewOnlyOnceARunHasStarted) {
     TForm1 window(*shell);
     struct CountingReview : ScreenReview {
         int opened = 0;
-        bool openreview() override { return ++opened, true; }
+        bool openreview(int) override { return ++opened, true; }
     } review;
     shell->setReview(&review);
     QTest::keyPress(window.printmemo, Qt::Key_Up);

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTextBlock>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -34,6 +35,16 @@ TEST(MainWindow, OpensWithTitleMenuInStoredLanguageAndEmptyScreen) {
     EXPECT_TRUE(window.braillekeyboarditem->isCheckable());
     EXPECT_EQ(window.printmemo->toPlainText(), QString(23, '\n'));
     EXPECT_TRUE(fixture.messages.shown.empty());
+}
+
+TEST(MainWindow, APrintHoldingALineBreakKeepsTheBoxAtTwentyFourLines) {
+    ShellFixture fixture;
+    auto shell = fixture.makeShell();
+    TForm1 window(*shell);
+    shell->runtime.printstr("a\nb\rc", sepnewline);
+    EXPECT_EQ(window.printmemo->document()->blockCount(), 24);
+    EXPECT_EQ(window.printmemo->document()->findBlockByNumber(0).text().left(5), "a b c");
+    EXPECT_EQ(window.printmemo->textCursor().blockNumber(), 1); // the printing position, not a line below
 }
 
 TEST(MainWindow, CzechTitleByDefault) {

@@ -103,7 +103,7 @@ private:
 struct CountingProgram : ProgramCommands {
     int failures = 0;
     void stopspeech() override {}
-    bool openreview() override { return false; }
+    bool openreview(int) override { return false; }
     void exitProgram() override {}
     bool hasProgramStarted() const override { return false; }
     bool brailleKeyboardOn() const override { return false; }

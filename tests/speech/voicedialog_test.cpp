@@ -161,8 +161,7 @@ TEST_F(VoiceDialogTest, TheFirstOpeningWithoutAVoiceStoresTheCurrentOne) {
 }
 
 TEST_F(VoiceDialogTest, OpenedAndCancelledBeforeAnyGameItKeepsTheStoredVoice) {
-    const std::string stored =
-        "[voice]\nvoiceallowed=1\nperson=Zuzana\npitch=80\nspeed=300\nvolume=128\n";
+    const std::string stored = "[voice]\nvoiceallowed=1\nperson=Zuzana\npitch=80\nspeed=300\nvolume=128\n";
     dir.write("kalvo.ini", stored);
     dialog = std::make_unique<TForm4>(runtime, speech, voices, settings, program);
     ASSERT_FALSE(speech.engineready);

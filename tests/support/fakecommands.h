@@ -17,7 +17,7 @@ struct RecordingCommands : ProgramCommands {
     std::vector<std::string> reports;
 
     void stopspeech() override { ++stops; }
-    bool openreview() override {
+    bool openreview(int) override {
         ++reviews;
         return reviewOn;
     }

@@ -1,0 +1,98 @@
+// The program's start-up, its Start command and its voice, without a window.
+#include <gtest/gtest.h>
+
+#include "runtime/cp1250.h"
+#include "speech/voices.h"
+#include "tests/support/fakespeech.h"
+#include "tests/support/shellfixture.h"
+
+namespace {
+
+TEST(ShellStartup, OneBadFileIsReportedAndTheOtherFilesStillLoad) {
+    ShellFixture fixture;
+    std::filesystem::remove(fixture.dir / "czech.zbt");
+    std::filesystem::create_directory(fixture.dir / "czech.zbt");
+    fixture.dir.write("ram.dat", std::string(5, '\x03'));
+    auto shell = fixture.makeShell();
+    shell->loadlanguage();
+    shell->startupSequence();
+    ASSERT_EQ(fixture.messages.shown.size(), 1u);
+    EXPECT_EQ(fixture.messages.shown[0], "Cannot read czech.zbt: it is a folder");
+    EXPECT_EQ(shell->runtime.peek(4), 3);                            // the memory image before it
+    EXPECT_EQ(echolookup(shell->echotable, 65), "A");                // the key map after it
+    EXPECT_TRUE(std::filesystem::exists(fixture.dir / "kalvo.ini")); // a first run records itself
+}
+
+TEST(ShellStartup, AnUnreadableSettingsFileIsSaidOnceAndKept) {
+    ShellFixture fixture;
+    std::filesystem::create_directory(fixture.dir / "kalvo.ini");
+    auto shell = fixture.makeShell();
+    shell->loadlanguage();
+    shell->startupSequence();
+    ASSERT_EQ(fixture.messages.shown.size(), 1u);
+    EXPECT_EQ(fixture.messages.shown[0].rfind("Cannot read kalvo.ini: it is a folder", 0), 0u);
+    EXPECT_EQ(shell->languagebase, czechbase);
+    EXPECT_TRUE(std::filesystem::is_directory(fixture.dir / "kalvo.ini"));
+}
+
+TEST(ShellStart, ARunPrintsReadyAndAFailedRunSaysWhy) {
+    ShellFixture fixture;
+    bool fail = false;
+    auto shell = fixture.makeShell([&](Runtime&) {
+        if (fail) throw RuntimeError("Wave 'snd11' not found");
+    });
+    EXPECT_TRUE(shell->runStart());
+    EXPECT_TRUE(shell->programstarted);
+    EXPECT_EQ(fixture.speaker.spoken, std::vector<std::string>{"hotovo"});
+    fail = true;
+    EXPECT_FALSE(shell->runStart());
+    EXPECT_EQ(fixture.messages.shown, std::vector<std::string>{"Wave 'snd11' not found"});
+}
+
+// A parts list with a selectable voice, for the voice steps of the Start command.
+struct VoiceParts : FakeParts {
+    InstantVoice* voice = nullptr;
+    std::unique_ptr<SelectableVoiceEngine> openSelectableVoice() override {
+        auto engine = std::make_unique<InstantVoice>();
+        voice = engine.get();
+        return engine;
+    }
+};
+
+TEST(ShellStart, TheStoredVoiceIsMadeCurrentAndNothingIsStoredOverIt) {
+    ShellFixture fixture;
+    const std::string stored = "[voice]\nvoiceallowed=1\nperson=Zuzana\npitch=80\nspeed=300\nvolume=128\n";
+    fixture.dir.write("kalvo.ini", stored);
+    VoiceParts parts;
+    ShellEnvironment environment;
+    environment.executable = fixture.dir / "kalvo";
+    environment.workdir = fixture.dir.path();
+    environment.messages = &fixture.messages;
+    environment.process = &fixture.process;
+    environment.parts = &parts;
+    environment.runtimeHooks.speaker = &fixture.speaker;
+    Shell voiced(std::move(environment));
+    voiced.startupSequence();
+    voiced.prepareVoice();
+    ASSERT_NE(parts.voice, nullptr);
+    EXPECT_EQ(parts.voice->selectedPosition, 2u);
+    EXPECT_EQ(voiced.voices.position(TrackBar::speed), 300);
+    EXPECT_TRUE(voiced.engineready);
+    EXPECT_EQ(fixture.dir.read("kalvo.ini"), stored);
+}
+
+TEST(ShellSpeech, AFailedSystemVoiceIsSaidAndTheEmbeddedVoiceTakesOver) {
+    ShellFixture fixture;
+    fixture.dir.write("kalvo.ini", "[voice]\nvoiceallowed=1\nSAPI5=1\n");
+    auto shell = fixture.makeShell();
+    shell->startupSequence();
+    ASSERT_TRUE(shell->usesapi5);
+    shell->systemVoiceFailed();
+    EXPECT_FALSE(shell->usesapi5);
+    ASSERT_EQ(fixture.messages.shown.size(), 1u);
+    EXPECT_EQ(cp1250::toUtf8(fixture.messages.shown[0]),
+              "Hlasová služba systému neodpovídá, dál mluví vestavěný hlas.");
+    EXPECT_NE(fixture.dir.read("kalvo.ini").find("SAPI5=1"), std::string::npos); // the stored choice stays
+}
+
+} // namespace
