@@ -199,7 +199,7 @@ silent_speech_service)
     # With the system voice chosen and a speech service that accepts and never answers, the exit
     # command and Alt+F4 each end the program within 3 s.
     quiet_setup
-    printf '[Voice]\r\nSAPI5=1\r\n' >>"$work/kalvo.ini"
+    printf '[voice]\r\nvoiceallowed=0\r\nSAPI5=1\r\n' >"$work/kalvo.ini"
     python3 -c 'import socket,sys,time; s=socket.socket(socket.AF_UNIX); s.bind(sys.argv[1]); s.listen(8); time.sleep(600)' \
         "$work/silent.sock" &
     busy+=($!)
