@@ -41,15 +41,16 @@ fuzz:
 	cmake --build $(FUZZ_DIR) -j$(JOBS)
 	bash tools/fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 
-# Builds the program for installation under /usr and makes a Debian package of it with CPack.
+# Builds the program for installation under /usr, makes a Debian package of it with CPack, and checks
+# the package: its files, its content unpacked and run, lintian.
 package: deps
 	cmake -S . -B $(PACKAGE_DIR) -DCMAKE_BUILD_TYPE=Release -DKALVO_WERROR=OFF -DCMAKE_INSTALL_PREFIX=/usr \
-	    -DKALVO_INSTALL_BINDIR=games \
+	    -DKALVO_INSTALL_BINDIR=games -DKALVO_DEBIAN_COPYRIGHT=ON \
 	    -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
 	    -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)"
 	cmake --build $(PACKAGE_DIR) -j$(JOBS) --target kalvo soundbank compressed_docs
 	cd $(PACKAGE_DIR) && cpack -G DEB
-	@ls $(PACKAGE_DIR)/*.deb
+	bash tools/package-check.sh $(PACKAGE_DIR)/kalvo_*_amd64.deb
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

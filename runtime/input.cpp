@@ -1,3 +1,4 @@
+#include "runtime/datafiles.h"
 #include "runtime/textids.h"
 #include "runtime/zemcommands.h"
 
@@ -78,7 +79,7 @@ double Runtime::readnum() {
     const std::string item = datafile_.nextItem();
     double value = 0;
     if (!parseDataNumber(item, value))
-        throw RuntimeError("'" + item + "' is not a valid floating point value");
+        throw RuntimeError("'" + printableExcerpt(item) + "' is not a valid floating point value");
     return value;
 }
 

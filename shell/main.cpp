@@ -85,7 +85,7 @@ std::unique_ptr<SeedSource> testSeed() {
 void answerCommandLine(int argc, char* argv[], const ProgramPlaces& places) {
     QCoreApplication probe(argc, argv);
     QCoreApplication::setApplicationName("kalvo");
-    QCoreApplication::setApplicationVersion("1.7");
+    QCoreApplication::setApplicationVersion(KALVO_VERSION);
     QString files =
         "Files (" + QString(places.portable ? "portable: sounds.dat lies beside the program" : "installed") +
         "):\n  settings      " + QString::fromStdString(places.settings.string()) + "\n  memory image  " +

@@ -180,11 +180,12 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm1::exitsubmenuClick() {
-    if (!shell_.saveBeforeExit()) return;
+    // Between runs closing the window saves, once, as Alt+F4 does.
     if (Startsubmenu->isEnabled()) {
         close();
         return;
     }
+    if (!shell_.saveBeforeExit()) return;
     shell_.releaseSound();
     shell_.endProcess(0);
 }

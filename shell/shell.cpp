@@ -108,7 +108,8 @@ void Shell::openSoundDevice() {
     std::error_code ec;
     if (!std::filesystem::exists(std::filesystem::symlink_status(bank, ec)))
         runtime.endProcess(loadtext(txt::filenotfound) + " sounds.dat");
-    reported([&] { sound_->load(loadSoundBank(bank)); });
+    // Without its tones the game still plays: they are skipped, as without a device.
+    if (!reported([&] { sound_->load(loadSoundBank(bank)); })) runtime.sounddevice = false;
 }
 
 void Shell::prepareVoice() {
@@ -143,7 +144,8 @@ bool Shell::openreview(int openingKey) {
 }
 
 void Shell::systemVoiceFailed() {
-    report(loadtext(txt::systemvoicefailed));
+    if (!systemFailureSaid_) report(loadtext(txt::systemvoicefailed));
+    systemFailureSaid_ = true;
     // For this session only: the stored choice stays, for a service that answers again next time.
     usesapi5 = false;
     engineready = false;

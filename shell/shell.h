@@ -139,6 +139,7 @@ private:
     std::unique_ptr<SoundBankPlayer> sound_;
     ScreenReview* review_ = nullptr;
     std::filesystem::path screendump_;
+    bool systemFailureSaid_ = false;
 
 public:
     Runtime runtime;

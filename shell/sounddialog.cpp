@@ -104,7 +104,7 @@ TAboutbox::TAboutbox(Shell& shell) : QDialog(nullptr) {
     panel->setFrameShadow(QFrame::Raised);
     ProductName = new QLabel(qtext(shell.loadtext(txt::programtitle)), panel);
     ProductName->setObjectName("ProductName");
-    Version = new QLabel(qtext(shell.loadtext(txt::version)) + " 1.7", panel);
+    Version = new QLabel(qtext(shell.loadtext(txt::version)) + " " KALVO_VERSION, panel);
     Version->setObjectName("Version");
     Comments = new QLabel(panel);
     Comments->setObjectName("Comments");

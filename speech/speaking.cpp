@@ -98,8 +98,7 @@ bool SpeechOutput::systemVoiceUsable() {
 }
 
 void SpeechOutput::systemVoiceFailed() {
-    if (systemFailureSaid_) return;
-    systemFailureSaid_ = true;
+    // Every time, not only the first: the player may choose the failed voice again.
     if (program_) program_->systemVoiceFailed();
 }
 
@@ -109,10 +108,8 @@ void SpeechOutput::speak(const std::string& text) {
         waitForSystemVoice(text.size());
         return;
     }
-    // A system voice that has failed hands over to the selectable voice, which then speaks the text.
-    if (usesapi5) {
-        return;
-    } else if (selectableCanSpeak(text)) {
+    // A system voice that has just failed has handed over to the selectable voice, which speaks the text.
+    if (!usesapi5 && selectableCanSpeak(text)) {
         // Raised before the text is handed over, so that the wait cannot miss a quick start.
         sapi4speaking = true;
         selectable_->textData(text);
@@ -121,9 +118,9 @@ void SpeechOutput::speak(const std::string& text) {
 }
 
 void SpeechOutput::speaknowait(const std::string& text) {
-    if (usesapi5) {
-        if (systemVoiceUsable()) sendToSystem(text, false);
-    } else if (selectableCanSpeak(text)) {
+    if (usesapi5 && systemVoiceUsable()) {
+        sendToSystem(text, false);
+    } else if (!usesapi5 && selectableCanSpeak(text)) {
         sapi4speaking = true;
         selectable_->textData(text);
     }
@@ -137,9 +134,9 @@ void SpeechOutput::speakchar(const std::string& character) {
     if (text.size() == 1 && iscapital(first)) runtime_.playnotes({2000}, 20, 1);
     text = echotable ? echolookup(*echotable, first) : std::string();
     if (text.empty()) return;
-    if (usesapi5) {
-        if (systemVoiceUsable()) sendToSystem(text, true);
-    } else if (selectable_ && voiceselected) {
+    if (usesapi5 && systemVoiceUsable()) {
+        sendToSystem(text, true);
+    } else if (!usesapi5 && engineready && selectable_ && voiceselected) {
         sapi4speaking = true;
         selectable_->textData(text);
         waitWhile(sapi4speaking);

@@ -58,7 +58,6 @@ private:
     SelectableVoiceEngine* selectable_ = nullptr;
     SystemVoiceEngine* system_ = nullptr;
     ProgramCommands* program_ = nullptr;
-    bool systemFailureSaid_ = false;
     int systemPending_ = 0;  // messages sent whose end has not come
     int systemSilenced_ = 0; // ends still to come of messages that were stopped
 };

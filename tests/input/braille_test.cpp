@@ -106,7 +106,11 @@ INSTANTIATE_TEST_SUITE_P(
         KeymapCase{"a_code_that_is_not_a_number",
                    "65=a\r\nx1=b\r\n",
                    {{65, "a"}},
-                   "czech.zky, line 2: 'x1' is not a valid integer value"}),
+                   "czech.zky, line 2: 'x1' is not a valid integer value"},
+        KeymapCase{"control_bytes_of_a_bad_line_are_not_shown_raw",
+                   std::string("65=a\r\n\x01x\x1b[2J\x7f=b\r\n"),
+                   {{65, "a"}},
+                   "czech.zky, line 2: '?x?[2J?' is not a valid integer value"}),
     [](const testing::TestParamInfo<KeymapCase>& info) { return info.param.name; });
 
 TEST(Keymap, The257thEntryOverwritesTheFirst) {

@@ -144,6 +144,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {2.5, -0.25, 1000},
                  "'' is not a valid floating point value"},
         DataCase{"letters_fail_with_the_item", "1,x2", {1}, "'x2' is not a valid floating point value"},
+        DataCase{"control_bytes_of_an_item_are_not_shown_raw",
+                 "1,x\x7f[2J",
+                 {1},
+                 "'x?[2J' is not a valid floating point value"},
         DataCase{"two_points_fail", "1.2.3", {}, "'1.2.3' is not a valid floating point value"},
         DataCase{"infinity_is_not_a_number_here", "inf", {}, "'inf' is not a valid floating point value"}),
     [](const testing::TestParamInfo<DataCase>& info) { return info.param.name; });

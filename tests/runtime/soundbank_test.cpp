@@ -1,6 +1,8 @@
 #include <archive.h>
 #include <archive_entry.h>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 
 #include "runtime/errors.h"
 #include "runtime/soundbank.h"
@@ -43,6 +45,24 @@ std::string tarOf(const std::vector<std::pair<std::string, std::string>>& member
     return out;
 }
 
+// A bank the fuzzer once found, kept in its corpus.
+std::string corpusBank(const char* name) {
+    std::ifstream file(std::string(KALVO_CORPUS) + "/soundbank/" + name, std::ios::binary);
+    std::ostringstream content;
+    content << file.rdbuf();
+    return content.str();
+}
+
+// A sound of four frames in AIFF, a format the sound library reads as well as WAV.
+std::string aiffSound() {
+    auto be32 = [](uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
+    std::string comm = std::string("\0\1", 2) + be32(4) + std::string("\0\x10", 2) +
+                       std::string("\x40\x0D\xAC\x44\0\0\0\0\0\0", 10); // mono, 16 bits, 22,050 Hz
+    std::string ssnd = be32(0) + be32(0) + std::string(8, '\x10');
+    std::string body = "AIFF" + ("COMM" + be32(comm.size()) + comm) + ("SSND" + be32(ssnd.size()) + ssnd);
+    return "FORM" + be32(body.size()) + body;
+}
+
 struct DamageCase {
     const char* name;
     std::function<std::string()> content;
@@ -73,6 +93,14 @@ INSTANTIATE_TEST_SUITE_P(
                                    return tarOf({{"beep.wav", "RIFF junk"}});
                                },
                                "beep.wav"},
+                    DamageCase{"member_in_another_sound_format",
+                               [] {
+                                   return tarOf({{"beep.wav", aiffSound()}});
+                               },
+                               "beep.wav is not a WAV file"},
+                    // Once a crash: the archive library gave no text for its error.
+                    DamageCase{"member_header_the_archive_library_rejects",
+                               [] { return corpusBank("bad_header.dat"); }, "sounds.dat"},
                     DamageCase{"no_waves_at_all",
                                [] {
                                    return tarOf({{"readme.txt", "hello"}});

@@ -89,6 +89,10 @@ TEST(ShellSpeech, AFailedSystemVoiceIsSaidAndTheEmbeddedVoiceTakesOver) {
     ASSERT_TRUE(shell->usesapi5);
     shell->systemVoiceFailed();
     EXPECT_FALSE(shell->usesapi5);
+    // Chosen again by the player and failing again: the embedded voice again, without a second message.
+    shell->usesapi5 = shell->engineready = true;
+    shell->systemVoiceFailed();
+    EXPECT_FALSE(shell->usesapi5);
     ASSERT_EQ(fixture.messages.shown.size(), 1u);
     EXPECT_EQ(cp1250::toUtf8(fixture.messages.shown[0]),
               "Hlasová služba systému neodpovídá, dál mluví vestavěný hlas.");

@@ -192,7 +192,7 @@ TEST(MainWindow, NoSoundDeviceIsSaidInTheInterfaceLanguageAndTheGameGoesOnSilent
     shell->runtime.playbeep();
 }
 
-TEST(MainWindow, ADamagedSoundBankIsReportedAndTheWindowStillOpens) {
+TEST(MainWindow, ADamagedSoundBankIsReportedAndTheGameGoesOnWithoutItsTones) {
     ShellFixture fixture;
     useFakeSound(fixture);
     fixture.dir.write("sounds.dat", "this is no archive");
@@ -200,6 +200,8 @@ TEST(MainWindow, ADamagedSoundBankIsReportedAndTheWindowStillOpens) {
     TForm1 window(*shell);
     ASSERT_EQ(fixture.messages.shown.size(), 1u);
     EXPECT_NE(fixture.messages.shown[0].find("sounds.dat"), std::string::npos);
+    // Skipped, not "Wave 'snd13' not found" ending every run.
+    EXPECT_NO_THROW(shell->runtime.playnotes({440}, 100, 3));
 }
 
 class MainWindowSoundTest : public testing::Test {

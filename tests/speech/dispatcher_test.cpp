@@ -129,8 +129,10 @@ TEST(SilentSpeechService, NeitherAWaitNorTheEndOfTheEngineHangs) {
         speech.speak("ahoj"); // before the time is up: queued, and waited for at most its length
         EXPECT_FALSE(engine.waitConnected());
         EXPECT_TRUE(engine.failed());
-        speech.speak("ahoj"); // a failed service is said once and not waited for
-        EXPECT_EQ(program.failures, 1);
+        // A failed service is not waited for; each text that meets it goes to the program, which says it
+        // once and speaks with the embedded voice.
+        speech.speak("ahoj");
+        EXPECT_EQ(program.failures, 2);
     }
     EXPECT_LT(elapsed.elapsed(), 4000);
     if (saved.empty())

@@ -272,17 +272,27 @@ TEST_F(SpeechTest, AKeyEndsTheWaitForTheSystemVoiceWhetherOrNotItsEndComes) {
     EXPECT_EQ(system.purges, 1);
 }
 
-TEST_F(SpeechTest, AFailedSystemVoiceIsHandedOnOnceAndTheTextGoesToTheSelectableVoice) {
-    RecordingCommands program;
+TEST_F(SpeechTest, AFailedSystemVoiceHandsEveryTextOnToTheSelectableVoice) {
+    // What the program does on hearing of the failure: the selectable voice from now on.
+    struct FallingBack : RecordingCommands {
+        explicit FallingBack(SpeechOutput& speech) : speech(speech) {}
+        void systemVoiceFailed() override {
+            RecordingCommands::systemVoiceFailed();
+            speech.usesapi5 = false;
+        }
+        SpeechOutput& speech;
+    } program(speech);
     speech.setProgram(&program);
     speech.usesapi5 = speech.engineready = speech.voiceallowed = speech.voiceselected = true;
     system.broken = true;
     speech.speak("first");
     EXPECT_EQ(program.systemVoiceFailures, 1);
     EXPECT_TRUE(system.texts.empty());
-    speech.usesapi5 = false; // what the program does on hearing it
-    speech.speak("second");
-    EXPECT_EQ(program.systemVoiceFailures, 1);
+    EXPECT_EQ(selectable.texts.back(), "first"); // the text that met the failure is not lost
+    // The player chooses the failed system voice again: the next text is still heard.
+    speech.usesapi5 = true;
+    speech.speaknowait("second");
+    EXPECT_EQ(program.systemVoiceFailures, 2);
     EXPECT_EQ(selectable.texts.back(), "second");
 }
 
