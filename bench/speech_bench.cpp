@@ -1,5 +1,6 @@
-// Measures what a player feels of speech: how soon it starts, how soon a key silences it, and what waiting
-// costs the processor. Prints the figures; run through `make bench`.
+// The mixer's own figures for speech, on a loopback device with no sound server behind it: how soon speech
+// leaves the mixer, how soon a key silences it there, and what waiting costs the speech classes. What a
+// player hears is measured by output_bench; run this one with BENCH_MIXER=1 make bench.
 #include <QCoreApplication>
 #include <QTimer>
 #include <algorithm>
@@ -167,8 +168,9 @@ void latencies() {
         std::printf("%s \"%s\" %.1f ms", w ? "," : "", words[w].c_str(), median(ofWord));
     }
     std::printf("\n");
-    std::printf("stopspeech to silence: median %.1f ms, worst %.1f ms\n", median(stops),
-                *std::max_element(stops.begin(), stops.end()));
+    // The mixer's figure only: it takes the first silent millisecond, and a word's own gaps pass for it.
+    std::printf("stopspeech to the first silent 1 ms out of the mixer: median %.1f ms, worst %.1f ms\n",
+                median(stops), *std::max_element(stops.begin(), stops.end()));
 }
 
 void waitingCost() {

@@ -5,11 +5,68 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 #include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include "runtime/datafiles.h"
 #include "runtime/errors.h"
 
+std::string openAlOutputSettings(std::string_view playerFile, bool driversChosen) {
+    // Two periods of 128 frames at the mixing rate: about 12 ms of audio stand between the mixer and the
+    // sound server, against some 60 ms of OpenAL Soft's defaults, and the server is asked for as little.
+    // With periods this short a late wake-up of the mixer is heard as a gap: it asks for a real-time
+    // priority, which it gets where the system allows it.
+    std::string text = "[general]\n"
+                       "frequency = 22050\n"
+                       "period_size = 128\n"
+                       "periods = 2\n"
+                       "rt-prio = 1\n";
+    // The sound server first: probing for other outputs before it only slows the start.
+    if (!driversChosen) text += "drivers = pulse,\n";
+    if (!playerFile.empty()) {
+        text += "\n";
+        text += playerFile;
+        text += "\n";
+    }
+    return text;
+}
+
 namespace {
+
+// Hands OpenAL Soft the program's output settings in a file of no name on disk, named in ALSOFT_CONF,
+// which OpenAL Soft reads after every other configuration file at its first use.
+void prepareOutputSettings() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        std::string playerFile;
+        const char* named = std::getenv("ALSOFT_CONF");
+        if (named && *named) {
+            try {
+                playerFile = readDataFilePrefix(named, 64 * 1024);
+            } catch (const RuntimeError&) {
+                // OpenAL Soft would not have read it either.
+            }
+        }
+        const char* drivers = std::getenv("ALSOFT_DRIVERS");
+        const std::string text = openAlOutputSettings(playerFile, drivers && *drivers);
+        // Closed on exec, so that a program started from here never reads another file by the name.
+        const int fd = memfd_create("kalvo-openal.conf", MFD_CLOEXEC);
+        if (fd < 0) return; // OpenAL Soft's own settings: slower to answer, but heard
+        size_t written = 0;
+        while (written < text.size()) {
+            const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+            if (n <= 0) {
+                ::close(fd);
+                return;
+            }
+            written += static_cast<size_t>(n);
+        }
+        // The file stays open for the life of the process: OpenAL Soft opens it by this name.
+        setenv("ALSOFT_CONF", ("/proc/self/fd/" + std::to_string(fd)).c_str(), 1);
+    });
+}
 
 // The best resampler the mixer offers: speech at 22 kHz and the short tone cycles are stretched a lot,
 // and a plain linear one leaves audible images above the voice.
@@ -35,7 +92,8 @@ struct OpenAlWaveList::Item {
     int rate = 0;
 };
 
-std::unique_ptr<OpenAlDevice> OpenAlDevice::openDefault() {
+std::unique_ptr<OpenAlDevice> OpenAlDevice::openDefault(std::chrono::milliseconds idlePause) {
+    prepareOutputSettings();
     std::unique_ptr<OpenAlDevice> device(new OpenAlDevice);
     device->device_ = alcOpenDevice(nullptr);
     if (!device->device_)
@@ -50,10 +108,15 @@ std::unique_ptr<OpenAlDevice> OpenAlDevice::openDefault() {
     alcGetIntegerv(device->device_, ALC_FREQUENCY, 1, &rate);
     device->rate_ = rate > 0 ? rate : 44100;
     device->makeCurrent();
+    device->lastUse_ = std::chrono::steady_clock::now();
+    if (alcIsExtensionPresent(device->device_, "ALC_SOFT_pause_device") &&
+        alcIsExtensionPresent(device->device_, "ALC_EXT_thread_local_context"))
+        device->watcher_ = std::thread(&OpenAlDevice::watchIdle, device.get(), idlePause);
     return device;
 }
 
 std::unique_ptr<OpenAlDevice> OpenAlDevice::openLoopback(int rate) {
+    prepareOutputSettings();
     std::unique_ptr<OpenAlDevice> device(new OpenAlDevice);
     device->loopback_ = true;
     device->rate_ = rate;
@@ -73,6 +136,14 @@ std::unique_ptr<OpenAlDevice> OpenAlDevice::openLoopback(int rate) {
 }
 
 OpenAlDevice::~OpenAlDevice() {
+    if (watcher_.joinable()) {
+        {
+            std::lock_guard lock(mutex_);
+            quit_ = true;
+        }
+        wakeWatcher_.notify_all();
+        watcher_.join();
+    }
     if (alcGetCurrentContext() == context_) alcMakeContextCurrent(nullptr);
     if (context_) alcDestroyContext(context_);
     if (device_) alcCloseDevice(device_);
@@ -80,6 +151,54 @@ OpenAlDevice::~OpenAlDevice() {
 
 void OpenAlDevice::makeCurrent() {
     alcMakeContextCurrent(context_);
+}
+
+std::unique_lock<std::mutex> OpenAlDevice::wake() {
+    std::unique_lock lock(mutex_);
+    lastUse_ = std::chrono::steady_clock::now();
+    if (paused_) {
+        alcDeviceResumeSOFT(device_);
+        paused_ = false;
+    }
+    return lock;
+}
+
+void OpenAlDevice::addSource(unsigned source) {
+    std::lock_guard lock(mutex_);
+    sources_.push_back(source);
+}
+
+void OpenAlDevice::removeSource(unsigned source) {
+    std::lock_guard lock(mutex_);
+    sources_.erase(std::remove(sources_.begin(), sources_.end(), source), sources_.end());
+}
+
+bool OpenAlDevice::paused() const {
+    std::lock_guard lock(mutex_);
+    return paused_;
+}
+
+void OpenAlDevice::watchIdle(std::chrono::milliseconds idlePause) {
+    // This thread's own current context: the main thread may make another one current.
+    alcSetThreadContext(context_);
+    const auto check = std::max(idlePause / 4, std::chrono::milliseconds(10));
+    std::unique_lock lock(mutex_);
+    while (!quit_) {
+        wakeWatcher_.wait_for(lock, check);
+        if (quit_ || paused_) continue;
+        const auto now = std::chrono::steady_clock::now();
+        // A sound is started under the lock only after wake(), so none can begin while this decides.
+        const bool playing = std::any_of(sources_.begin(), sources_.end(), [](unsigned source) {
+            ALint state = 0;
+            alGetSourcei(source, AL_SOURCE_STATE, &state);
+            return state == AL_PLAYING;
+        });
+        if (playing) lastUse_ = now;
+        if (playing || now - lastUse_ < idlePause) continue;
+        alcDevicePauseSOFT(device_);
+        paused_ = true;
+    }
+    alcSetThreadContext(nullptr);
 }
 
 std::vector<float> OpenAlDevice::render(int frames) {
@@ -97,6 +216,7 @@ OpenAlWaveList::~OpenAlWaveList() {
 void OpenAlWaveList::clear() {
     device_.makeCurrent();
     for (auto& voice : voices_) {
+        device_.removeSource(voice.source);
         alSourceStop(voice.source);
         alDeleteSources(1, &voice.source);
     }
@@ -147,6 +267,7 @@ void OpenAlWaveList::play(const std::string& name, const PlayParams& params) {
         if (alGetError() != AL_NO_ERROR) return; // out of voices: this one sound is dropped
         voices_.push_back({source, name});
         useBestResampler(source);
+        device_.addSource(source);
     }
     // The mixer cannot step more than 255 samples of the item per output sample.
     const double maxPitch = 255.0 * device_.rate() / std::max(item.rate, 1);
@@ -157,6 +278,7 @@ void OpenAlWaveList::play(const std::string& name, const PlayParams& params) {
     alSourcei(source, AL_LOOPING, params.looped ? AL_TRUE : AL_FALSE);
     alSourcef(source, AL_PITCH, static_cast<float>(pitch));
     alSourcef(source, AL_GAIN, static_cast<float>(volumeGain(params.volume)));
+    const auto awake = device_.wake();
     alSourcePlay(source);
 }
 
@@ -180,10 +302,12 @@ OpenAlStream::OpenAlStream(OpenAlDevice& device, int rate) : device_(device), ra
     useBestResampler(source_);
     alSourcei(source_, AL_SOURCE_RELATIVE, AL_TRUE);
     alSource3f(source_, AL_POSITION, 0, 0, 0);
+    device_.addSource(source_);
 }
 
 OpenAlStream::~OpenAlStream() {
     stop();
+    device_.removeSource(source_);
     alDeleteSources(1, &source_);
     if (!free_.empty()) alDeleteBuffers(static_cast<ALsizei>(free_.size()), free_.data());
 }
@@ -204,7 +328,10 @@ void OpenAlStream::queue(const int16_t* samples, int count) {
     queuedSamples_ += count;
     ALint state = 0;
     alGetSourcei(source_, AL_SOURCE_STATE, &state);
-    if (state != AL_PLAYING) alSourcePlay(source_);
+    if (state != AL_PLAYING) {
+        const auto awake = device_.wake();
+        alSourcePlay(source_);
+    }
 }
 
 void OpenAlStream::stop() {
@@ -240,10 +367,12 @@ std::chrono::microseconds OpenAlStream::service() {
     alGetSourcei(source_, AL_SOURCE_STATE, &state);
     if (queued_.empty()) return std::chrono::microseconds(0);
     ALint offset = 0;
-    if (state == AL_PLAYING)
+    if (state == AL_PLAYING) {
         alGetSourcei(source_, AL_SAMPLE_OFFSET, &offset);
-    else
+    } else {
+        const auto awake = device_.wake();
         alSourcePlay(source_);
+    }
     const int64_t left = std::max<int64_t>(queuedSamples_ - offset, 1);
     return std::chrono::microseconds(left * 1000000 / rate_);
 }

@@ -1,11 +1,14 @@
 #pragma once
 // The sound device and its wave list on OpenAL Soft.
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "runtime/sound.h"
@@ -14,10 +17,22 @@
 struct ALCdevice_struct;
 struct ALCcontext_struct;
 
+// What the program asks of OpenAL Soft's output, ahead of any configuration file of the player's:
+// short mixing periods, so that a new sound and a stop are heard within milliseconds instead of
+// behind some 60 ms of mixed audio, and the sound server tried first. `playerFile` is the content of
+// the file the player named in ALSOFT_CONF, which stays in force after ours; `driversChosen` says that
+// the player chose the outputs in ALSOFT_DRIVERS.
+std::string openAlOutputSettings(std::string_view playerFile, bool driversChosen);
+
 class OpenAlDevice {
 public:
-    // The desktop's default output; fails with a RuntimeError when there is none.
-    static std::unique_ptr<OpenAlDevice> openDefault();
+    // How long nothing must play before the output is paused, which spares the processor and the sound
+    // server the mixing of silence.
+    static constexpr std::chrono::milliseconds defaultIdlePause{2000};
+
+    // The desktop's default output; fails with a RuntimeError when there is none. Must come before any
+    // other use of OpenAL in the process: OpenAL Soft reads its settings once, at its first use.
+    static std::unique_ptr<OpenAlDevice> openDefault(std::chrono::milliseconds idlePause = defaultIdlePause);
     // A device that renders only when asked, mono float samples at the given rate: for measuring sound.
     static std::unique_ptr<OpenAlDevice> openLoopback(int rate);
     ~OpenAlDevice();
@@ -27,12 +42,29 @@ public:
     std::vector<float> render(int frames);
     void makeCurrent();
 
+    // Wakes a paused output and keeps it awake while the caller starts a sound under the returned lock.
+    std::unique_lock<std::mutex> wake();
+    // The sources whose playing keeps the output awake.
+    void addSource(unsigned source);
+    void removeSource(unsigned source);
+    bool paused() const;
+
 private:
     OpenAlDevice() = default;
+    void watchIdle(std::chrono::milliseconds idlePause);
+
     ALCdevice_struct* device_ = nullptr;
     ALCcontext_struct* context_ = nullptr;
     int rate_ = 0;
     bool loopback_ = false;
+
+    mutable std::mutex mutex_;
+    std::condition_variable wakeWatcher_;
+    bool quit_ = false;
+    bool paused_ = false;
+    std::chrono::steady_clock::time_point lastUse_;
+    std::vector<unsigned> sources_;
+    std::thread watcher_;
 };
 
 class OpenAlWaveList : public SoundBankPlayer {

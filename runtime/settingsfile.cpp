@@ -77,6 +77,10 @@ std::optional<std::string> lookup(const std::string& content, const std::string&
 } // namespace
 
 std::optional<std::string> SettingsFile::content() const {
+    if (held_) {
+        if (held_->failure) throw RuntimeError(*held_->failure);
+        return held_->text;
+    }
     std::error_code ec;
     if (std::filesystem::status(path_, ec).type() == std::filesystem::file_type::not_found)
         return std::nullopt;
@@ -185,7 +189,35 @@ void SettingsFile::writeString(const std::string& section, const std::string& ke
     std::string content;
     for (const auto& line : lines)
         content += line;
+    if (held_) {
+        held_->text = std::move(content);
+        held_->changed = true;
+        return;
+    }
     if (writeFileSafely(path_, content) != 0) throw RuntimeError("Unable to write to " + path_.string());
+}
+
+SettingsFile::Operation::Operation(const SettingsFile& file) : file_(file), owner_(!file.held_) {
+    if (!owner_) return;
+    Held held;
+    try {
+        held.text = file_.content();
+    } catch (const RuntimeError& failure) {
+        held.failure = failure.what();
+    }
+    file_.held_ = std::move(held);
+}
+
+SettingsFile::Operation::~Operation() {
+    if (owner_) file_.held_.reset();
+}
+
+void SettingsFile::Operation::finish() {
+    if (!owner_ || !file_.held_) return;
+    const Held held = std::move(*file_.held_);
+    file_.held_.reset();
+    if (held.changed && writeFileSafely(file_.path_, *held.text) != 0)
+        throw RuntimeError("Unable to write to " + file_.path_.string());
 }
 
 void SettingsFile::writeInteger(const std::string& section, const std::string& key, long value) {

@@ -1,6 +1,7 @@
 #pragma once
-// A settings file in the Windows profile format. Every operation opens the file, reads or writes, and
-// closes it again: nothing is cached, and every write reaches the disk at once.
+// A settings file in the Windows profile format. Every read or write opens the file and closes it again,
+// and every write reaches the disk at once; within an Operation, the file is read once and its writes
+// reach the disk together when it finishes.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -32,10 +33,34 @@ public:
     // The whole integer, or nothing when the text is not one.
     static std::optional<long> parseInteger(const std::string& text);
 
+    // The reads and writes of one operation (loading or storing a group of settings) against a single
+    // reading of the file. finish() writes what was changed, once; an operation left without finish()
+    // writes nothing.
+    class Operation {
+    public:
+        // Within an operation already going on, a new one is part of it.
+        explicit Operation(const SettingsFile& file);
+        ~Operation();
+        Operation(const Operation&) = delete;
+        Operation& operator=(const Operation&) = delete;
+        // Fails with a RuntimeError "Unable to write to <path>".
+        void finish();
+
+    private:
+        const SettingsFile& file_;
+        bool owner_;
+    };
+
 private:
+    struct Held {
+        std::optional<std::string> text;    // nothing: there is no file
+        std::optional<std::string> failure; // why the file could not be read
+        bool changed = false;
+    };
     // The file's text; nothing when there is no file. Fails when it is there but cannot be read.
     std::optional<std::string> content() const;
     std::optional<std::string> value(const std::string& section, const std::string& key) const;
 
     std::filesystem::path path_;
+    mutable std::optional<Held> held_; // while an Operation is going on
 };

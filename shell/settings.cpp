@@ -15,9 +15,11 @@ void savelanguage(SettingsFile& settings, int languagebase) {
 }
 
 void loadsettings(SettingsFile& settings, GeneralSettings& values, bool selectableVoiceExists) {
+    SettingsFile::Operation operation(settings);
     if (!settings.exists()) {
         values.voiceallowed = selectableVoiceExists;
         settings.writeBool("voice", "voiceallowed", values.voiceallowed);
+        operation.finish();
         return;
     }
     values.voiceallowed = settings.readBool("voice", "voiceallowed", true);
@@ -28,8 +30,10 @@ void loadsettings(SettingsFile& settings, GeneralSettings& values, bool selectab
 }
 
 void savesettings(SettingsFile& settings, const GeneralSettings& values) {
+    SettingsFile::Operation operation(settings);
     settings.writeBool("voice", "voiceallowed", values.voiceallowed);
     settings.writeBool("sounds", "zemlonsounds", values.zemlonsounds);
     settings.writeInteger("sounds", "sndvolume", values.sndvolume);
     settings.writeBool("keyboard", "braillekeys", values.braillekeys);
+    operation.finish();
 }

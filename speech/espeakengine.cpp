@@ -30,7 +30,13 @@ EspeakEngine::EspeakEngine(Poster post, OpenAlDevice* output) : post_(std::move(
         return espeakSynthCallback(samples, count, events);
     });
     setOutput(output);
+    monitor_ = std::thread(&EspeakEngine::monitor, this);
+}
 
+const std::vector<EspeakEngine::Voice>& EspeakEngine::voiceList() {
+    // Listed when first needed, not at start-up: eSpeak NG reads every voice file of its data to list them.
+    if (listed_) return voices_;
+    listed_ = true;
     for (const espeak_VOICE** v = espeak_ListVoices(nullptr); v && *v; ++v) {
         const std::string identifier = (*v)->identifier ? (*v)->identifier : "";
         // Voices that need MBROLA cannot speak here.
@@ -40,7 +46,7 @@ EspeakEngine::EspeakEngine(Poster post, OpenAlDevice* output) : post_(std::move(
         const std::string language = languages && languages[0] ? languages + 1 : "";
         voices_.push_back({{cp1250::fromUtf8((*v)->name), language}, identifier});
     }
-    monitor_ = std::thread(&EspeakEngine::monitor, this);
+    return voices_;
 }
 
 EspeakEngine::~EspeakEngine() {
@@ -65,13 +71,13 @@ void EspeakEngine::setOutput(OpenAlDevice* device) {
 
 std::vector<VoiceInfo> EspeakEngine::voices() {
     std::vector<VoiceInfo> result;
-    for (const auto& voice : voices_)
+    for (const auto& voice : voiceList())
         result.push_back(voice.info);
     return result;
 }
 
 void EspeakEngine::select(size_t position) {
-    if (position >= voices_.size()) return;
+    if (position >= voiceList().size()) return;
     audioReset();
     espeak_SetVoiceByName(voices_[position].identifier.c_str());
     espeak_SetParameter(espeakRATE, rate_, 0);

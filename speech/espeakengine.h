@@ -38,7 +38,9 @@ private:
         VoiceInfo info;
         std::string identifier;
     };
+    const std::vector<Voice>& voiceList();
     std::vector<Voice> voices_;
+    bool listed_ = false;
     Poster post_;
     std::unique_ptr<OpenAlStream> stream_;
     std::atomic<uint64_t> generation_{1};

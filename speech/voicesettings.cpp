@@ -18,6 +18,7 @@ bool sameVoice(const std::string& a, const std::string& b) {
 
 void loadvoicesettings(const SettingsFile& settings, VoiceSelection& voices, Runtime& runtime) {
     if (!voices.speech().voiceallowed) return;
+    SettingsFile::Operation operation(settings);
     const std::string person = settings.readString("Voice", "person");
     if (person.empty()) return;
     int found = -1;
@@ -31,13 +32,16 @@ void loadvoicesettings(const SettingsFile& settings, VoiceSelection& voices, Run
     voices.setPosition(TrackBar::pitch, static_cast<int>(settings.readInteger("Voice", "pitch", 0)));
     voices.setPosition(TrackBar::speed, static_cast<int>(settings.readInteger("Voice", "speed", 0)));
     voices.setPosition(TrackBar::volume, static_cast<int>(settings.readInteger("Voice", "volume", 255)));
+    operation.finish();
 }
 
 void savevoicesettings(SettingsFile& settings, const VoiceSelection& voices) {
     const std::string name = voices.selectedName();
     if (name.empty()) return;
+    SettingsFile::Operation operation(settings);
     settings.writeString("Voice", "person", name);
     settings.writeInteger("Voice", "pitch", voices.position(TrackBar::pitch));
     settings.writeInteger("Voice", "speed", voices.position(TrackBar::speed));
     settings.writeInteger("Voice", "volume", voices.position(TrackBar::volume));
+    operation.finish();
 }

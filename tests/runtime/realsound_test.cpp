@@ -1,7 +1,9 @@
 // The sound commands on the real OpenAL Soft mixer, rendered through its loopback device and measured.
+#include <chrono>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numeric>
+#include <thread>
 
 #include "runtime/openal.h"
 #include "runtime/soundbank.h"
@@ -128,6 +130,37 @@ TEST_F(RealSoundTest, ClickAndBeepPlayToTheirEnd) {
     runtime.playbeep();
     EXPECT_GT(clock.rendered.size(), size_t(rate * 0.08));
     EXPECT_GT(strength(clock.rendered, 0, clock.rendered.size(), 880), 0.05);
+}
+
+// The desktop's output as the program opens it, on the test machine's sound server: it pauses once
+// nothing has played for a while, and a sound started then wakes it and plays to its end.
+TEST(RealOutput, AnIdleOutputPausesAndASoundStartedThenPlaysWhole) {
+    using namespace std::chrono_literals;
+    std::unique_ptr<OpenAlDevice> device;
+    try {
+        device = OpenAlDevice::openDefault(100ms);
+    } catch (const RuntimeError&) {
+        GTEST_SKIP() << "no sound output (run through tools/test.sh)";
+    }
+    Wave beep;
+    beep.rate = 22050;
+    beep.channels = 1;
+    for (int i = 0; i < 22050 / 5; ++i) // 200 ms
+        beep.samples.push_back(static_cast<int16_t>(8000 * std::sin(2 * M_PI * 440 * i / 22050.0)));
+    OpenAlWaveList waves(*device);
+    waves.load(SoundBank{{"beep", beep}});
+    auto waitFor = [](auto condition) {
+        const auto until = std::chrono::steady_clock::now() + 3s;
+        while (!condition() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(10ms);
+        return condition();
+    };
+    ASSERT_TRUE(waitFor([&] { return device->paused(); }));
+    waves.play("beep", {});
+    EXPECT_FALSE(device->paused());
+    EXPECT_TRUE(waves.isPlaying("beep"));
+    // A paused output would never reach its end.
+    EXPECT_TRUE(waitFor([&] { return !waves.isPlaying("beep"); }));
 }
 
 } // namespace

@@ -153,6 +153,27 @@ TEST(SaveSettings, ReplacesValuesInPlaceAndAppendsNewKeys) {
               "[sounds]\r\nzemlonsounds=1\r\nsndvolume=-500\r\n[keyboard]\r\nbraillekeys=1\r\n");
 }
 
+TEST(SettingsOperation, ReadsTheFileOnceAndWritesItOnceAtTheEnd) {
+    TempDir dir;
+    dir.write("kalvo.ini", "[voice]\r\nvoiceallowed=1\r\n");
+    SettingsFile settings(dir / "kalvo.ini");
+    {
+        SettingsFile::Operation operation(settings);
+        dir.write("kalvo.ini", "[voice]\r\nvoiceallowed=0\r\n");        // changed by someone meanwhile
+        EXPECT_TRUE(settings.readBool("voice", "voiceallowed", false)); // the reading it began with
+        settings.writeInteger("sounds", "sndvolume", -300);
+        EXPECT_EQ(settings.readInteger("sounds", "sndvolume", 0), -300);   // its own write reads back
+        EXPECT_EQ(dir.read("kalvo.ini"), "[voice]\r\nvoiceallowed=0\r\n"); // not on the disk yet
+        operation.finish();
+    }
+    EXPECT_EQ(dir.read("kalvo.ini"), "[voice]\r\nvoiceallowed=1\r\n[sounds]\r\nsndvolume=-300\r\n");
+    {
+        SettingsFile::Operation abandoned(settings); // as when a failure leaves the operation half done
+        settings.writeInteger("sounds", "sndvolume", 7);
+    }
+    EXPECT_EQ(settings.readInteger("sounds", "sndvolume", 0), -300);
+}
+
 } // namespace
 
 namespace {

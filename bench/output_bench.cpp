@@ -1,0 +1,517 @@
+// What a player hears, measured where they hear it: at the sound server's output. The monitor of the
+// default PulseAudio sink is recorded a millisecond at a time on the same clock that times each "key",
+// and every figure is taken from that recording:
+//   - key to the first audible sample of speech, the program's speech classes on the real device, side by
+//     side with eSpeak NG speaking the same sentence by itself (a reference process);
+//   - key to silence: to the start of the first 100 ms without an audible sample, so a stop that does
+//     nothing shows as the time to the next pause of the sentence;
+//   - tone lengths asked of playnotes against the lengths heard;
+//   - processor: the program's process and the sound server, with the output idle, speaking, and waiting
+//     in the game's key loop, against the sound server with the program's output closed.
+// Run through `make bench`.
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <dirent.h>
+#include <espeak-ng/speak_lib.h>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <pulse/error.h>
+#include <pulse/simple.h>
+#include <signal.h>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "game/castimerform.h"
+#include "game/zemprog.h"
+#include "runtime/cp1250.h"
+#include "runtime/openal.h"
+#include "runtime/qteventpump.h"
+#include "runtime/soundbank.h"
+#include "runtime/zemcommands.h"
+#include "speech/espeakengine.h"
+#include "speech/speaking.h"
+#include "speech/voices.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int recordRate = 44100;
+constexpr int audible = 100; // of 32768: the first sample above this is "heard"
+constexpr auto silenceNeeded = std::chrono::milliseconds(100);
+
+double ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+struct Figures {
+    std::vector<double> values;
+    int missed = 0;
+    void add(std::optional<double> value) {
+        if (value)
+            values.push_back(*value);
+        else
+            ++missed;
+    }
+    double median() const {
+        auto sorted = values;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted.empty() ? NAN : sorted[sorted.size() / 2];
+    }
+    std::string line() const {
+        if (values.empty()) return "no measurement";
+        char text[160];
+        std::snprintf(text, sizeof text, "min %.1f, median %.1f, max %.1f ms (%zu runs%s)",
+                      *std::min_element(values.begin(), values.end()), median(),
+                      *std::max_element(values.begin(), values.end()), values.size(),
+                      missed ? (", " + std::to_string(missed) + " not heard at all").c_str() : "");
+        return text;
+    }
+};
+
+void pumpFor(int milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The sink's monitor, recorded in 1 ms fragments. A sample's time is its position in the stream after the
+// earliest arrival seen: the server hands a fragment over as it plays it, and a late wake-up of this
+// thread only delays the arrival, never the sound.
+class MonitorRecorder {
+public:
+    MonitorRecorder() {
+        const pa_sample_spec spec{PA_SAMPLE_S16LE, recordRate, 2};
+        pa_buffer_attr attr{};
+        attr.maxlength = static_cast<uint32_t>(-1);
+        attr.fragsize = recordRate / 1000 * 4;
+        int error = 0;
+        stream_ = pa_simple_new(nullptr, "kalvo output bench", PA_STREAM_RECORD, "@DEFAULT_MONITOR@",
+                                "what the player hears", &spec, nullptr, &attr, &error);
+        if (!stream_)
+            throw std::runtime_error(std::string("cannot record the sink's monitor: ") + pa_strerror(error));
+        thread_ = std::thread([this] { run(); });
+        // The first arrivals carry what the server had buffered; the clock is taken from later ones.
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    }
+    ~MonitorRecorder() {
+        quit_ = true;
+        thread_.join();
+        pa_simple_free(stream_);
+    }
+
+    // The time of the first audible sample in [from, until), if any.
+    std::optional<Clock::time_point> firstSound(Clock::time_point from, Clock::time_point until) {
+        std::lock_guard lock(mutex_);
+        for (int64_t i = indexAt(from); i < indexAt(until) && i < static_cast<int64_t>(peaks_.size()); ++i)
+            if (peaks_[static_cast<size_t>(i)] > audible) return timeOf(i);
+        return std::nullopt;
+    }
+    // The start of the first stretch of at least silenceNeeded without an audible sample, from `from`.
+    std::optional<Clock::time_point> silenceFrom(Clock::time_point from) {
+        std::lock_guard lock(mutex_);
+        const int64_t needed = recordRate * silenceNeeded.count() / 1000;
+        int64_t start = indexAt(from), quiet = 0;
+        for (int64_t i = start; i < static_cast<int64_t>(peaks_.size()); ++i) {
+            if (peaks_[static_cast<size_t>(i)] > audible) {
+                quiet = 0;
+                start = i + 1;
+            } else if (++quiet >= needed) {
+                return timeOf(start);
+            }
+        }
+        return std::nullopt;
+    }
+    // Audible stretches in [from, until), joined across gaps shorter than `gap`.
+    std::vector<std::pair<Clock::time_point, Clock::time_point>>
+    sounds(Clock::time_point from, Clock::time_point until, std::chrono::milliseconds gap) {
+        std::lock_guard lock(mutex_);
+        std::vector<std::pair<int64_t, int64_t>> spans;
+        const int64_t gapFrames = recordRate * gap.count() / 1000;
+        for (int64_t i = indexAt(from); i < indexAt(until) && i < static_cast<int64_t>(peaks_.size()); ++i) {
+            if (peaks_[static_cast<size_t>(i)] <= audible) continue;
+            if (!spans.empty() && i - spans.back().second <= gapFrames)
+                spans.back().second = i;
+            else
+                spans.push_back({i, i});
+        }
+        std::vector<std::pair<Clock::time_point, Clock::time_point>> result;
+        for (const auto& [a, b] : spans)
+            result.push_back({timeOf(a), timeOf(b + 1)});
+        return result;
+    }
+
+private:
+    void run() {
+        std::vector<int16_t> buffer(recordRate / 1000 * 2);
+        const auto started = Clock::now();
+        while (!quit_) {
+            int error = 0;
+            if (pa_simple_read(stream_, buffer.data(), buffer.size() * sizeof(int16_t), &error) < 0) break;
+            const auto arrived = Clock::now();
+            std::lock_guard lock(mutex_);
+            for (size_t i = 0; i + 1 < buffer.size(); i += 2)
+                peaks_.push_back(static_cast<int16_t>(
+                    std::min(32767, std::max(std::abs(int{buffer[i]}), std::abs(int{buffer[i + 1]})))));
+            if (arrived - started < std::chrono::milliseconds(500)) continue;
+            const auto base = arrived - std::chrono::nanoseconds(static_cast<int64_t>(peaks_.size()) *
+                                                                 1000000000LL / recordRate);
+            if (!haveBase_ || base < base_) base_ = base;
+            haveBase_ = true;
+        }
+    }
+    int64_t indexAt(Clock::time_point t) const {
+        return std::max<int64_t>(0, std::chrono::duration_cast<std::chrono::nanoseconds>(t - base_).count() *
+                                        recordRate / 1000000000LL);
+    }
+    Clock::time_point timeOf(int64_t index) const {
+        return base_ + std::chrono::nanoseconds(index * 1000000000LL / recordRate);
+    }
+
+    pa_simple* stream_ = nullptr;
+    std::mutex mutex_;
+    std::vector<int16_t> peaks_; // the louder channel of each frame, as a magnitude
+    Clock::time_point base_{};
+    bool haveBase_ = false;
+    std::atomic<bool> quit_{false};
+    std::thread thread_;
+};
+
+// eSpeak NG speaking by itself through its own audio output, in a process of its own: the reference.
+class ReferenceVoice {
+public:
+    explicit ReferenceVoice(const char* self) {
+        int toChild[2], fromChild[2];
+        if (pipe(toChild) != 0 || pipe(fromChild) != 0) throw std::runtime_error("no pipes");
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(toChild[0], 0);
+            dup2(fromChild[1], 1);
+            close(toChild[1]);
+            close(fromChild[0]);
+            execl(self, self, "--reference", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(toChild[0]);
+        close(fromChild[1]);
+        in_ = fdopen(toChild[1], "w");
+        out_ = fdopen(fromChild[0], "r");
+        if (!ask("ready")) throw std::runtime_error("the reference voice did not start");
+    }
+    ~ReferenceVoice() {
+        ask("quit");
+        fclose(in_);
+        fclose(out_);
+        waitpid(pid_, nullptr, 0);
+    }
+    // Sends one command; the time the child took just before acting on it.
+    std::optional<Clock::time_point> ask(const std::string& command) {
+        std::fprintf(in_, "%s\n", command.c_str());
+        std::fflush(in_);
+        long long nanoseconds = 0;
+        if (std::fscanf(out_, "%lld", &nanoseconds) != 1) return std::nullopt;
+        return Clock::time_point(std::chrono::nanoseconds(nanoseconds));
+    }
+
+    // The child's side: speaks what it is told, and answers each command with the time it started on it.
+    static int serve() {
+        if (espeak_Initialize(AUDIO_OUTPUT_PLAYBACK, 0, nullptr, 0) <= 0) return 1;
+        espeak_SetVoiceByName("cs");
+        std::string line;
+        char buffer[4096];
+        auto answer = [] {
+            std::printf("%lld\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                             Clock::now().time_since_epoch())
+                                                             .count()));
+            std::fflush(stdout);
+        };
+        while (std::fgets(buffer, sizeof buffer, stdin)) {
+            line = buffer;
+            if (!line.empty() && line.back() == '\n') line.pop_back();
+            if (line == "ready") {
+                answer();
+            } else if (line == "quit") {
+                answer();
+                break;
+            } else if (line == "stop") {
+                answer();
+                espeak_Cancel();
+            } else if (line.rfind("say ", 0) == 0) {
+                const std::string text = line.substr(4);
+                answer();
+                espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr,
+                             nullptr);
+            }
+        }
+        espeak_Terminate();
+        return 0;
+    }
+
+private:
+    pid_t pid_ = -1;
+    FILE* in_ = nullptr;
+    FILE* out_ = nullptr;
+};
+
+// The program's speaking classes on the real output, with the stored voice's defaults selected.
+struct SpeakingRig {
+    explicit SpeakingRig(OpenAlDevice& device) : engine(postToMainThread, &device) {
+        speech.voiceallowed = true;
+        voices.listvoices();
+        voices.selectvoice();
+    }
+    EspeakEngine engine;
+    QtEventPump pump;
+    Runtime runtime{{.pump = &pump}};
+    SpeechOutput speech{runtime, &engine, nullptr};
+    VoiceSelection voices{speech, &engine};
+};
+
+const char* const sentences[] = {"Karetní hra", "deset", "Začínáš", "kluk", "Jsi na kraji", "šedesát"};
+const char* const longSentence = "Rozdávám karty a hraješ ty a potom zase já a tak dále až do konce hry";
+
+void speechLatency(SpeakingRig& rig, MonitorRecorder& recorder, ReferenceVoice& reference, int runs) {
+    Figures ours, theirs, oursAfterIdle, oursStop, theirsStop;
+    auto heardAfter = [&](Clock::time_point key) -> std::optional<double> {
+        const auto heard = recorder.firstSound(key, key + std::chrono::milliseconds(600));
+        return heard ? std::optional(ms(*heard - key)) : std::nullopt;
+    };
+    auto silentAfter = [&](Clock::time_point key) -> std::optional<double> {
+        const auto quiet = recorder.silenceFrom(key);
+        return quiet ? std::optional(ms(*quiet - key)) : std::nullopt;
+    };
+    for (int i = 0; i < runs; ++i) {
+        const std::string text = sentences[i % 6] + std::string(", a ještě něco dalšího k poslechu.");
+        // A key in the player's turn: whatever is said stops, and the answer is spoken.
+        pumpFor(300);
+        auto key = Clock::now();
+        rig.speech.stopspeech();
+        rig.speech.speaknowait(cp1250::fromUtf8(text));
+        pumpFor(700);
+        rig.speech.stopspeech();
+        pumpFor(300);
+        ours.add(heardAfter(key));
+
+        if (const auto sent = reference.ask("say " + text)) {
+            pumpFor(700);
+            reference.ask("stop");
+            pumpFor(300);
+            theirs.add(heardAfter(*sent));
+        }
+
+        // A key while the long sentence is being said.
+        rig.speech.speaknowait(cp1250::fromUtf8(longSentence));
+        pumpFor(700);
+        key = Clock::now();
+        rig.speech.stopspeech();
+        pumpFor(400);
+        oursStop.add(silentAfter(key));
+
+        reference.ask("say " + std::string(longSentence));
+        pumpFor(700);
+        if (const auto stopped = reference.ask("stop")) {
+            pumpFor(400);
+            theirsStop.add(silentAfter(*stopped));
+        }
+    }
+    // The first key after a while of nothing: the output has paused to save the processor.
+    for (int i = 0; i < std::max(3, runs / 4); ++i) {
+        pumpFor(static_cast<int>(OpenAlDevice::defaultIdlePause.count()) + 1000);
+        const auto key = Clock::now();
+        rig.speech.stopspeech();
+        rig.speech.speaknowait(cp1250::fromUtf8(sentences[i % 6]));
+        pumpFor(700);
+        oursAfterIdle.add(heardAfter(key));
+    }
+    std::printf("key to first audible speech, the program:          %s\n", ours.line().c_str());
+    std::printf("                         eSpeak NG by itself:       %s\n", theirs.line().c_str());
+    std::printf("                         difference of medians:     %+.1f ms (goal: at most +10)\n",
+                ours.median() - theirs.median());
+    std::printf("                         after the output paused:   %s\n", oursAfterIdle.line().c_str());
+    std::printf("key to 100 ms of silence, the program:             %s (goal: at most 10)\n",
+                oursStop.line().c_str());
+    std::printf("                         eSpeak NG by itself:       %s\n", theirsStop.line().c_str());
+}
+
+class PreciseNoteTimer : public NoteTimer {
+public:
+    explicit PreciseNoteTimer(Runtime& runtime) {
+        timer_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer_, &QTimer::timeout, [&runtime] { runtime.noteTimerTick(); });
+    }
+    void start(int milliseconds) override { timer_.start(milliseconds); }
+    void stop() override { timer_.stop(); }
+
+private:
+    QTimer timer_;
+};
+
+void toneLengths(OpenAlSound& sound, MonitorRecorder& recorder, int runs) {
+    QtEventPump pump;
+    Runtime runtime{{.pump = &pump}};
+    runtime.setWaves(&sound);
+    PreciseNoteTimer timer(runtime);
+    runtime.setNoteTimer(&timer);
+    std::printf("tones of playnotes, asked and heard (goal: within 5 ms, none dropped):\n");
+    for (int asked : {10, 20, 50, 100, 250, 500}) {
+        Figures heard;
+        int dropped = 0, split = 0;
+        for (int i = 0; i < runs; ++i) {
+            pumpFor(150);
+            const auto before = Clock::now();
+            runtime.playnotes({440}, asked, 3);
+            pumpFor(150);
+            const auto spans = recorder.sounds(before, Clock::now(), std::chrono::milliseconds(3));
+            if (spans.empty()) {
+                ++dropped;
+                continue;
+            }
+            if (spans.size() > 1) ++split;
+            heard.add(ms(spans.back().second - spans.front().first));
+        }
+        std::printf("    %3d ms asked: %s, heard minus asked median %+.1f ms%s%s\n", asked,
+                    heard.line().c_str(), heard.median() - asked,
+                    dropped ? (", " + std::to_string(dropped) + " DROPPED").c_str() : "",
+                    split ? (", " + std::to_string(split) + " broken up").c_str() : "");
+    }
+}
+
+// Processor time in seconds: of this process, and of the sound server from /proc.
+double ownCpu() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
+pid_t soundServer() {
+    DIR* dir = opendir("/proc");
+    pid_t found = -1;
+    while (dir && found < 0) {
+        dirent* e = readdir(dir);
+        if (!e) break;
+        std::ifstream comm(std::string("/proc/") + e->d_name + "/comm");
+        std::string name;
+        if (std::getline(comm, name) && name == "pulseaudio") found = std::atoi(e->d_name);
+    }
+    if (dir) closedir(dir);
+    return found;
+}
+
+double serverCpu(pid_t server) {
+    std::ifstream stat("/proc/" + std::to_string(server) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    long ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i == 14 || i == 15) ticks += std::atol(field.c_str());
+    return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+struct Load {
+    double own, server;
+};
+
+template <typename Work> Load measureLoad(pid_t server, Work work) {
+    const double own0 = ownCpu(), server0 = server > 0 ? serverCpu(server) : 0;
+    const auto wall0 = Clock::now();
+    work();
+    const double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
+    return {100 * (ownCpu() - own0) / wall, server > 0 ? 100 * (serverCpu(server) - server0) / wall : NAN};
+}
+
+void printLoad(const char* what, Load load, double serverAlone) {
+    std::printf("    %-44s this process %.2f%%, sound server %.2f%% (%+.2f%% over its own) of one core\n",
+                what, load.own, load.server, load.server - serverAlone);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--reference") return ReferenceVoice::serve();
+    const int runs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 12;
+    QCoreApplication application(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+
+    const pid_t server = soundServer();
+    std::printf(
+        "The figures below are read off the default PulseAudio sink's monitor, as a player would hear\n"
+        "it, on the clock of each simulated key; medians of %d runs.\n",
+        runs);
+    // The sound server's own load comes first, with nothing of ours open.
+    const Load alone = measureLoad(server, [] { std::this_thread::sleep_for(std::chrono::seconds(10)); });
+
+    std::unique_ptr<OpenAlSound> sound;
+    try {
+        sound = std::make_unique<OpenAlSound>();
+        sound->load(loadSoundBank(KALVO_SOUNDBANK));
+    } catch (const std::exception& failure) {
+        std::printf("no sound output (%s): nothing measured\n", failure.what());
+        return 1;
+    }
+    SpeakingRig rig(sound->device());
+    {
+        std::unique_ptr<MonitorRecorder> recorder;
+        try {
+            recorder = std::make_unique<MonitorRecorder>();
+        } catch (const std::exception& failure) {
+            std::printf("%s: nothing measured\n", failure.what());
+            return 1;
+        }
+        ReferenceVoice reference("/proc/self/exe");
+        speechLatency(rig, *recorder, reference, runs);
+        toneLengths(*sound, *recorder, runs);
+    }
+
+    // Without the recorder, which loads the server itself.
+    std::printf(
+        "processor, over 10 s each (goal: this process at most 2%%, the server at most 1%% over its own):\n");
+    std::printf("    the sound server with the program's output closed: %.2f%%\n", alone.server);
+    const Load idle = measureLoad(server, [] { pumpFor(10000); });
+    printLoad("the output open, nothing playing:", idle, alone.server);
+    const Load speaking = measureLoad(server, [&] {
+        const auto end = Clock::now() + std::chrono::seconds(10);
+        while (Clock::now() < end)
+            rig.speech.speak(cp1250::fromUtf8(longSentence));
+    });
+    printLoad("speaking (eSpeak NG's synthesis included):", speaking, alone.server);
+
+    // The game's key loop waiting for a key, its 20 ms clock running; the loop is left by ending the process.
+    zemprog game(rig.runtime);
+    TForm8 clock([&game] { game.castimerTimer(); });
+    game.setCastimer(&clock);
+    game.cards[1] = "8";
+    game.playercount = 1;
+    game.handpos = 1;
+    rig.speech.voiceallowed = false;
+    rig.runtime.zemlonsounds = false;
+    QTimer::singleShot(100, [&] {
+        const double own0 = ownCpu(), server0 = server > 0 ? serverCpu(server) : 0;
+        const auto wall0 = Clock::now();
+        QTimer::singleShot(10000, [&, own0, server0, wall0] {
+            const double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
+            printLoad("waiting for a key in a game:",
+                      {100 * (ownCpu() - own0) / wall,
+                       server > 0 ? 100 * (serverCpu(server) - server0) / wall : NAN},
+                      alone.server);
+            std::fflush(stdout);
+            std::_Exit(0);
+        });
+    });
+    game.runfrom(zemprog::Step::keyloop);
+    return 0;
+}
