@@ -88,9 +88,10 @@ void pumpFor(int milliseconds) {
     loop.exec();
 }
 
-// The sink's monitor, recorded in 1 ms fragments. A sample's time is its position in the stream after the
-// earliest arrival seen: the server hands a fragment over as it plays it, and a late wake-up of this
-// thread only delays the arrival, never the sound.
+// The sink's monitor, recorded in 1 ms fragments. The server hands audio to the monitor as it mixes it for
+// the output, so the moment a sample leaves the server is taken as the arrival of the fragment holding it;
+// a late wake-up of this thread can only make a figure worse, never better. Lengths are counted in
+// samples, which no clock disturbs.
 class MonitorRecorder {
 public:
     MonitorRecorder() {
@@ -104,7 +105,7 @@ public:
         if (!stream_)
             throw std::runtime_error(std::string("cannot record the sink's monitor: ") + pa_strerror(error));
         thread_ = std::thread([this] { run(); });
-        // The first arrivals carry what the server had buffered; the clock is taken from later ones.
+        // The first arrivals carry what the server had buffered before.
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
     }
     ~MonitorRecorder() {
@@ -113,51 +114,63 @@ public:
         pa_simple_free(stream_);
     }
 
-    // The time of the first audible sample in [from, until), if any.
+    // When the first audible sample that arrived in [from, until) left the server, if any.
     std::optional<Clock::time_point> firstSound(Clock::time_point from, Clock::time_point until) {
         std::lock_guard lock(mutex_);
-        for (int64_t i = indexAt(from); i < indexAt(until) && i < static_cast<int64_t>(peaks_.size()); ++i)
-            if (peaks_[static_cast<size_t>(i)] > audible) return timeOf(i);
+        const int64_t end = indexAt(until);
+        for (int64_t i = indexAt(from); i < end; ++i)
+            if (peaks_[static_cast<size_t>(i)] > audible) return arrivalOf(i);
         return std::nullopt;
     }
-    // The start of the first stretch of at least silenceNeeded without an audible sample, from `from`.
+    // When the first stretch of at least silenceNeeded without an audible sample began to leave the
+    // server, counting from what arrived at or after `from`.
     std::optional<Clock::time_point> silenceFrom(Clock::time_point from) {
         std::lock_guard lock(mutex_);
         const int64_t needed = recordRate * silenceNeeded.count() / 1000;
+        const int64_t end = timedEnd();
         int64_t start = indexAt(from), quiet = 0;
-        for (int64_t i = start; i < static_cast<int64_t>(peaks_.size()); ++i) {
+        for (int64_t i = start; i < end; ++i) {
             if (peaks_[static_cast<size_t>(i)] > audible) {
                 quiet = 0;
                 start = i + 1;
             } else if (++quiet >= needed) {
-                return timeOf(start);
+                return arrivalOf(start);
             }
         }
         return std::nullopt;
     }
-    // Audible stretches in [from, until), joined across gaps shorter than `gap`.
-    std::vector<std::pair<Clock::time_point, Clock::time_point>>
-    sounds(Clock::time_point from, Clock::time_point until, std::chrono::milliseconds gap) {
+    // The lengths of the audible stretches that arrived in [from, until), joined across gaps shorter
+    // than `gap`, in milliseconds counted by samples.
+    std::vector<double> soundLengths(Clock::time_point from, Clock::time_point until,
+                                     std::chrono::milliseconds gap) {
         std::lock_guard lock(mutex_);
         std::vector<std::pair<int64_t, int64_t>> spans;
         const int64_t gapFrames = recordRate * gap.count() / 1000;
-        for (int64_t i = indexAt(from); i < indexAt(until) && i < static_cast<int64_t>(peaks_.size()); ++i) {
+        const int64_t end = indexAt(until);
+        for (int64_t i = indexAt(from); i < end; ++i) {
             if (peaks_[static_cast<size_t>(i)] <= audible) continue;
             if (!spans.empty() && i - spans.back().second <= gapFrames)
                 spans.back().second = i;
             else
                 spans.push_back({i, i});
         }
-        std::vector<std::pair<Clock::time_point, Clock::time_point>> result;
+        std::vector<double> lengths;
         for (const auto& [a, b] : spans)
-            result.push_back({timeOf(a), timeOf(b + 1)});
-        return result;
+            lengths.push_back(1000.0 * static_cast<double>(b + 1 - a) / recordRate);
+        return lengths;
+    }
+    // Debugging aid (BENCH_DEBUG=file): the recording's magnitudes as raw 16-bit mono.
+    void dump(const char* path) {
+        std::lock_guard lock(mutex_);
+        if (FILE* f = std::fopen(path, "wb")) {
+            std::fwrite(peaks_.data(), sizeof(int16_t), peaks_.size(), f);
+            std::fclose(f);
+        }
     }
 
 private:
     void run() {
         std::vector<int16_t> buffer(recordRate / 1000 * 2);
-        const auto started = Clock::now();
         while (!quit_) {
             int error = 0;
             if (pa_simple_read(stream_, buffer.data(), buffer.size() * sizeof(int16_t), &error) < 0) break;
@@ -166,26 +179,31 @@ private:
             for (size_t i = 0; i + 1 < buffer.size(); i += 2)
                 peaks_.push_back(static_cast<int16_t>(
                     std::min(32767, std::max(std::abs(int{buffer[i]}), std::abs(int{buffer[i + 1]})))));
-            if (arrived - started < std::chrono::milliseconds(500)) continue;
-            const auto base = arrived - std::chrono::nanoseconds(static_cast<int64_t>(peaks_.size()) *
-                                                                 1000000000LL / recordRate);
-            if (!haveBase_ || base < base_) base_ = base;
-            haveBase_ = true;
+            reads_.push_back({static_cast<int64_t>(peaks_.size()), arrived});
         }
     }
+    int64_t timedEnd() const { return reads_.empty() ? 0 : reads_.back().frameEnd; }
+    // The first sample of the first fragment that arrived at or after t.
     int64_t indexAt(Clock::time_point t) const {
-        return std::max<int64_t>(0, std::chrono::duration_cast<std::chrono::nanoseconds>(t - base_).count() *
-                                        recordRate / 1000000000LL);
+        auto read = std::lower_bound(reads_.begin(), reads_.end(), t,
+                                     [](const Read& r, Clock::time_point when) { return r.arrived < when; });
+        if (read == reads_.end()) return timedEnd();
+        return read == reads_.begin() ? 0 : (read - 1)->frameEnd;
     }
-    Clock::time_point timeOf(int64_t index) const {
-        return base_ + std::chrono::nanoseconds(index * 1000000000LL / recordRate);
+    Clock::time_point arrivalOf(int64_t index) const {
+        auto read = std::upper_bound(reads_.begin(), reads_.end(), index,
+                                     [](int64_t i, const Read& r) { return i < r.frameEnd; });
+        return read == reads_.end() ? reads_.back().arrived : read->arrived;
     }
 
+    struct Read {
+        int64_t frameEnd; // frames recorded up to the end of this fragment
+        Clock::time_point arrived;
+    };
     pa_simple* stream_ = nullptr;
     std::mutex mutex_;
     std::vector<int16_t> peaks_; // the louder channel of each frame, as a magnitude
-    Clock::time_point base_{};
-    bool haveBase_ = false;
+    std::vector<Read> reads_;
     std::atomic<bool> quit_{false};
     std::thread thread_;
 };
@@ -374,13 +392,16 @@ void toneLengths(OpenAlSound& sound, MonitorRecorder& recorder, int runs) {
             const auto before = Clock::now();
             runtime.playnotes({440}, asked, 3);
             pumpFor(150);
-            const auto spans = recorder.sounds(before, Clock::now(), std::chrono::milliseconds(3));
-            if (spans.empty()) {
+            const auto lengths = recorder.soundLengths(before, Clock::now(), std::chrono::milliseconds(3));
+            if (lengths.empty()) {
                 ++dropped;
                 continue;
             }
-            if (spans.size() > 1) ++split;
-            heard.add(ms(spans.back().second - spans.front().first));
+            if (lengths.size() > 1) ++split;
+            double total = 0;
+            for (double length : lengths)
+                total += length;
+            heard.add(total);
         }
         std::printf("    %3d ms asked: %s, heard minus asked median %+.1f ms%s%s\n", asked,
                     heard.line().c_str(), heard.median() - asked,
@@ -396,6 +417,16 @@ double ownCpu() {
     return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
 }
 
+// The fields of /proc/<pid>/stat after the command's name, from the state on; empty when gone.
+std::string statFields(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t end = line.rfind(") ");
+    return end == std::string::npos ? std::string() : line.substr(end + 2);
+}
+
+// The running sound server (its daemonising parent may linger as a zombie).
 pid_t soundServer() {
     DIR* dir = opendir("/proc");
     pid_t found = -1;
@@ -404,17 +435,18 @@ pid_t soundServer() {
         if (!e) break;
         std::ifstream comm(std::string("/proc/") + e->d_name + "/comm");
         std::string name;
-        if (std::getline(comm, name) && name == "pulseaudio") found = std::atoi(e->d_name);
+        if (std::getline(comm, name) && name == "pulseaudio") {
+            const pid_t pid = std::atoi(e->d_name);
+            const std::string fields = statFields(pid);
+            if (!fields.empty() && fields[0] != 'Z') found = pid;
+        }
     }
     if (dir) closedir(dir);
     return found;
 }
 
 double serverCpu(pid_t server) {
-    std::ifstream stat("/proc/" + std::to_string(server) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::istringstream fields(statFields(server));
     std::string field;
     long ticks = 0;
     for (int i = 3; i <= 15 && fields >> field; ++i)
@@ -475,14 +507,27 @@ int main(int argc, char** argv) {
         ReferenceVoice reference("/proc/self/exe");
         speechLatency(rig, *recorder, reference, runs);
         toneLengths(*sound, *recorder, runs);
+        if (const char* path = std::getenv("BENCH_DEBUG")) recorder->dump(path);
     }
 
     // Without the recorder, which loads the server itself.
     std::printf(
         "processor, over 10 s each (goal: this process at most 2%%, the server at most 1%% over its own):\n");
     std::printf("    the sound server with the program's output closed: %.2f%%\n", alone.server);
-    const Load idle = measureLoad(server, [] { pumpFor(10000); });
+    std::optional<double> pausedAfter;
+    const Load idle = measureLoad(server, [&] {
+        const auto start = Clock::now();
+        while (Clock::now() - start < std::chrono::seconds(10)) {
+            pumpFor(50);
+            if (!pausedAfter && sound->device().paused())
+                pausedAfter = std::chrono::duration<double>(Clock::now() - start).count();
+        }
+    });
     printLoad("the output open, nothing playing:", idle, alone.server);
+    if (pausedAfter)
+        std::printf("        (the output paused %.1f s into the 10 s)\n", *pausedAfter);
+    else
+        std::printf("        (the output never paused)\n");
     const Load speaking = measureLoad(server, [&] {
         const auto end = Clock::now() + std::chrono::seconds(10);
         while (Clock::now() < end)
