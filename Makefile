@@ -7,6 +7,8 @@ FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
 PACKAGE_DIR ?= build-package
+# Debian's build flags with every hardening feature (immediate binding as well).
+DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags
 
 .PHONY: all deps build run test bench fuzz package format
 
@@ -46,8 +48,8 @@ fuzz:
 package: deps
 	cmake -S . -B $(PACKAGE_DIR) -DCMAKE_BUILD_TYPE=Release -DKALVO_WERROR=OFF -DCMAKE_INSTALL_PREFIX=/usr \
 	    -DKALVO_INSTALL_BINDIR=games -DKALVO_DEBIAN_COPYRIGHT=ON \
-	    -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
-	    -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)"
+	    -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) --get CXXFLAGS) $$($(DEB_FLAGS) --get CPPFLAGS)" \
+	    -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) --get LDFLAGS)"
 	cmake --build $(PACKAGE_DIR) -j$(JOBS) --target kalvo soundbank compressed_docs
 	cd $(PACKAGE_DIR) && cpack -G DEB
 	bash tools/package-check.sh $(PACKAGE_DIR)/kalvo_*_amd64.deb

@@ -8,7 +8,10 @@
 //   - tone lengths asked of playnotes against the lengths heard;
 //   - processor: the program's process and the sound server, with the output idle, speaking, and waiting
 //     in the game's key loop, against the sound server with the program's output closed.
-// Run through `make bench`.
+// The recording itself asks the server for 1 ms fragments, which keeps the sink running at a short
+// latency and never suspended: the absolute figures are those of such a sink, and the difference to the
+// reference speaking the same way is the figure that counts. A sound card woken from suspension (after
+// the program's output has paused for 30 s) is not measured here. Run through `make bench`.
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -57,14 +60,16 @@ double ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
+// A run that found nothing counts as the whole time it waited, so that a failure now and then moves the
+// figures instead of dropping out of them.
 struct Figures {
+    explicit Figures(double missCountsAs = NAN) : missCountsAs(missCountsAs) {}
+    double missCountsAs;
     std::vector<double> values;
     int missed = 0;
     void add(std::optional<double> value) {
-        if (value)
-            values.push_back(*value);
-        else
-            ++missed;
+        if (!value) ++missed;
+        if (value || !std::isnan(missCountsAs)) values.push_back(value.value_or(missCountsAs));
     }
     double median() const {
         auto sorted = values;
@@ -77,7 +82,7 @@ struct Figures {
         std::snprintf(text, sizeof text, "min %.1f, median %.1f, max %.1f ms (%zu runs%s)",
                       *std::min_element(values.begin(), values.end()), median(),
                       *std::max_element(values.begin(), values.end()), values.size(),
-                      missed ? (", " + std::to_string(missed) + " not heard at all").c_str() : "");
+                      missed ? (", " + std::to_string(missed) + " found nothing in time").c_str() : "");
         return text;
     }
 };
@@ -301,8 +306,14 @@ struct SpeakingRig {
 const char* const sentences[] = {"Karetní hra", "deset", "Začínáš", "kluk", "Jsi na kraji", "šedesát"};
 const char* const longSentence = "Rozdávám karty a hraješ ty a potom zase já a tak dále až do konce hry";
 
-void speechLatency(SpeakingRig& rig, MonitorRecorder& recorder, ReferenceVoice& reference, int runs) {
-    Figures ours, theirs, oursAfterIdle, oursStop, theirsStop;
+// The bench's output pauses sooner than the program's, so that the first key after a pause is measured in
+// seconds, not minutes.
+constexpr std::chrono::milliseconds benchIdlePause{2000};
+
+void speechLatency(SpeakingRig& rig, OpenAlDevice& device, MonitorRecorder& recorder,
+                   ReferenceVoice& reference, int runs) {
+    Figures ours{600}, theirs{600}, oursAfterIdle{600}, oursStop{400}, theirsStop{400};
+    int notPaused = 0;
     auto heardAfter = [&](Clock::time_point key) -> std::optional<double> {
         const auto heard = recorder.firstSound(key, key + std::chrono::milliseconds(600));
         return heard ? std::optional(ms(*heard - key)) : std::nullopt;
@@ -347,7 +358,8 @@ void speechLatency(SpeakingRig& rig, MonitorRecorder& recorder, ReferenceVoice& 
     }
     // The first key after a while of nothing: the output has paused to save the processor.
     for (int i = 0; i < std::max(3, runs / 4); ++i) {
-        pumpFor(static_cast<int>(OpenAlDevice::defaultIdlePause.count()) + 1000);
+        pumpFor(static_cast<int>(benchIdlePause.count()) + 1000);
+        if (!device.paused()) ++notPaused;
         const auto key = Clock::now();
         rig.speech.stopspeech();
         rig.speech.speaknowait(cp1250::fromUtf8(sentences[i % 6]));
@@ -358,7 +370,8 @@ void speechLatency(SpeakingRig& rig, MonitorRecorder& recorder, ReferenceVoice& 
     std::printf("                         eSpeak NG by itself:       %s\n", theirs.line().c_str());
     std::printf("                         difference of medians:     %+.1f ms (goal: at most +10)\n",
                 ours.median() - theirs.median());
-    std::printf("                         after the output paused:   %s\n", oursAfterIdle.line().c_str());
+    std::printf("                         after the output paused:   %s%s\n", oursAfterIdle.line().c_str(),
+                notPaused ? (" -- the output had NOT paused in " + std::to_string(notPaused)).c_str() : "");
     std::printf("key to 100 ms of silence, the program:             %s (goal: at most 10)\n",
                 oursStop.line().c_str());
     std::printf("                         eSpeak NG by itself:       %s\n", theirsStop.line().c_str());
@@ -489,7 +502,7 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<OpenAlSound> sound;
     try {
-        sound = std::make_unique<OpenAlSound>();
+        sound = std::make_unique<OpenAlSound>(benchIdlePause);
         sound->load(loadSoundBank(KALVO_SOUNDBANK));
     } catch (const std::exception& failure) {
         std::printf("no sound output (%s): nothing measured\n", failure.what());
@@ -505,7 +518,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         ReferenceVoice reference("/proc/self/exe");
-        speechLatency(rig, *recorder, reference, runs);
+        speechLatency(rig, sound->device(), *recorder, reference, runs);
         toneLengths(*sound, *recorder, runs);
         if (const char* path = std::getenv("BENCH_DEBUG")) recorder->dump(path);
     }

@@ -13,7 +13,7 @@
 #include "runtime/datafiles.h"
 #include "runtime/errors.h"
 
-std::string openAlOutputSettings(std::string_view playerFile, bool driversChosen) {
+std::string openAlOutputSettings(std::string_view playerFiles, bool driversChosen) {
     // Two periods of 128 frames at the mixing rate: about 12 ms of audio stand between the mixer and the
     // sound server, against some 60 ms of OpenAL Soft's defaults, and the server is asked for as little.
     // With periods this short a late wake-up of the mixer is heard as a gap: it asks for a real-time
@@ -25,9 +25,10 @@ std::string openAlOutputSettings(std::string_view playerFile, bool driversChosen
                        "rt-prio = 1\n";
     // The sound server first: probing for other outputs before it only slows the start.
     if (!driversChosen) text += "drivers = pulse,\n";
-    if (!playerFile.empty()) {
-        text += "\n";
-        text += playerFile;
+    if (!playerFiles.empty()) {
+        // A file without a section header starts in the general section.
+        text += "\n[general]\n";
+        text += playerFiles;
         text += "\n";
     }
     return text;
@@ -35,23 +36,41 @@ std::string openAlOutputSettings(std::string_view playerFile, bool driversChosen
 
 namespace {
 
+// The player's own OpenAL Soft files, in the order OpenAL Soft reads them; the system's defaults in
+// /etc are not among them, so the program's settings win over those.
+std::string playerOpenAlFiles() {
+    std::vector<std::string> paths;
+    const char* home = std::getenv("HOME");
+    if (home && *home) paths.push_back(std::string(home) + "/.alsoftrc");
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config && *config)
+        paths.push_back(std::string(config) + "/alsoft.conf");
+    else if (home && *home)
+        paths.push_back(std::string(home) + "/.config/alsoft.conf");
+    const char* named = std::getenv("ALSOFT_CONF");
+    if (named && *named) paths.push_back(named);
+    std::string text;
+    for (const auto& path : paths) {
+        try {
+            text += readDataFilePrefix(path, 64 * 1024) + "\n";
+        } catch (const RuntimeError&) {
+            // Missing or unreadable: OpenAL Soft would not have read it either.
+        }
+    }
+    return text;
+}
+
+} // namespace
+
 // Hands OpenAL Soft the program's output settings in a file of no name on disk, named in ALSOFT_CONF,
 // which OpenAL Soft reads after every other configuration file at its first use.
-void prepareOutputSettings() {
+void prepareOpenAlOutput() {
     static std::once_flag once;
     std::call_once(once, [] {
-        std::string playerFile;
-        const char* named = std::getenv("ALSOFT_CONF");
-        if (named && *named) {
-            try {
-                playerFile = readDataFilePrefix(named, 64 * 1024);
-            } catch (const RuntimeError&) {
-                // OpenAL Soft would not have read it either.
-            }
-        }
         const char* drivers = std::getenv("ALSOFT_DRIVERS");
-        const std::string text = openAlOutputSettings(playerFile, drivers && *drivers);
-        // Closed on exec, so that a program started from here never reads another file by the name.
+        const std::string text = openAlOutputSettings(playerOpenAlFiles(), drivers && *drivers);
+        // Not passed on to programs started from here. The name is: in such a program it names whatever
+        // that program holds under the number, if anything, and OpenAL Soft skips lines it cannot use.
         const int fd = memfd_create("kalvo-openal.conf", MFD_CLOEXEC);
         if (fd < 0) return; // OpenAL Soft's own settings: slower to answer, but heard
         size_t written = 0;
@@ -67,6 +86,8 @@ void prepareOutputSettings() {
         setenv("ALSOFT_CONF", ("/proc/self/fd/" + std::to_string(fd)).c_str(), 1);
     });
 }
+
+namespace {
 
 // The best resampler the mixer offers: speech at 22 kHz and the short tone cycles are stretched a lot,
 // and a plain linear one leaves audible images above the voice.
@@ -93,7 +114,7 @@ struct OpenAlWaveList::Item {
 };
 
 std::unique_ptr<OpenAlDevice> OpenAlDevice::openDefault(std::chrono::milliseconds idlePause) {
-    prepareOutputSettings();
+    prepareOpenAlOutput();
     std::unique_ptr<OpenAlDevice> device(new OpenAlDevice);
     device->device_ = alcOpenDevice(nullptr);
     if (!device->device_)
@@ -116,7 +137,7 @@ std::unique_ptr<OpenAlDevice> OpenAlDevice::openDefault(std::chrono::millisecond
 }
 
 std::unique_ptr<OpenAlDevice> OpenAlDevice::openLoopback(int rate) {
-    prepareOutputSettings();
+    prepareOpenAlOutput();
     std::unique_ptr<OpenAlDevice> device(new OpenAlDevice);
     device->loopback_ = true;
     device->rate_ = rate;

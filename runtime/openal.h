@@ -17,18 +17,24 @@
 struct ALCdevice_struct;
 struct ALCcontext_struct;
 
-// What the program asks of OpenAL Soft's output, ahead of any configuration file of the player's:
-// short mixing periods, so that a new sound and a stop are heard within milliseconds instead of
-// behind some 60 ms of mixed audio, and the sound server tried first. `playerFile` is the content of
-// the file the player named in ALSOFT_CONF, which stays in force after ours; `driversChosen` says that
-// the player chose the outputs in ALSOFT_DRIVERS.
-std::string openAlOutputSettings(std::string_view playerFile, bool driversChosen);
+// What the program asks of OpenAL Soft's output: short mixing periods, so that a new sound and a stop
+// are heard within milliseconds instead of behind some 60 ms of mixed audio, and the sound server tried
+// first. `playerFiles` is the content of the player's own OpenAL Soft files (~/.alsoftrc,
+// ~/.config/alsoft.conf, the file named in ALSOFT_CONF), which stay in force after ours; `driversChosen`
+// says that the player chose the outputs in ALSOFT_DRIVERS.
+std::string openAlOutputSettings(std::string_view playerFiles, bool driversChosen);
+
+// Hands the settings above to OpenAL Soft, which reads its configuration once, at its first use. Call it
+// at the start of main(), before any other thread runs: it sets ALSOFT_CONF in the environment.
+// Opening a device calls it too, for programs (tests) that did not.
+void prepareOpenAlOutput();
 
 class OpenAlDevice {
 public:
-    // How long nothing must play before the output is paused, which spares the processor and the sound
-    // server the mixing of silence.
-    static constexpr std::chrono::milliseconds defaultIdlePause{2000};
+    // How long nothing must play before the output is paused, which spares the processor the mixing of
+    // silence. Long, as a paused output lets the sound server suspend the sound card, and waking a card
+    // can delay or clip the next sound on some outputs.
+    static constexpr std::chrono::milliseconds defaultIdlePause{30000};
 
     // The desktop's default output; fails with a RuntimeError when there is none. Must come before any
     // other use of OpenAL in the process: OpenAL Soft reads its settings once, at its first use.
@@ -97,7 +103,8 @@ private:
 class OpenAlSound : public SoundBankPlayer {
 public:
     // Fails with a RuntimeError when there is no sound output.
-    OpenAlSound() : device_(OpenAlDevice::openDefault()), waves_(*device_) {}
+    explicit OpenAlSound(std::chrono::milliseconds idlePause = OpenAlDevice::defaultIdlePause)
+        : device_(OpenAlDevice::openDefault(idlePause)), waves_(*device_) {}
     OpenAlDevice& device() { return *device_; }
     void load(const SoundBank& bank) override { waves_.load(bank); }
     bool contains(const std::string& name) const override { return waves_.contains(name); }

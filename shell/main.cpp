@@ -107,6 +107,8 @@ void answerCommandLine(int argc, char* argv[], const ProgramPlaces& places) {
 }
 
 int main(int argc, char* argv[]) {
+    // Before any thread exists: it sets a variable of the environment.
+    prepareOpenAlOutput();
     const ProgramPlaces places =
         placesFor(std::filesystem::absolute(programFile(argv[0])), ".", placeVariablesFromEnvironment());
     answerCommandLine(argc, argv, places);

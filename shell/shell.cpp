@@ -144,11 +144,13 @@ bool Shell::openreview(int openingKey) {
 }
 
 void Shell::systemVoiceFailed() {
-    if (!systemFailureSaid_) report(loadtext(txt::systemvoicefailed));
-    systemFailureSaid_ = true;
-    // For this session only: the stored choice stays, for a service that answers again next time.
+    // For this session only: the stored choice stays, for a service that answers again next time. Set
+    // before the message, whose box lets speech run meanwhile.
     usesapi5 = false;
     engineready = false;
+    const bool firstTime = !systemFailureSaid_;
+    systemFailureSaid_ = true;
+    if (firstTime) report(loadtext(txt::systemvoicefailed));
     reported([this] { prepareVoice(); });
 }
 

@@ -18,8 +18,16 @@ bool sameVoice(const std::string& a, const std::string& b) {
 
 void loadvoicesettings(const SettingsFile& settings, VoiceSelection& voices, Runtime& runtime) {
     if (!voices.speech().voiceallowed) return;
-    SettingsFile::Operation operation(settings);
-    const std::string person = settings.readString("Voice", "person");
+    // Read in one go; applying them below may wait for speech, and nothing is held open meanwhile.
+    std::string person;
+    long pitch = 0, speed = 0, volume = 255;
+    {
+        SettingsFile::Operation operation(settings);
+        person = settings.readString("Voice", "person");
+        pitch = settings.readInteger("Voice", "pitch", 0);
+        speed = settings.readInteger("Voice", "speed", 0);
+        volume = settings.readInteger("Voice", "volume", 255);
+    }
     if (person.empty()) return;
     int found = -1;
     for (size_t i = 0; i < voices.voicelist.size() && found < 0; ++i)
@@ -29,10 +37,9 @@ void loadvoicesettings(const SettingsFile& settings, VoiceSelection& voices, Run
     voices.voicelistClick(voices.dialogActive());
     voices.selectvoice();
     // Values outside a track bar's range move to its nearer end; every change reaches the engine.
-    voices.setPosition(TrackBar::pitch, static_cast<int>(settings.readInteger("Voice", "pitch", 0)));
-    voices.setPosition(TrackBar::speed, static_cast<int>(settings.readInteger("Voice", "speed", 0)));
-    voices.setPosition(TrackBar::volume, static_cast<int>(settings.readInteger("Voice", "volume", 255)));
-    operation.finish();
+    voices.setPosition(TrackBar::pitch, static_cast<int>(pitch));
+    voices.setPosition(TrackBar::speed, static_cast<int>(speed));
+    voices.setPosition(TrackBar::volume, static_cast<int>(volume));
 }
 
 void savevoicesettings(SettingsFile& settings, const VoiceSelection& voices) {

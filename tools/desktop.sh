@@ -6,7 +6,7 @@ start_display() {
     local fifo
     fifo=$(mktemp -u /tmp/kalvo-xvfb-XXXXXX)
     mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >"${XVFB_LOG:-/dev/null}" 2>&1 &
     xvfb_pid=$!
     read -r display_number <"$fifo"
     rm -f "$fifo"
@@ -31,14 +31,12 @@ start_program() {
     local workdir=$1
     # On the virtual display, whatever platform the tests of the windows use.
     # The program keeps its screen's text in screen.txt (a testing aid), so reading it sends no key.
-    screen_file="$workdir/screen.txt"
-    rm -f "$screen_file"
-    (cd "$workdir" && QT_QPA_PLATFORM=xcb KALVO_TEST_SCREEN="$screen_file" exec ./kalvo >"$workdir/program.log" 2>&1) &
-    program_pid=$!
+    start_program_with_messages "$workdir"
     window=""
     for _ in $(seq 300); do
         window=$(xdotool search --onlyvisible --name '^kalvo - ' 2>/dev/null | head -n 1 || true)
         [ -n "$window" ] && break
+        relaunch_if_display_refused || true
         sleep 0.1
     done
     [ -n "$window" ] || { echo "the main window did not open" >&2; return 1; }
@@ -49,10 +47,25 @@ start_program() {
 # Starts the program where messages are expected before its window: returns at once.
 start_program_with_messages() {
     local workdir=$1
+    program_dir=$workdir
+    relaunches=0
     screen_file="$workdir/screen.txt"
     rm -f "$screen_file"
     (cd "$workdir" && QT_QPA_PLATFORM=xcb KALVO_TEST_SCREEN="$screen_file" exec ./kalvo >"$workdir/program.log" 2>&1) &
     program_pid=$!
+}
+
+# Now and then (seen here in about one run of the bad-files test in five, always late in it) the virtual
+# display refuses a new client's connection although it runs on; the program then ends at once saying so. Such a start is made again,
+# once, and said on stderr; any other end of the program is left for the test to see.
+relaunch_if_display_refused() {
+    [ "${relaunches:-0}" -lt 1 ] || return 1
+    kill -0 "$program_pid" 2>/dev/null && return 1
+    grep -qF "could not connect to display" "$program_dir/program.log" 2>/dev/null || return 1
+    echo "note: the display refused the program's connection; starting it again" >&2
+    sleep 0.5
+    start_program_with_messages "$program_dir"
+    relaunches=1
 }
 
 # Waits until the program has shown a message holding the text (every message also goes to its log).
@@ -60,6 +73,7 @@ wait_for_message() {
     local text=$1 seconds=${2:-10}
     for _ in $(seq $((seconds * 10))); do
         grep -qF "kalvo: $text" "$(dirname "$screen_file")/program.log" 2>/dev/null && return 0
+        relaunch_if_display_refused || true
         sleep 0.1
     done
     return 1
@@ -77,7 +91,7 @@ dismiss_messages() {
             sleep 0.3
             return 0
         fi
-        xdotool key Return 2>/dev/null || true
+        relaunch_if_display_refused || xdotool key Return 2>/dev/null || true
         sleep 0.25
     done
     return 1

@@ -28,7 +28,7 @@ help=$("$root/usr/games/kalvo" --help)
     { echo "package-check: --help does not name the unpacked data folder: $help" >&2; exit 1; }
 
 # Errors fail the check; warnings and notes are shown.
-report=$(lintian --no-tag-display-limit "$deb" 2>&1 || true)
+report=$(lintian --tag-display-limit 0 "$deb" 2>&1 || true)
 echo "$report"
 if grep -q '^E:' <<<"$report"; then
     echo "package-check: lintian reports errors" >&2

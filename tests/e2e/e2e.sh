@@ -20,6 +20,7 @@ trap cleanup EXIT
 fail() {
     echo "FAILED: $*" >&2
     [ -f "$work/program.log" ] && sed 's/^/program: /' "$work/program.log" >&2
+    [ -s "$work/xvfb.log" ] && sed 's/^/display: /' "$work/xvfb.log" >&2
     exit 1
 }
 
@@ -61,7 +62,7 @@ count_lines() {
     grep -cF "$1" <<<"$(screen_text)" || true
 }
 
-start_display
+XVFB_LOG="$work/xvfb.log" start_display
 prepare_workdir "$work" "$top" "$build"
 
 case "$case_name" in

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <set>
 
+#include "runtime/openal.h"
 #include "runtime/zemcommands.h"
 #include "tests/support/fakes.h"
 
@@ -130,5 +131,46 @@ TEST(VolumeGain, HundredthsOfADecibel) {
     EXPECT_DOUBLE_EQ(volumeGain(-20000), 0.0);
     EXPECT_DOUBLE_EQ(volumeGain(300), 1.0);
 }
+
+struct OutputSettingsCase {
+    const char* name;
+    const char* playerFiles;
+    bool driversChosen;
+    std::vector<std::string> inOrder; // lines that must appear, in this order
+    const char* absent;               // a line that must not appear, or nullptr
+};
+
+class OutputSettingsTest : public testing::TestWithParam<OutputSettingsCase> {};
+
+// OpenAL Soft takes the last value it reads for a key: the player's own settings come after the program's.
+TEST_P(OutputSettingsTest, ThePlayersOwnSettingsComeLast) {
+    const std::string text = openAlOutputSettings(GetParam().playerFiles, GetParam().driversChosen);
+    size_t at = 0;
+    for (const auto& line : GetParam().inOrder) {
+        const size_t found = text.find(line + "\n", at);
+        ASSERT_NE(found, std::string::npos) << line << " in\n" << text;
+        at = found + line.size();
+    }
+    if (GetParam().absent) {
+        EXPECT_EQ(text.find(GetParam().absent), std::string::npos) << text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OutputSettingsTest,
+    testing::Values(OutputSettingsCase{"short_periods_and_the_sound_server_first",
+                                       "",
+                                       false,
+                                       {"[general]", "period_size = 128", "periods = 2", "drivers = pulse,"},
+                                       nullptr},
+                    OutputSettingsCase{
+                        "outputs_the_player_chose_are_left_alone", "", true, {"periods = 2"}, "drivers"},
+                    OutputSettingsCase{"a_players_file_without_a_section_is_read_as_general",
+                                       "period_size = 1024\ndrivers = alsa\n",
+                                       false,
+                                       {"period_size = 128", "drivers = pulse,", "[general]",
+                                        "period_size = 1024", "drivers = alsa"},
+                                       nullptr}),
+    [](const testing::TestParamInfo<OutputSettingsCase>& info) { return info.param.name; });
 
 } // namespace

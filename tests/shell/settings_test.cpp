@@ -172,6 +172,18 @@ TEST(SettingsOperation, ReadsTheFileOnceAndWritesItOnceAtTheEnd) {
         settings.writeInteger("sounds", "sndvolume", 7);
     }
     EXPECT_EQ(settings.readInteger("sounds", "sndvolume", 0), -300);
+    {
+        // An operation begun within another is part of it: its writes go with the outer one's.
+        SettingsFile::Operation outer(settings);
+        {
+            SettingsFile::Operation inner(settings);
+            settings.writeInteger("sounds", "sndvolume", 9);
+            inner.finish();
+        }
+        EXPECT_EQ(settings.readInteger("sounds", "sndvolume", 0), 9);
+        outer.finish();
+    }
+    EXPECT_EQ(SettingsFile(dir / "kalvo.ini").readInteger("sounds", "sndvolume", 0), 9);
 }
 
 } // namespace
@@ -227,6 +239,7 @@ TEST_P(UnreadableSettingsTest, ReadsDefaultsAndIsNeverWritten) {
     loadsettings(settings, values, true); // no first run: the defaults, and nothing written
     EXPECT_FALSE(values.braillekeys);
     EXPECT_THROW(savelanguage(settings, 3000), RuntimeError);
+    EXPECT_THROW(savesettings(settings, values), RuntimeError); // within one operation as well
     EXPECT_EQ(std::filesystem::symlink_status(dir / "kalvo.ini").type(), before);
     if (before == std::filesystem::file_type::regular) {
         EXPECT_EQ(dir.read("kalvo.ini"), content);
