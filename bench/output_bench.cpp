@@ -49,6 +49,8 @@
 #include "speech/speaking.h"
 #include "speech/voices.h"
 
+#include "bench/speakingrig.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -287,20 +289,6 @@ private:
     pid_t pid_ = -1;
     FILE* in_ = nullptr;
     FILE* out_ = nullptr;
-};
-
-// The program's speaking classes on the real output, with the stored voice's defaults selected.
-struct SpeakingRig {
-    explicit SpeakingRig(OpenAlDevice& device) : engine(postToMainThread, &device) {
-        speech.voiceallowed = true;
-        voices.listvoices();
-        voices.selectvoice();
-    }
-    EspeakEngine engine;
-    QtEventPump pump;
-    Runtime runtime{{.pump = &pump}};
-    SpeechOutput speech{runtime, &engine, nullptr};
-    VoiceSelection voices{speech, &engine};
 };
 
 const char* const sentences[] = {"Karetní hra", "deset", "Začínáš", "kluk", "Jsi na kraji", "šedesát"};

@@ -26,6 +26,8 @@
 #include "speech/speaking.h"
 #include "speech/voices.h"
 
+#include "bench/speakingrig.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -90,20 +92,6 @@ private:
     std::atomic<Clock::time_point> lastSound_{Clock::time_point()};
     std::atomic<Clock::time_point> lastSilence_{Clock::time_point()};
     std::thread thread_;
-};
-
-// The speaking operations on the real eSpeak NG, heard through the given device, with the voice selected.
-struct SpeakingRig {
-    explicit SpeakingRig(OpenAlDevice& device) : engine(postToMainThread, &device) {
-        speech.voiceallowed = true;
-        voices.listvoices();
-        voices.selectvoice();
-    }
-    EspeakEngine engine;
-    QtEventPump pump;
-    Runtime runtime{{.pump = &pump}};
-    SpeechOutput speech{runtime, &engine, nullptr};
-    VoiceSelection voices{speech, &engine};
 };
 
 // The processor time of each thread of the process so far, in microseconds, by name and id.
