@@ -14,14 +14,15 @@
 #include "runtime/errors.h"
 
 std::string openAlOutputSettings(std::string_view playerFiles, bool driversChosen) {
-    // Two periods of 128 frames at the mixing rate: about 12 ms of audio stand between the mixer and the
-    // sound server, against some 60 ms of OpenAL Soft's defaults, and the server is asked for as little.
-    // With periods this short a late wake-up of the mixer is heard as a gap: it asks for a real-time
-    // priority, which it gets where the system allows it.
+    // Four periods of 128 frames at the mixing rate: about 23 ms of audio stand between the mixer and the
+    // sound server, against some 70 ms of OpenAL Soft's defaults, and the server is asked for as little;
+    // a sound starts and stops within a period of 6 ms. Two periods answered 6 ms sooner, but long tones
+    // had gaps on a busy machine and the sound server worked five times as hard. A late wake-up of the
+    // mixer is heard as a gap: it asks for a real-time priority, which it gets where the system allows it.
     std::string text = "[general]\n"
                        "frequency = 22050\n"
                        "period_size = 128\n"
-                       "periods = 2\n"
+                       "periods = 4\n"
                        "rt-prio = 1\n";
     // The sound server first: probing for other outputs before it only slows the start.
     if (!driversChosen) text += "drivers = pulse,\n";

@@ -161,10 +161,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(OutputSettingsCase{"short_periods_and_the_sound_server_first",
                                        "",
                                        false,
-                                       {"[general]", "period_size = 128", "periods = 2", "drivers = pulse,"},
+                                       {"[general]", "period_size = 128", "periods = 4", "drivers = pulse,"},
                                        nullptr},
                     OutputSettingsCase{
-                        "outputs_the_player_chose_are_left_alone", "", true, {"periods = 2"}, "drivers"},
+                        "outputs_the_player_chose_are_left_alone", "", true, {"periods = 4"}, "drivers"},
                     OutputSettingsCase{"a_players_file_without_a_section_is_read_as_general",
                                        "period_size = 1024\ndrivers = alsa\n",
                                        false,
