@@ -102,13 +102,13 @@ void pumpFor(int milliseconds) {
 class MonitorRecorder {
 public:
     MonitorRecorder() {
-        const pa_sample_spec spec{PA_SAMPLE_S16LE, recordRate, 2};
+        const pa_sample_spec format{PA_SAMPLE_S16LE, recordRate, 2};
         pa_buffer_attr attr{};
         attr.maxlength = static_cast<uint32_t>(-1);
         attr.fragsize = recordRate / 1000 * 4;
         int error = 0;
         stream_ = pa_simple_new(nullptr, "kalvo output bench", PA_STREAM_RECORD, "@DEFAULT_MONITOR@",
-                                "what the player hears", &spec, nullptr, &attr, &error);
+                                "what the player hears", &format, nullptr, &attr, &error);
         if (!stream_)
             throw std::runtime_error(std::string("cannot record the sink's monitor: ") + pa_strerror(error));
         thread_ = std::thread([this] { run(); });

@@ -12,6 +12,7 @@
 
 #include "runtime/datafiles.h"
 #include "runtime/errors.h"
+#include "runtime/safefile.h"
 
 std::string openAlOutputSettings(std::string_view playerFiles, bool driversChosen) {
     // Four periods of 128 frames at the mixing rate: about 23 ms of audio stand between the mixer and the
@@ -74,14 +75,9 @@ void prepareOpenAlOutput() {
         // that program holds under the number, if anything, and OpenAL Soft skips lines it cannot use.
         const int fd = memfd_create("kalvo-openal.conf", MFD_CLOEXEC);
         if (fd < 0) return; // OpenAL Soft's own settings: slower to answer, but heard
-        size_t written = 0;
-        while (written < text.size()) {
-            const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-            if (n <= 0) {
-                ::close(fd);
-                return;
-            }
-            written += static_cast<size_t>(n);
+        if (!writeAll(fd, text)) {
+            ::close(fd);
+            return;
         }
         // The file stays open for the life of the process: OpenAL Soft opens it by this name.
         setenv("ALSOFT_CONF", ("/proc/self/fd/" + std::to_string(fd)).c_str(), 1);

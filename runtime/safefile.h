@@ -9,3 +9,6 @@
 // an existing file keeps its permissions. Returns 0, or the errno of the first failure; the old file is
 // then untouched and no temporary file is left.
 int writeFileSafely(const std::filesystem::path& path, std::string_view content);
+
+// Writes all of the content to the descriptor, through short writes and interruptions; false on a failure.
+bool writeAll(int fd, std::string_view content);
