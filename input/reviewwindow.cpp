@@ -26,7 +26,8 @@ TForm6::TForm6(Runtime& runtime, SpeechOutput& speech, ProgramCommands& program)
     virtualscrmemo->installEventFilter(this);
     closebitbtn = new QPushButton(qtext(runtime_.text(txt::close)), this);
     closebitbtn->setObjectName("closebitbtn");
-    closebitbtn->setFocusPolicy(Qt::NoFocus); // the text box keeps the focus
+    // The text box keeps the focus from clicks; Tab still reaches the button.
+    closebitbtn->setFocusPolicy(Qt::TabFocus);
     closebitbtn->setAutoDefault(false);
     connect(closebitbtn, &QPushButton::clicked, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);

@@ -26,4 +26,7 @@ public:
     // The desktop's speech service failed or stopped answering: say so once, and speak with the
     // embedded voice from now on.
     virtual void systemVoiceFailed() = 0;
+    // A dialog is about to speak: the stored voice is made current if none is yet, as the Start command
+    // does, so that a message before the first game is heard too. A failure is reported.
+    virtual void voiceNeeded() = 0;
 };

@@ -53,5 +53,9 @@ enum : int {
     nosounddevice = 47,     // no sound device: the tones will not sound
     quitwithoutsave = 48,   // ram.dat could not be saved: quit all the same?
     systemvoicefailed = 49, // the speech service does not answer: the built-in voice speaks
+    screenreaderitem = 50,  // the screen-reader mode switch in the Settings menu
+    selfvoicinghint = 51,   // the screen's description while the program speaks itself: how to hand over
+    checked = 52,           // a check box's state, said after its caption
+    notchecked = 53,
 };
 } // namespace txt

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "runtime/textids.h"
+#include "shell/dialogvoice.h"
 #include "shell/shell.h"
 
 TForm3::TForm3(Shell& shell) : QDialog(nullptr), shell_(shell) {
@@ -44,6 +45,7 @@ TForm3::TForm3(Shell& shell) : QDialog(nullptr), shell_(shell) {
 
     shell_.languagebase = loadlanguage(shell_.settings);
     caption();
+    new DialogVoice(this, shell_.speech, shell_.runtime, shell_);
 }
 
 void TForm3::caption() {

@@ -13,6 +13,7 @@
 #include "shell/mainwindow.h"
 #include "shell/paths.h"
 #include "shell/qtplatform.h"
+#include "shell/screenbox.h"
 #include "shell/sounddialog.h"
 #include "speech/dispatcherengine.h"
 #include "speech/espeakengine.h"
@@ -114,6 +115,7 @@ int main(int argc, char* argv[]) {
     answerCommandLine(argc, argv, places);
     QApplication application(argc, argv);
     requestDetectableAutoRepeat();
+    installScreenBoxAccessibility();
     createPlayerFolders(places);
     QtMessageBoxes messages;
     ExitProcess process;
@@ -134,6 +136,7 @@ int main(int argc, char* argv[]) {
     // A testing aid: KALVO_TEST_SCREEN names a file that always holds the screen's text.
     if (const char* dump = std::getenv("KALVO_TEST_SCREEN")) environment.screendump = dump;
     Shell shell(std::move(environment));
+    messages.speakWith(&shell);
     const QString separator = QLocale::system().decimalPoint();
     shell.runtime.decimalseparator = separator.size() == 1 ? separator.toLatin1()[0] : ',';
 

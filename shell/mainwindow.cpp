@@ -9,6 +9,7 @@
 
 #include "runtime/textids.h"
 #include "shell/languagedialog.h"
+#include "shell/screenbox.h"
 #include "shell/shell.h"
 #include "shell/sounddialog.h"
 #include "speech/voicedialog.h"
@@ -16,28 +17,25 @@
 TForm1::TForm1(Shell& shell) : shell_(shell), keys_(shell.runtime, keyState_, shell, &shell.braille) {
     setObjectName("TForm1");
     resize(500, 350);
-    printmemo = new QPlainTextEdit(this);
-    printmemo->setObjectName("printmemo");
-    printmemo->setReadOnly(true);
-    // Keyboard selection too, so that the screen's text can be copied out.
-    printmemo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    printmemo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    printmemo->setFont(QFont("Monospace"));
-    setCentralWidget(printmemo);
-    printmemo->setFocus();
+    screenbox = new ScreenBox(this);
+    printmemo = screenbox->grid();
+    setCentralWidget(screenbox);
+    screenbox->setFocus();
     Timer = new QTimer(this);
     Timer->setObjectName("Timer");
     Timer->setTimerType(Qt::PreciseTimer);
     Timer->setSingleShot(false);
     connect(Timer, &QTimer::timeout, this, [this] { shell_.runtime.noteTimerTick(); });
-    printmemo->installEventFilter(this);
+    screenbox->installEventFilter(this);
     buildMenu();
+    shell_.speech.setScreenReader(screenbox);
     shell_.runtime.setScreenObserver(this);
     shell_.runtime.setNoteTimer(this);
     startupSequence();
 }
 
 TForm1::~TForm1() {
+    shell_.speech.setScreenReader(nullptr);
     shell_.runtime.setScreenObserver(nullptr);
     shell_.runtime.setNoteTimer(nullptr);
     shell_.releaseSound();
@@ -70,6 +68,9 @@ void TForm1::buildMenu() {
     usesapi5submenu =
         item(settingsmenu, "usesapi5submenu", QKeySequence("Ctrl+P"), &TForm1::usesapi5submenuClick);
     usesapi5submenu->setCheckable(true);
+    screenreaderitem =
+        item(settingsmenu, "screenreaderitem", QKeySequence("Ctrl+R"), &TForm1::screenreaderitemClick);
+    screenreaderitem->setCheckable(true);
     environmentsubmenu =
         item(settingsmenu, "environmentsubmenu", QKeySequence("Ctrl+E"), &TForm1::environmentsubmenuClick);
 
@@ -91,6 +92,7 @@ void TForm1::startupSequence() {
     soundssubmenu->setText(qtext(shell_.loadtext(txt::soundsitem)) + "...");
     Voicesubmenu->setText(qtext(shell_.loadtext(txt::voiceitem)) + "...");
     usesapi5submenu->setText(qtext(shell_.loadtext(txt::systemvoiceitem)));
+    screenreaderitem->setText(qtext(shell_.loadtext(txt::screenreaderitem)));
     environmentsubmenu->setText(qtext(shell_.loadtext(txt::environmentitem)) + "...");
     helpmenu->setTitle(qtext(shell_.loadtext(txt::helpmenu)));
     aboutsubmenu->setText(qtext(shell_.loadtext(txt::aboutitem)));
@@ -99,21 +101,41 @@ void TForm1::startupSequence() {
     screenChanged();
     usesapi5submenu->setChecked(shell_.usesapi5);
     braillekeyboarditem->setChecked(shell_.braillekeys);
+    screenreaderitem->setChecked(shell_.speech.screenreader);
     Voicesubmenu->setEnabled(shell_.voiceallowed && !shell_.usesapi5);
+    screenbox->setAccessibleName(qtext(shell_.loadtext(txt::screentitle)));
+    applyScreenReaderMode();
+}
+
+void TForm1::applyScreenReaderMode() {
+    const bool on = shell_.speech.screenreader;
+    screenbox->setAnnouncing(on);
+    // A screen reader user who meets the self-voicing program hears how to hand the speech over.
+    screenbox->setAccessibleDescription(on ? QString() : qtext(shell_.loadtext(txt::selfvoicinghint)));
+}
+
+void TForm1::screenreaderitemClick() {
+    const bool on = screenreaderitem->isChecked(); // the action has already turned its check mark over
+    if (on) shell_.stopspeech();
+    shell_.speech.screenreader = on;
+    applyScreenReaderMode();
+    shell_.reported([&] {
+        shell_.runtime.playnotes({on ? 400.0 : 600.0}, 50, 3);
+        shell_.runtime.playnotes({on ? 600.0 : 400.0}, 50, 3);
+    });
+    // Said by whoever speaks from now on: the screen reader when on, the own voice when off.
+    shell_.speech.speakinterface(fromQtext(screenreaderitem->text().remove('&')) + " " +
+                                 shell_.loadtext(on ? txt::checked : txt::notchecked));
+    shell_.reported([&] { savescreenreader(shell_.settings, on); });
 }
 
 void TForm1::screenChanged() {
     QStringList lines;
     for (const auto& line : shell_.runtime.screen().lines())
         lines << qtextLine(line);
-    printmemo->setPlainText(lines.join('\n'));
     // Keep the printing position in view, as the notetaker's display follows its cursor.
     const auto& cursor = shell_.runtime.screen().cursor();
-    QTextCursor caret(printmemo->document()->findBlockByNumber(cursor.getrow()));
-    caret.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor,
-                       std::min<int>(cursor.getcolumn(), caret.block().length() - 1));
-    printmemo->setTextCursor(caret);
-    printmemo->ensureCursorVisible();
+    screenbox->showScreen(lines, cursor.getrow(), cursor.getcolumn());
     shell_.dumpScreen();
 }
 
@@ -153,7 +175,7 @@ void TForm1::stop() {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != printmemo) return QMainWindow::eventFilter(watched, event);
+    if (watched != screenbox) return QMainWindow::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const int code = virtualKeyOf(key->key());

@@ -11,6 +11,7 @@ class QAction;
 class QMenu;
 class QPlainTextEdit;
 class QTimer;
+class ScreenBox;
 class Shell;
 class TForm3;
 class TForm4;
@@ -36,6 +37,7 @@ public:
     void braillekeyboarditemClick();
     void environmentsubmenuClick();
     void usesapi5submenuClick();
+    void screenreaderitemClick();
 
     QMenu* Programmenu = nullptr;
     QAction* Startsubmenu = nullptr;
@@ -45,10 +47,12 @@ public:
     QAction* soundssubmenu = nullptr;
     QAction* Voicesubmenu = nullptr;
     QAction* usesapi5submenu = nullptr;
+    QAction* screenreaderitem = nullptr;
     QAction* environmentsubmenu = nullptr;
     QMenu* helpmenu = nullptr;
     QAction* aboutsubmenu = nullptr;
-    QPlainTextEdit* printmemo = nullptr;
+    ScreenBox* screenbox = nullptr;      // holds the focus; what a screen reader reads
+    QPlainTextEdit* printmemo = nullptr; // the 24×80 screen inside it
     QTimer* Timer = nullptr;
 
 protected:
@@ -61,6 +65,8 @@ private:
     void startupSequence();
     void screenChanged() override;
     void setRunItemsEnabled(bool enabled);
+    // The screen box's announcing and description follow the screen-reader mode.
+    void applyScreenReaderMode();
     void start(int milliseconds) override;
     void stop() override;
 

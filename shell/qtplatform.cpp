@@ -6,23 +6,37 @@
 #include <QtGui/qguiapplication_platform.h>
 #include <cstdio>
 #include <cstdlib>
+
+#include "shell/dialogvoice.h"
 // The XKB header names a field "explicit", which C++ reserves.
 #define explicit xkb_explicit
 #include <xcb/xkb.h>
 #undef explicit
 
+namespace {
+
+// A message box over the active window, speaking for itself when there is a voice.
+int runMessageBox(QMessageBox::Icon icon, const std::string& text, QMessageBox::StandardButtons buttons,
+                  QMessageBox::StandardButton defaultButton, Shell* shell) {
+    QWidget* parent = QApplication::activeWindow();
+    QMessageBox box(icon, parent ? parent->windowTitle() : QString(), qtext(text), buttons, parent);
+    box.setDefaultButton(defaultButton);
+    if (shell) new DialogVoice(&box, shell->speech, shell->runtime, *shell);
+    return box.exec();
+}
+
+} // namespace
+
 void QtMessageBoxes::showMessage(const std::string& text) {
     // Also on the standard error, where a terminal or the desktop's journal keeps it.
     std::fprintf(stderr, "kalvo: %s\n", cp1250::toUtf8(text).c_str());
-    QWidget* parent = QApplication::activeWindow();
-    QMessageBox::information(parent, parent ? parent->windowTitle() : QString(), qtext(text));
+    runMessageBox(QMessageBox::Information, text, QMessageBox::Ok, QMessageBox::Ok, shell_);
 }
 
 bool QtMessageBoxes::askYesNo(const std::string& text) {
     std::fprintf(stderr, "kalvo: %s\n", cp1250::toUtf8(text).c_str());
-    QWidget* parent = QApplication::activeWindow();
-    return QMessageBox::question(parent, parent ? parent->windowTitle() : QString(), qtext(text),
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    return runMessageBox(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
+                         shell_) == QMessageBox::Yes;
 }
 
 void ExitProcess::endProcess(int code) {

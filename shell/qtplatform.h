@@ -6,8 +6,13 @@
 // Message boxes of the desktop.
 class QtMessageBoxes : public MessageBoxes {
 public:
+    // The boxes speak with the shell's voice once it exists; before, they are silent.
+    void speakWith(Shell* shell) { shell_ = shell; }
     void showMessage(const std::string& text) override;
     bool askYesNo(const std::string& text) override;
+
+private:
+    Shell* shell_ = nullptr;
 };
 
 // Ends the process at once, without the usual unwinding.

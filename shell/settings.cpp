@@ -27,6 +27,11 @@ void loadsettings(SettingsFile& settings, GeneralSettings& values, bool selectab
     values.sndvolume = static_cast<int32_t>(settings.readInteger("sounds", "sndvolume", 0));
     values.braillekeys = settings.readBool("keyboard", "braillekeys", false);
     values.sapi5 = settings.readBool("Voice", "sapi5", false);
+    values.screenreader = settings.readBool("access", "screenreader", false);
+}
+
+void savescreenreader(SettingsFile& settings, bool on) {
+    settings.writeBool("access", "screenreader", on);
 }
 
 void savesettings(SettingsFile& settings, const GeneralSettings& values) {

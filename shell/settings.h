@@ -19,9 +19,12 @@ struct GeneralSettings {
     int32_t sndvolume = 0;
     bool braillekeys = false;
     bool sapi5 = false;
+    // The own voice silent, its texts handed to the player's screen reader; stored by its menu item alone.
+    bool screenreader = false;
 };
 
 // Reads the switches; on the first run (no file) only records whether a selectable voice exists, which
 // creates the file with that single key.
 void loadsettings(SettingsFile& settings, GeneralSettings& values, bool selectableVoiceExists);
 void savesettings(SettingsFile& settings, const GeneralSettings& values);
+void savescreenreader(SettingsFile& settings, bool on);

@@ -51,8 +51,6 @@ void Shell::initspeech() {
     }
     speech.setEngines(selectableVoice_.get(), systemVoice_.get());
     voices.setEngine(selectableVoice_.get());
-    // The game speaks Czech whatever the interface language.
-    if (systemVoice_) systemVoice_->setLanguage("cs");
 }
 
 void Shell::loadlanguage() {
@@ -60,6 +58,7 @@ void Shell::loadlanguage() {
     if (const auto problem = settings.problem())
         report(*problem + ". The settings are the defaults this time; the file is kept as it is.");
     languagebase = ::loadlanguage(settings);
+    speech.interfaceLanguage = languagecode(languagebase);
 }
 
 std::string Shell::mainTitle() const {
@@ -75,6 +74,7 @@ void Shell::startupSequence() {
     programstarted = false;
     voiceallowed = false;
     braillekeys = false;
+    speech.screenreader = false;
     reported([this] {
         initspeech();
         GeneralSettings values = generalSettings();
@@ -154,6 +154,13 @@ void Shell::systemVoiceFailed() {
     reported([this] { prepareVoice(); });
 }
 
+void Shell::voiceNeeded() {
+    if (preparingVoice_ || speech.voiceselected || usesapi5 || !voiceallowed || speech.screenreader) return;
+    preparingVoice_ = true;
+    reported([this] { prepareVoice(); });
+    preparingVoice_ = false;
+}
+
 void Shell::exitProgram() {
     if (!saveBeforeExit()) return;
     releaseSound();
@@ -189,7 +196,8 @@ void Shell::endProcess(const std::string& message) {
 }
 
 GeneralSettings Shell::generalSettings() const {
-    return {speech.voiceallowed, runtime.zemlonsounds, runtime.sndvolume, braillekeys, speech.usesapi5};
+    return {speech.voiceallowed, runtime.zemlonsounds, runtime.sndvolume, braillekeys, speech.usesapi5,
+            speech.screenreader};
 }
 
 void Shell::applySettings(const GeneralSettings& values) {
@@ -197,4 +205,5 @@ void Shell::applySettings(const GeneralSettings& values) {
     runtime.zemlonsounds = values.zemlonsounds;
     runtime.sndvolume = values.sndvolume;
     braillekeys = values.braillekeys;
+    speech.screenreader = values.screenreader;
 }

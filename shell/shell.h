@@ -73,6 +73,7 @@ public:
     void report(const std::string& message) override { messages_.showMessage(message); }
     std::string mainTitle() const override;
     void systemVoiceFailed() override;
+    void voiceNeeded() override;
 
     // The screen review window, created after the shell.
     void setReview(ScreenReview* review) { review_ = review; }
@@ -140,6 +141,7 @@ private:
     ScreenReview* review_ = nullptr;
     std::filesystem::path screendump_;
     bool systemFailureSaid_ = false;
+    bool preparingVoice_ = false; // a failure's message box asks for the voice too
 
 public:
     Runtime runtime;

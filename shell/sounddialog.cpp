@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "runtime/textids.h"
+#include "shell/dialogvoice.h"
 #include "shell/shell.h"
 #include "speech/voicesettings.h"
 
@@ -56,6 +57,8 @@ TForm5::TForm5(Shell& shell, QAction* voiceItem) : QDialog(nullptr), shell_(shel
     setTabOrder(zemlonsoundschk, sndvoltrackbar);
     setTabOrder(sndvoltrackbar, okbitbtn);
     setTabOrder(okbitbtn, cancelbitbtn);
+    sndvoltrackbar->setAccessibleName(qtext(shell_.loadtext(txt::soundvolume)).remove('&'));
+    new DialogVoice(this, shell_.speech, shell_.runtime, shell_);
 }
 
 int TForm5::positionFor(int32_t sndvolume) {
@@ -120,4 +123,5 @@ TAboutbox::TAboutbox(Shell& shell) : QDialog(nullptr) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(panel);
     layout->addWidget(OKButton);
+    new DialogVoice(this, shell.speech, shell.runtime, shell);
 }

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr int textsperlanguage = 50;
+constexpr int textsperlanguage = 54;
 
 // Source files are UTF-8; the table is converted to Windows-1250 once, on first use.
 constexpr const char* table[][textsperlanguage] = {
@@ -61,6 +61,10 @@ constexpr const char* table[][textsperlanguage] = {
         "Zvukové zařízení není k dispozici, tóny nezazní.",
         "Paměť hry se nepodařilo uložit. Ukončit program bez uložení?",
         "Hlasová služba systému neodpovídá, dál mluví vestavěný hlas.",
+        "Režim čtečky &obrazovky",
+        "Hra mluví vlastním hlasem. Ctrl+R předá řeč vaší čtečce obrazovky.",
+        "zaškrtnuto",
+        "nezaškrtnuto",
     },
     {
         "English",
@@ -113,6 +117,10 @@ constexpr const char* table[][textsperlanguage] = {
         "No sound device is available; the tones will not sound.",
         "The game's memory could not be saved. Quit without saving?",
         "The system's speech service does not answer; the built-in voice speaks from now on.",
+        "Screen &reader mode",
+        "The game speaks with its own voice. Ctrl+R hands its speech to your screen reader.",
+        "checked",
+        "not checked",
     },
     {
         "Slovenčina",
@@ -165,6 +173,10 @@ constexpr const char* table[][textsperlanguage] = {
         "Zvukové zariadenie nie je k dispozícii, tóny nezaznejú.",
         "Pamäť hry sa nepodarilo uložiť. Ukončiť program bez uloženia?",
         "Hlasová služba systému neodpovedá, ďalej hovorí vstavaný hlas.",
+        "Režim čítačky &obrazovky",
+        "Hra hovorí vlastným hlasom. Ctrl+R odovzdá reč vašej čítačke obrazovky.",
+        "začiarknuté",
+        "nezačiarknuté",
     },
 };
 
@@ -204,5 +216,16 @@ void TResourceLocalizer::listlanguages(std::vector<LanguageItem>& list) {
         const std::string* name = find(base);
         if (!name) break;
         list.push_back({*name, static_cast<int>(base)});
+    }
+}
+
+std::string languagecode(int base) {
+    switch (base) {
+    case englishbase:
+        return "en";
+    case slovakbase:
+        return "sk";
+    default:
+        return "cs";
     }
 }

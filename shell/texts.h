@@ -22,6 +22,9 @@ public:
     static void listlanguages(std::vector<LanguageItem>& list);
 };
 
+// The language's code as a speech service knows it: "cs", "en", "sk"; Czech for a base without texts.
+std::string languagecode(int base);
+
 // The texts of whatever language is current at the moment of asking.
 class CurrentLanguageTexts : public Texts {
 public:

@@ -39,6 +39,7 @@ void SpeechOutput::setEngines(SelectableVoiceEngine* selectable, SystemVoiceEngi
     if (system_) system_->setEvents(nullptr);
     selectable_ = selectable;
     system_ = system;
+    systemLanguage_.clear();
     if (selectable_) selectable_->setSink([this](bool started) { sapi4speaking = started; });
     if (system_) system_->setEvents([this](bool started) { systemEvent(started); });
 }
@@ -73,7 +74,12 @@ void SpeechOutput::waitForSystemVoice(size_t length) {
     }
 }
 
-void SpeechOutput::sendToSystem(const std::string& text, bool markup) {
+void SpeechOutput::sendToSystem(const std::string& text, bool markup, const std::string& language) {
+    // The service keeps a client's language until told another, so it is told only on a change.
+    if (language != systemLanguage_) {
+        system_->setLanguage(language);
+        systemLanguage_ = language;
+    }
     ++systemPending_;
     sapi5speaking = true;
     system_->speak(text, markup);
@@ -102,9 +108,15 @@ void SpeechOutput::systemVoiceFailed() {
     if (program_) program_->systemVoiceFailed();
 }
 
+bool SpeechOutput::presented(const std::string& text) {
+    if (screenReader_ && !text.empty()) screenReader_->present(text);
+    return screenreader;
+}
+
 void SpeechOutput::speak(const std::string& text) {
+    if (presented(text)) return;
     if (usesapi5 && !text.empty() && systemVoiceUsable()) {
-        sendToSystem(text, false);
+        sendToSystem(text, false, gamelanguage);
         waitForSystemVoice(text.size());
         return;
     }
@@ -118,8 +130,9 @@ void SpeechOutput::speak(const std::string& text) {
 }
 
 void SpeechOutput::speaknowait(const std::string& text) {
+    if (presented(text)) return;
     if (usesapi5 && systemVoiceUsable()) {
-        sendToSystem(text, false);
+        sendToSystem(text, false, gamelanguage);
     } else if (!usesapi5 && selectableCanSpeak(text)) {
         sapi4speaking = true;
         selectable_->textData(text);
@@ -133,13 +146,23 @@ void SpeechOutput::speakchar(const std::string& character) {
     const auto first = static_cast<uint8_t>(text[0]);
     if (text.size() == 1 && iscapital(first)) runtime_.playnotes({2000}, 20, 1);
     text = echotable ? echolookup(*echotable, first) : std::string();
-    if (text.empty()) return;
+    if (text.empty() || presented(text)) return;
     if (usesapi5 && systemVoiceUsable()) {
-        sendToSystem(text, true);
+        sendToSystem(text, true, gamelanguage);
     } else if (!usesapi5 && engineready && selectable_ && voiceselected) {
         sapi4speaking = true;
         selectable_->textData(text);
         waitWhile(sapi4speaking);
+    }
+}
+
+void SpeechOutput::speakinterface(const std::string& text) {
+    if (presented(text)) return;
+    if (usesapi5 && !text.empty() && systemVoiceUsable()) {
+        sendToSystem(text, false, interfaceLanguage);
+    } else if (!usesapi5 && selectableCanSpeak(text)) {
+        sapi4speaking = true;
+        selectable_->textData(text);
     }
 }
 

@@ -89,6 +89,11 @@ TForm4::TForm4(Runtime& runtime, SpeechOutput& speech, VoiceSelection& voices, S
     setTabOrder(volumetb, vyberhlasbitbtn);
     setTabOrder(vyberhlasbitbtn, closebitbtn);
     setWindowTitle(qtext(runtime_.text(txt::voicetitle)));
+    // The labels name the controls for a screen reader too.
+    voicelist->setAccessibleName(voicestatic->text().remove('&'));
+    pitchtb->setAccessibleName(pitchstatic->text().remove('&'));
+    speedtb->setAccessibleName(speedstatic->text().remove('&'));
+    volumetb->setAccessibleName(volumestatic->text().remove('&'));
 
     voices_.setView(this);
     speech_.voiceallowed = settings_.readBool("voice", "voiceallowed", true);
@@ -101,6 +106,13 @@ TForm4::~TForm4() {
 }
 
 void TForm4::voicesChanged() {
+    // A list view announces a new current row as its focus even while hidden, which sends a screen
+    // reader's focus into a window nobody sees: a hidden dialog's list is filled when it is shown.
+    if (!isVisible()) {
+        listStale_ = true;
+        return;
+    }
+    listStale_ = false;
     const QSignalBlocker blocker(voicelist);
     voicelist->clear();
     for (const auto& name : voices_.voicelist)
@@ -145,6 +157,7 @@ void TForm4::stop() {
 }
 
 bool TForm4::event(QEvent* event) {
+    if (event->type() == QEvent::Show && listStale_) voicesChanged();
     if (event->type() == QEvent::WindowActivate && isVisible()) {
         speech_.speak(runtime_.text(txt::voicetitle));
         speech_.speak(caption(voicestatic) + " " + voices_.selectedName());

@@ -49,6 +49,7 @@ private:
     QSlider* slider(TrackBar attribute) const;
     std::string caption(QLabel* label) const;
 
+    bool listStale_ = false; // the voices changed while the dialog was hidden
     Runtime& runtime_;
     SpeechOutput& speech_;
     VoiceSelection& voices_;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/mainwindow.h"
+#include "shell/screenbox.h"
 #include "tests/support/shellfixture.h"
 
 namespace {
@@ -35,7 +36,7 @@ TEST_P(MainWindowChordTest, AChordTypesItsCellBetweenItsFirstAndLastRelease) {
     for (const Step& step : GetParam().steps) {
         QKeyEvent event(step.type, step.key, Qt::NoModifier,
                         step.type == press ? QString(step.text) : QString(), step.autoRepeat);
-        QApplication::sendEvent(window.printmemo, &event);
+        QApplication::sendEvent(window.screenbox, &event);
         if (step.pending) {
             EXPECT_EQ(shell->runtime.keybuffer, step.pending) << "step " << index;
         }
@@ -106,16 +107,16 @@ TEST(MainWindowReview, UpOpensTheReviewOnlyOnceARunHasStarted) {
         bool openreview(int) override { return ++opened, true; }
     } review;
     shell->setReview(&review);
-    QTest::keyPress(window.printmemo, Qt::Key_Up);
+    QTest::keyPress(window.screenbox, Qt::Key_Up);
     EXPECT_EQ(review.opened, 0);
     EXPECT_EQ(shell->runtime.keybuffer, std::string(1, static_cast<char>(129)));
-    QTest::keyRelease(window.printmemo, Qt::Key_Up);
+    QTest::keyRelease(window.screenbox, Qt::Key_Up);
     window.Startsubmenu->trigger();
-    QTest::keyPress(window.printmemo, Qt::Key_Up);
+    QTest::keyPress(window.screenbox, Qt::Key_Up);
     EXPECT_EQ(review.opened, 1);
     EXPECT_EQ(shell->runtime.keybuffer, "");
-    QTest::keyRelease(window.printmemo, Qt::Key_Up);
-    QTest::keyPress(window.printmemo, Qt::Key_Up, Qt::ShiftModifier);
+    QTest::keyRelease(window.screenbox, Qt::Key_Up);
+    QTest::keyPress(window.screenbox, Qt::Key_Up, Qt::ShiftModifier);
     EXPECT_EQ(review.opened, 1);
     EXPECT_EQ(shell->runtime.keybuffer, std::string(1, static_cast<char>(145)));
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/mainwindow.h"
+#include "shell/screenbox.h"
 #include "tests/support/shellfixture.h"
 
 namespace {
@@ -40,7 +41,7 @@ TEST_P(MainWindowKeyTest, FillsThePendingKey) {
     for (const KeyAction& action : GetParam().actions) {
         QKeyEvent event(action.press ? QEvent::KeyPress : QEvent::KeyRelease, action.key, action.modifiers,
                         QString::fromUtf8(action.text));
-        QApplication::sendEvent(window.printmemo, &event);
+        QApplication::sendEvent(window.screenbox, &event);
     }
     EXPECT_EQ(shell->runtime.keybuffer, GetParam().pending);
 }
@@ -98,7 +99,7 @@ TEST(MainWindowKeys, AnyKeyDownSilencesSpeechAndEndsATone) {
     TForm1 window(*shell);
     shell->runtime.noteplaying = true;
     window.Timer->start(10000);
-    QTest::keyPress(window.printmemo, Qt::Key_X);
+    QTest::keyPress(window.screenbox, Qt::Key_X);
     EXPECT_EQ(fixture.speaker.stops, 1);
     EXPECT_FALSE(shell->runtime.noteplaying);
     EXPECT_FALSE(window.Timer->isActive());
@@ -111,9 +112,9 @@ TEST(MainWindowKeys, AnAutoRepeatedReleaseIsNoRelease) {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
     QKeyEvent repeatRelease(QEvent::KeyRelease, Qt::Key_Up, Qt::NoModifier, QString(), true);
     QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
-    QApplication::sendEvent(window.printmemo, &press);
-    QApplication::sendEvent(window.printmemo, &repeatRelease);
-    QApplication::sendEvent(window.printmemo, &right);
+    QApplication::sendEvent(window.screenbox, &press);
+    QApplication::sendEvent(window.screenbox, &repeatRelease);
+    QApplication::sendEvent(window.screenbox, &right);
     EXPECT_EQ(shell->runtime.keybuffer, code(137)); // Up still counts as held
 }
 
@@ -122,12 +123,12 @@ TEST(MainWindowKeys, AHeldKeyIsOnePressWhateverTheKeyboardRepeats) {
     auto shell = fixture.makeShell();
     TForm1 window(*shell);
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
-    QApplication::sendEvent(window.printmemo, &press);
+    QApplication::sendEvent(window.screenbox, &press);
     EXPECT_EQ(shell->runtime.keybuffer, code(136));
     shell->runtime.keybuffer.clear(); // the game took the key
     for (int i = 0; i < 5; ++i) {
         QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
-        QApplication::sendEvent(window.printmemo, &repeat);
+        QApplication::sendEvent(window.screenbox, &repeat);
     }
     EXPECT_EQ(shell->runtime.keybuffer, "");
     EXPECT_EQ(fixture.speaker.stops, 1);

@@ -111,6 +111,7 @@ TEST_P(LoadSettingsTest, ReadsTheSwitchesOrRecordsTheFirstRun) {
     EXPECT_EQ(values.sndvolume, e.sndvolume);
     EXPECT_EQ(values.braillekeys, e.braillekeys);
     EXPECT_EQ(values.sapi5, e.sapi5);
+    EXPECT_EQ(values.screenreader, e.screenreader);
     EXPECT_EQ(dir.read("kalvo.ini"), GetParam().fileAfter ? GetParam().fileAfter : GetParam().file);
 }
 
@@ -125,6 +126,16 @@ INSTANTIATE_TEST_SUITE_P(
             true,
             {false, false, -2550, true, false},
             nullptr},
+        SwitchCase{"screen_reader_mode_on",
+                   "[access]\nscreenreader=1\n",
+                   true,
+                   {true, true, 0, false, false, true},
+                   nullptr},
+        SwitchCase{"screen_reader_mode_with_a_wrong_value_is_off",
+                   "[access]\nscreenreader=yes\n",
+                   true,
+                   {true, true, 0, false, false, false},
+                   nullptr},
         SwitchCase{"hexadecimal_volume",
                    "[sounds]\nsndvolume=0x10\n",
                    true,

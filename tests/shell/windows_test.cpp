@@ -14,6 +14,7 @@
 #include "runtime/memorymap.h"
 #include "shell/languagedialog.h"
 #include "shell/mainwindow.h"
+#include "shell/screenbox.h"
 #include "tests/support/shellfixture.h"
 
 namespace {
@@ -44,7 +45,7 @@ TEST(MainWindow, APrintHoldingALineBreakKeepsTheBoxAtTwentyFourLines) {
     shell->runtime.printstr("a\nb\rc", sepnewline);
     EXPECT_EQ(window.printmemo->document()->blockCount(), 24);
     EXPECT_EQ(window.printmemo->document()->findBlockByNumber(0).text().left(5), "a b c");
-    EXPECT_EQ(window.printmemo->textCursor().blockNumber(), 1); // the printing position, not a line below
+    EXPECT_EQ(window.screenbox->printingRow(), 1); // the printing position, not a line below
 }
 
 TEST(MainWindow, CzechTitleByDefault) {
@@ -235,7 +236,7 @@ TEST_F(MainWindowSoundTest, TheTimerEndsTheChord) {
 
 TEST_F(MainWindowSoundTest, AnyKeyInTheMainWindowCutsTheChordShort) {
     program = [](Runtime& runtime) { runtime.playnotes({440}, 0, 1); };
-    QTimer::singleShot(20, window.get(), [this] { QTest::keyClick(window->printmemo, Qt::Key_X); });
+    QTimer::singleShot(20, window.get(), [this] { QTest::keyClick(window->screenbox, Qt::Key_X); });
     window->StartsubmenuClick();
     EXPECT_EQ(fixture.sound->stopped, std::vector<std::string>{"snd11"});
     EXPECT_TRUE(window->Startsubmenu->isEnabled());

@@ -16,6 +16,7 @@
 #include "runtime/zemcommands.h"
 #include "speech/dispatcherengine.h"
 #include "speech/speaking.h"
+#include "tests/support/fakecommands.h"
 
 namespace {
 
@@ -100,25 +101,13 @@ private:
     int fd_ = -1;
 };
 
-struct CountingProgram : ProgramCommands {
-    int failures = 0;
-    void stopspeech() override {}
-    bool openreview(int) override { return false; }
-    void exitProgram() override {}
-    bool hasProgramStarted() const override { return false; }
-    bool brailleKeyboardOn() const override { return false; }
-    void report(const std::string&) override {}
-    std::string mainTitle() const override { return {}; }
-    void systemVoiceFailed() override { ++failures; }
-};
-
 TEST(SilentSpeechService, NeitherAWaitNorTheEndOfTheEngineHangs) {
     SilentService service;
     const std::string saved = std::getenv("SPEECHD_ADDRESS") ? std::getenv("SPEECHD_ADDRESS") : "";
     ::setenv("SPEECHD_ADDRESS", service.address().c_str(), 1);
     QtEventPump pump;
     Runtime runtime{{.pump = &pump}};
-    CountingProgram program;
+    RecordingCommands program;
     QElapsedTimer elapsed;
     elapsed.start();
     {
@@ -132,7 +121,7 @@ TEST(SilentSpeechService, NeitherAWaitNorTheEndOfTheEngineHangs) {
         // A failed service is not waited for; each text that meets it goes to the program, which says it
         // once and speaks with the embedded voice.
         speech.speak("ahoj");
-        EXPECT_EQ(program.failures, 2);
+        EXPECT_EQ(program.systemVoiceFailures, 2);
     }
     EXPECT_LT(elapsed.elapsed(), 4000);
     if (saved.empty())

@@ -10,6 +10,7 @@ struct RecordingCommands : ProgramCommands {
     int reviews = 0;
     int exits = 0;
     int systemVoiceFailures = 0;
+    int voicesNeeded = 0;
     bool started = false;
     bool reviewOn = true; // what openreview answers
     bool braille = false;
@@ -27,4 +28,5 @@ struct RecordingCommands : ProgramCommands {
     void report(const std::string& message) override { reports.push_back(message); }
     std::string mainTitle() const override { return title; }
     void systemVoiceFailed() override { ++systemVoiceFailures; }
+    void voiceNeeded() override { ++voicesNeeded; }
 };

@@ -1,0 +1,176 @@
+// The screen as a screen reader meets it: the terminal's text, its caret and what is announced, and the
+// screen-reader mode that hands the program's speech over.
+#include <QAccessible>
+#include <QAction>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "runtime/textids.h"
+#include "shell/mainwindow.h"
+#include "shell/screenbox.h"
+#include "tests/support/fakespeech.h"
+#include "tests/support/shellfixture.h"
+
+namespace {
+
+struct TranscriptCase {
+    const char* name;
+    std::vector<QString> texts;
+    QString expected;
+};
+
+class TranscriptTest : public testing::TestWithParam<TranscriptCase> {};
+
+TEST_P(TranscriptTest, HoldsALinePerTextWithoutPadding) {
+    ScreenTranscript transcript;
+    for (const QString& text : GetParam().texts)
+        transcript.append(text);
+    EXPECT_EQ(transcript.text(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TranscriptTest,
+    testing::Values(TranscriptCase{"first_text_without_a_line_break", {"Rozdávám."}, "Rozdávám."},
+                    TranscriptCase{"the_break_comes_before_each_next_text", {"a", "b", "c"}, "a\nb\nc"},
+                    TranscriptCase{
+                        "trailing_padding_dropped", {"Začínáš      ", "  odsazeno  "}, "Začínáš\n  odsazeno"},
+                    TranscriptCase{"control_characters_shown_as_blanks", {"a\rb\nc"}, "a b c"},
+                    TranscriptCase{"blank_texts_add_nothing", {"a", "   ", "", "\r\n", "b"}, "a\nb"}),
+    [](const testing::TestParamInfo<TranscriptCase>& info) { return info.param.name; });
+
+TEST(Transcript, PastItsLimitTheOldestFifthGoesInOneCut) {
+    ScreenTranscript transcript(10);
+    for (int i = 0; i < 10; ++i)
+        transcript.append(QString::number(i));
+    const ScreenTranscript::Change change = transcript.append("10");
+    EXPECT_EQ(change.removed, 4); // "0\n1\n"
+    EXPECT_EQ(change.removedText, "0\n1\n");
+    EXPECT_EQ(transcript.text(), "2\n3\n4\n5\n6\n7\n8\n9\n10");
+    EXPECT_EQ(change.position, transcript.text().size() - 3);
+    EXPECT_EQ(change.inserted, "\n10");
+    EXPECT_EQ(transcript.lineCount(), 9);
+}
+
+// Records the accessibility events the screen sends, as the desktop's bridge would receive them.
+struct RecordingBridge : AccessibilityBridge {
+    struct Event {
+        QAccessible::Event type;
+        QString text;
+        int position;
+    };
+    std::vector<Event> events;
+    // Registered before any window, as the program does at its start.
+    RecordingBridge() { installScreenBoxAccessibility(); }
+    void update(QAccessibleEvent* event) override {
+        Event e{event->type(), {}, -1};
+        if (event->type() == QAccessible::TextInserted) {
+            auto* inserted = static_cast<QAccessibleTextInsertEvent*>(event);
+            e.text = inserted->textInserted();
+            e.position = inserted->changePosition();
+        } else if (event->type() == QAccessible::TextCaretMoved) {
+            e.position = static_cast<QAccessibleTextCursorEvent*>(event)->cursorPosition();
+        }
+        events.push_back(e);
+    }
+    std::vector<Event> of(QAccessible::Event type) const {
+        std::vector<Event> found;
+        for (const Event& e : events)
+            if (e.type == type) found.push_back(e);
+        return found;
+    }
+};
+
+class ScreenReaderTest : public testing::Test {
+protected:
+    RecordingBridge accessibility;
+    ShellFixture fixture;
+    InstantVoice voice;
+    std::unique_ptr<Shell> shell = makeShell();
+    TForm1 window{*shell};
+
+    std::unique_ptr<Shell> makeShell() {
+        fixture.dir.write("kalvo.ini", "[voice]\r\nvoiceallowed=1\r\n");
+        return fixture.makeShell();
+    }
+    void SetUp() override {
+        window.screenbox->setBridge(&accessibility);
+        // The shell's own speaking operations, with a voice that records.
+        shell->runtime.setSpeaker(&shell->speech);
+        shell->speech.setEngines(&voice, nullptr);
+        shell->speech.engineready = shell->speech.voiceselected = true;
+    }
+    QAccessibleTextInterface* terminalText() const {
+        QAccessibleInterface* terminal = QAccessible::queryAccessibleInterface(window.screenbox);
+        return terminal ? terminal->textInterface() : nullptr;
+    }
+};
+
+TEST_F(ScreenReaderTest, TheScreenIsANamedTerminalHoldingWhatWasSaidWithTheCaretAfterIt) {
+    QAccessibleInterface* terminal = QAccessible::queryAccessibleInterface(window.screenbox);
+    ASSERT_NE(terminal, nullptr);
+    EXPECT_EQ(terminal->role(), QAccessible::Terminal);
+    EXPECT_EQ(terminal->text(QAccessible::Name), "Obrazovka");
+    EXPECT_EQ(terminal->childCount(), 0); // the grid inside is for the eyes only
+    shell->runtime.printstr(cp1250::fromUtf8("Karetní hra Kalvo 60;"), sepnewline);
+    shell->runtime.printstr(cp1250::fromUtf8("Rozdávám."), sepnewline);
+    QAccessibleTextInterface* text = terminalText();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(0, text->characterCount()), "Karetní hra Kalvo 60;\nRozdávám.");
+    EXPECT_EQ(text->cursorPosition(), text->characterCount());
+    int start = 0, end = 0;
+    EXPECT_EQ(text->textAtOffset(text->cursorPosition() - 1, QAccessible::LineBoundary, &start, &end),
+              "Rozdávám.");
+}
+
+TEST_F(ScreenReaderTest, InScreenReaderModeEachPrintIsAnnouncedAndTheOwnVoiceIsSilent) {
+    window.screenreaderitem->trigger();
+    ASSERT_TRUE(shell->speech.screenreader);
+    voice.texts.clear();
+    accessibility.events.clear();
+    shell->runtime.printstr(cp1250::fromUtf8("Začínáš"), sepnewline);
+    shell->runtime.printstr(cp1250::fromUtf8("Tato karta "), sepnewline);
+    EXPECT_TRUE(voice.texts.empty());
+    const auto inserted = accessibility.of(QAccessible::TextInserted);
+    ASSERT_EQ(inserted.size(), 2u);
+    EXPECT_EQ(inserted[1].text, "\nTato karta");
+    const auto moved = accessibility.of(QAccessible::TextCaretMoved);
+    ASSERT_EQ(moved.size(), 2u);
+    EXPECT_EQ(moved[1].position, terminalText()->characterCount());
+    // The grid's rewrites of the whole screen never reach a screen reader as text.
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(window.printmemo);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->textInterface(), nullptr);
+}
+
+TEST_F(ScreenReaderTest, SelfVoicingAnnouncesNothingAndSaysHowToHandOver) {
+    shell->runtime.printstr("ahoj", sepnewline);
+    EXPECT_EQ(voice.texts, std::vector<std::string>{"ahoj"});
+    EXPECT_TRUE(accessibility.of(QAccessible::TextInserted).empty());
+    EXPECT_EQ(terminalText()->text(0, -1), "ahoj"); // still there to read
+    EXPECT_TRUE(window.screenbox->accessibleDescription().contains("Ctrl+R"));
+}
+
+TEST_F(ScreenReaderTest, TheModeIsStoredAndSaidByWhoeverSpeaksNext) {
+    EXPECT_EQ(window.screenreaderitem->shortcut(), QKeySequence("Ctrl+R"));
+    window.screenreaderitem->trigger();
+    EXPECT_EQ(fixture.dir.read("kalvo.ini"), "[voice]\r\nvoiceallowed=1\r\n[access]\r\nscreenreader=1\r\n");
+    EXPECT_TRUE(voice.texts.empty());
+    EXPECT_TRUE(terminalText()->text(0, -1).endsWith("Režim čtečky obrazovky zaškrtnuto"));
+    EXPECT_TRUE(window.screenbox->accessibleDescription().isEmpty());
+    window.screenreaderitem->trigger();
+    EXPECT_FALSE(shell->speech.screenreader);
+    EXPECT_EQ(voice.texts, std::vector<std::string>{"Režim čtečky obrazovky nezaškrtnuto"});
+    EXPECT_EQ(fixture.dir.read("kalvo.ini"), "[voice]\r\nvoiceallowed=1\r\n[access]\r\nscreenreader=0\r\n");
+}
+
+TEST(ScreenReaderModeAtStart, TheStoredModeIsTakenAndChecked) {
+    ShellFixture fixture;
+    fixture.dir.write("kalvo.ini", "[access]\nscreenreader=1\n");
+    auto shell = fixture.makeShell();
+    TForm1 window(*shell);
+    EXPECT_TRUE(shell->speech.screenreader);
+    EXPECT_TRUE(window.screenreaderitem->isChecked());
+    EXPECT_TRUE(window.screenbox->announcing());
+}
+
+} // namespace
