@@ -45,10 +45,11 @@ DialogVoice::DialogVoice(QWidget* dialog, SpeechOutput& speech, const Runtime& t
 void DialogVoice::watch(QWidget* control) {
     control->installEventFilter(this);
     if (auto* button = qobject_cast<QAbstractButton*>(control); button && button->isCheckable()) {
-        connect(button, &QAbstractButton::toggled, this, [this, button](bool checked) {
-            // A radio button that was left says nothing; the one taken says its name.
-            if (active() && (checked || !qobject_cast<QRadioButton*>(button))) say({describe(button)});
-        });
+        // A radio button is taken by moving the focus to it, which says it already.
+        if (!qobject_cast<QRadioButton*>(button))
+            connect(button, &QAbstractButton::toggled, this, [this, button] {
+                if (active()) say({describe(button)});
+            });
     } else if (auto* slider = qobject_cast<QAbstractSlider*>(control)) {
         connect(slider, &QAbstractSlider::valueChanged, this, [this](int value) {
             if (active()) say({std::to_string(value)});
@@ -73,9 +74,9 @@ std::string DialogVoice::describe(const QWidget* control) const {
     return caption(control->accessibleName());
 }
 
-void DialogVoice::say(std::initializer_list<std::string> texts) {
+void DialogVoice::say(std::initializer_list<std::string> texts, bool interrupt) {
     program_.voiceNeeded();
-    speech_.stopspeech();
+    if (interrupt) speech_.stopspeech();
     for (const std::string& text : texts)
         if (!text.empty()) speech_.speakinterface(text);
 }
@@ -86,14 +87,18 @@ bool DialogVoice::eventFilter(QObject* watched, QEvent* event) {
         std::string group;
         if (auto* radio = qobject_cast<QRadioButton*>(focused))
             if (auto* box = qobject_cast<QGroupBox*>(radio->parentWidget())) group = caption(box->title());
+        saidWithWindow_ = focused;
         if (auto* message = qobject_cast<QMessageBox*>(dialog_))
             say({fromQtext(message->text()), describe(focused)});
         else
             say({caption(dialog_->windowTitle()), group, describe(focused)});
-    } else if (watched != dialog_ && event->type() == QEvent::FocusIn &&
-               static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason && active()) {
-        // Focus that comes with the window's activation is said with the window.
-        say({describe(static_cast<QWidget*>(watched))});
+    } else if (watched != dialog_ && event->type() == QEvent::FocusIn && active()) {
+        // Focus that comes with the window's activation follows the window's title, unless it was said
+        // with it already.
+        const bool withWindow = static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason;
+        if (!withWindow || watched != saidWithWindow_)
+            say({describe(static_cast<QWidget*>(watched))}, !withWindow);
+        saidWithWindow_ = nullptr;
     }
     return QObject::eventFilter(watched, event);
 }

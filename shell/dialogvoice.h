@@ -25,12 +25,13 @@ protected:
 
 private:
     void watch(QWidget* control);
-    // Silences what is being said and says the texts, one after another.
-    void say(std::initializer_list<std::string> texts);
+    // Says the texts one after another; interrupt: what is being said is silenced first.
+    void say(std::initializer_list<std::string> texts, bool interrupt = true);
     bool active() const;
 
     QWidget* dialog_;
     SpeechOutput& speech_;
     const Runtime& texts_;
     ProgramCommands& program_;
+    QObject* saidWithWindow_ = nullptr; // the control said with the window's title
 };

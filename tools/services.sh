@@ -29,7 +29,9 @@ if ! pulseaudio --check 2>/dev/null; then
 fi
 
 cp -r /etc/speech-dispatcher "$services/conf"
-speech-dispatcher -d -t 0 -c unix_socket -S "$services/speechd.sock" -C "$services/conf" \
+# Logging every command (level 5) lets a test read back what the service was told.
+speech-dispatcher -d -t 0 -l 5 -c unix_socket -S "$services/speechd.sock" -C "$services/conf" \
     -P "$services/speechd.pid" -L "$services" 2>/dev/null || true
 for _ in $(seq 50); do [ -S "$services/speechd.sock" ] && break; sleep 0.1; done
 export SPEECHD_ADDRESS=unix_socket:$services/speechd.sock
+export KALVO_SPEECHD_LOG=$services/speech-dispatcher.log

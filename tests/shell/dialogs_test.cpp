@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -8,8 +9,11 @@
 #include <gtest/gtest.h>
 
 #include "runtime/cp1250.h"
+#include "shell/languagedialog.h"
 #include "shell/mainwindow.h"
+#include "shell/qtplatform.h"
 #include "shell/sounddialog.h"
+#include "tests/support/fakespeech.h"
 #include "tests/support/shellfixture.h"
 
 namespace {
@@ -112,6 +116,113 @@ TEST(AboutBox, ShowsTheTitleProductAndVersion) {
     EXPECT_EQ(box.windowTitle(), "O programe");
     EXPECT_EQ(box.Version->text(), "verzia 1.7");
     EXPECT_EQ(box.OKButton->text(), "&Ok");
+}
+
+} // namespace
+
+namespace {
+
+// Each dialog speaks for itself with the program's voice: what the player hears at its opening and as
+// they move through it.
+class SelfVoicingTest : public testing::Test {
+protected:
+    ShellFixture fixture;
+    InstantVoice voice;
+    std::unique_ptr<Shell> shell = fixture.makeShell();
+
+    void SetUp() override {
+        shell->speech.setEngines(&voice, nullptr);
+        shell->speech.voiceallowed = shell->speech.engineready = shell->speech.voiceselected = true;
+    }
+    // Runs the dialog's command; acts once its window is active, and closes it if the act did not.
+    void open(QWidget* window, std::function<void()> act, std::function<void()> command) {
+        QTimer::singleShot(0, window, [window, act] {
+            QWidget* dialog = window;
+            if (QTest::qWaitForWindowActive(dialog)) act();
+            if (dialog->isVisible()) QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        command();
+    }
+    // What was said, in order, from the last clear on.
+    std::vector<std::string> heard() {
+        auto texts = voice.texts;
+        voice.texts.clear();
+        return texts;
+    }
+};
+
+TEST_F(SelfVoicingTest, TheLanguageDialogSaysItsTitleGroupAndChoice) {
+    TForm3 dialog(*shell);
+    std::vector<std::string> atOpening, afterDown;
+    open(
+        &dialog,
+        [&] {
+            atOpening = heard();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            afterDown = heard();
+        },
+        [&] { dialog.environmentsubmenuClick(); });
+    EXPECT_EQ(atOpening, (std::vector<std::string>{"Nastavení prostředí", "jazyk", "Čeština"}));
+    EXPECT_EQ(afterDown, std::vector<std::string>{"English"});
+}
+
+TEST_F(SelfVoicingTest, TheSoundDialogSaysEachControlWithItsStateAndEachChange) {
+    TForm5 dialog(*shell);
+    shell->runtime.zemlonsounds = true;
+    std::vector<std::string> atOpening, moving;
+    open(
+        &dialog,
+        [&] {
+            atOpening = heard();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+            moving = heard();
+        },
+        [&] { dialog.soundssubmenuClick(); });
+    EXPECT_EQ(atOpening, (std::vector<std::string>{"Nastavení zvuků", "Povolit hlas zaškrtnuto"}));
+    EXPECT_EQ(moving, (std::vector<std::string>{"Zvuky Zemlon zaškrtnuto", "Zvuky Zemlon nezaškrtnuto",
+                                                "Zvuky Zemlon zaškrtnuto", "Hlasitost zvuků 100", "99"}));
+}
+
+TEST_F(SelfVoicingTest, TheAboutBoxSaysItsTitleAndButton) {
+    TAboutbox box(*shell);
+    std::vector<std::string> atOpening;
+    open(
+        &box, [&] { atOpening = heard(); }, [&] { box.exec(); });
+    EXPECT_EQ(atOpening, (std::vector<std::string>{"O programu", "Ok"}));
+}
+
+TEST_F(SelfVoicingTest, AMessageBoxSaysItsTextThenTheFocusedButton) {
+    QtMessageBoxes boxes;
+    boxes.speakWith(shell.get());
+    std::vector<std::string> message, question;
+    auto answerNextBox = [&](std::vector<std::string>& atOpening) {
+        QTimer::singleShot(0, [&] {
+            QWidget* box = nullptr;
+            for (int i = 0; i < 100 && !box; ++i, QTest::qWait(10))
+                box = QApplication::activeModalWidget();
+            if (box && QTest::qWaitForWindowActive(box)) atOpening = heard();
+            if (box) QTest::keyClick(box, Qt::Key_Escape);
+        });
+    };
+    answerNextBox(message);
+    boxes.showMessage(cp1250::fromUtf8("Nelze nalézt soubor sounds.dat"));
+    answerNextBox(question);
+    EXPECT_FALSE(boxes.askYesNo("Quit?"));
+    EXPECT_EQ(message, (std::vector<std::string>{"Nelze nalézt soubor sounds.dat", "OK"}));
+    EXPECT_EQ(question, (std::vector<std::string>{"Quit?", "No"}));
+}
+
+TEST_F(SelfVoicingTest, InScreenReaderModeTheDialogsLeaveTheSpeakingToTheScreenReader) {
+    shell->speech.screenreader = true;
+    TAboutbox box(*shell);
+    std::vector<std::string> atOpening{"not opened"};
+    open(
+        &box, [&] { atOpening = heard(); }, [&] { box.exec(); });
+    EXPECT_TRUE(atOpening.empty());
 }
 
 } // namespace

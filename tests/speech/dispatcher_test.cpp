@@ -2,11 +2,14 @@
 // speaking into PulseAudio's null sink).
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTest>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -43,6 +46,44 @@ TEST_F(DispatcherTest, SpeakWaitsForTheEndOfTheText) {
     speech->speak(cp1250::fromUtf8("Karetní hra Kalvo šedesát, rozdávám."));
     EXPECT_FALSE(speech->sapi5speaking);
     EXPECT_GT(elapsed.elapsed(), 500); // the words take their time in real time
+}
+
+// The language the service was last told on the connection that sent the text, from the service's log
+// (its lines read "  <fd>:DATA:|<what the client sent>"); empty when the text never arrived.
+std::string languageOfText(const std::string& logPath, const std::string& text) {
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        std::ifstream log(logPath);
+        std::map<std::string, std::string> languages; // by connection
+        for (std::string line; std::getline(log, line);) {
+            const size_t data = line.find(":DATA:|");
+            if (data == std::string::npos) continue;
+            const size_t start = line.find_last_of(' ', data) + 1;
+            const std::string connection = line.substr(start, data - start);
+            std::string sent = line.substr(data + 7);
+            while (!sent.empty() && (sent.back() == '\r' || sent.back() == '\n'))
+                sent.pop_back();
+            if (sent.rfind("SET SELF LANGUAGE ", 0) == 0) languages[connection] = sent.substr(18);
+            if (sent.find(text) != std::string::npos) return languages[connection];
+        }
+        QTest::qWait(100);
+    }
+    return {};
+}
+
+TEST_F(DispatcherTest, TheServiceHearsCzechForTheGameAndTheInterfaceLanguageForTheShell) {
+    const char* log = std::getenv("KALVO_SPEECHD_LOG");
+    if (!log) GTEST_SKIP() << "no log of the private speech-dispatcher";
+    // Other tests speak on the same service at the same time: the texts carry this run's own mark.
+    const std::string mark = std::to_string(::getpid());
+    speech->interfaceLanguage = "en";
+    speech->speak(cp1250::fromUtf8("Rozdávám " + mark));
+    speech->speakinterface("Sounds settings " + mark);
+    for (int i = 0; i < 100 && speech->sapi5speaking; ++i)
+        QTest::qWait(50);
+    speech->speak(cp1250::fromUtf8("Začínáš " + mark));
+    EXPECT_EQ(languageOfText(log, "Rozdávám " + mark), "cs");
+    EXPECT_EQ(languageOfText(log, "Sounds settings " + mark), "en");
+    EXPECT_EQ(languageOfText(log, "Začínáš " + mark), "cs");
 }
 
 TEST_F(DispatcherTest, StopspeechEndsALongTextAtOnce) {

@@ -40,6 +40,8 @@ struct FakeSelectable : SelectableVoiceEngine {
 
 struct FakeSystem : SystemVoiceEngine {
     std::vector<std::pair<std::string, bool>> texts;
+    std::vector<std::string> languages; // each language set, in order, with the text that followed
+    void setLanguage(const std::string& language) override { languages.push_back(language); }
     int purges = 0;
     bool pendingEnd = false;
     bool purgeEnds = true;
@@ -146,6 +148,58 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"selected_but_not_ready_is_silent_for_echo", false, true, false, true, "selectable", "",
                    false}),
     [](const testing::TestParamInfo<ChoiceCase>& info) { return info.param.name; });
+
+TEST_F(SpeechTest, TheSystemVoiceIsToldTheLanguageOfEachTextOnlyWhenItChanges) {
+    state(true, true, true, false);
+    speech.interfaceLanguage = "en";
+    speech.speak("game");
+    speech.speaknowait("game again");
+    speech.speakinterface("Sounds settings");
+    speech.speakinterface("OK");
+    speech.speakchar("a");
+    EXPECT_EQ(system.languages, (std::vector<std::string>{"cs", "en", "cs"}));
+    ASSERT_EQ(system.texts.size(), 5u);
+    EXPECT_EQ(system.texts[2].first, "Sounds settings");
+}
+
+// Takes what a screen reader would be handed.
+struct RecordingScreenReader : ScreenReaderOutput {
+    std::vector<std::string> texts;
+    void present(const std::string& text) override { texts.push_back(text); }
+};
+
+TEST_F(SpeechTest, InScreenReaderModeEveryTextGoesToTheScreenReaderAndNoVoiceSpeaks) {
+    RecordingScreenReader reader;
+    speech.setScreenReader(&reader);
+    for (bool usesapi5 : {false, true}) {
+        SCOPED_TRACE(usesapi5 ? "system voice" : "selectable voice");
+        reader.texts.clear();
+        state(usesapi5, true, true, true);
+        speech.screenreader = true;
+        speech.speak("print");
+        speech.speaknowait("review");
+        speech.speakchar("a");
+        speech.speakinterface("dialog");
+        EXPECT_EQ(reader.texts, (std::vector<std::string>{"print", "review", "a", "dialog"}));
+        EXPECT_TRUE(selectable.texts.empty());
+        EXPECT_TRUE(system.texts.empty());
+        EXPECT_EQ(waits, 0); // nothing to wait for: the game goes on at once
+    }
+    // The cue for a capital is a tone, and tones stay.
+    reader.texts.clear();
+    speech.speakchar(std::string(1, static_cast<char>(200)));
+    EXPECT_EQ(reader.texts, std::vector<std::string>{cp1250::fromUtf8("velké čé")});
+    EXPECT_FALSE(waves.played.empty());
+}
+
+TEST_F(SpeechTest, WithTheOwnVoiceTheScreenReaderIsHandedTheTextsToo) {
+    RecordingScreenReader reader;
+    speech.setScreenReader(&reader);
+    state(false, true, true, true);
+    speech.speak("print");
+    EXPECT_EQ(reader.texts, std::vector<std::string>{"print"});
+    EXPECT_EQ(selectable.texts, std::vector<std::string>{"print"});
+}
 
 TEST_F(SpeechTest, SpeakWaitsForTheEnginesEndNotification) {
     state(false, true, true, true);

@@ -62,6 +62,22 @@ protected:
     }
 };
 
+TEST_F(VoiceDialogTest, AHiddenDialogLeavesItsListAloneUntilItIsShown) {
+    // A list view announces a new current row as the focus even while hidden: a screen reader would
+    // follow it into a window nobody sees.
+    create("[voice]\nvoiceallowed=1\nperson=Zuzana\n");
+    EXPECT_EQ(dialog->voicelist->count(), 0);
+    int rows = -1;
+    QString current;
+    open([&] {
+        rows = dialog->voicelist->count();
+        current = dialog->voicelist->currentItem() ? dialog->voicelist->currentItem()->text() : QString();
+    });
+    EXPECT_EQ(rows, 3);
+    EXPECT_EQ(current, "Zuzana");
+    EXPECT_EQ(dialog->voicelist->accessibleName(), "Hlasy");
+}
+
 TEST_F(VoiceDialogTest, AnnouncesItselfOnceThenEachControlByEar) {
     create("[voice]\nvoiceallowed=1\nperson=Jakub\npitch=40\nspeed=200\nvolume=255\n");
     std::vector<std::string> atOpening;
