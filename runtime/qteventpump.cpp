@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 
 void QtEventPump::processPending() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -19,6 +20,17 @@ void QtEventPump::waitForEventsFor(int milliseconds) {
     wake.setSingleShot(true);
     wake.start(std::max(0, milliseconds));
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+void EventLoopSleeper::sleepMs(int milliseconds) {
+    // An event ends a wait early; the sleep goes on until its time is up.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return;
+        pump_.waitForEventsFor(static_cast<int>(left.count()));
+    }
 }
 
 void postToMainThread(std::function<void()> function) {

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QLocale>
+#include <QLoggingCategory>
 #include <cstdlib>
 
 #include "game/castimerform.h"
@@ -116,6 +117,9 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     requestDetectableAutoRepeat();
     installScreenBoxAccessibility();
+    // The screen's grid has no text for a screen reader on purpose; the bridge warns of every caret move
+    // it drops. QT_LOGGING_RULES still turns the warnings on.
+    QLoggingCategory::setFilterRules("qt.accessibility.atspi.warning=false");
     createPlayerFolders(places);
     QtMessageBoxes messages;
     ExitProcess process;
@@ -131,6 +135,9 @@ int main(int argc, char* argv[]) {
     DesktopParts parts;
     environment.parts = &parts;
     environment.runtimeHooks.pump = &pump;
+    // The game's pauses (the deal's, a sound's) keep the window answering, a screen reader included.
+    EventLoopSleeper sleeper(pump);
+    environment.runtimeHooks.sleeper = &sleeper;
     const std::unique_ptr<SeedSource> seed = testSeed();
     environment.runtimeHooks.seeds = seed.get();
     // A testing aid: KALVO_TEST_SCREEN names a file that always holds the screen's text.

@@ -28,10 +28,13 @@ ScreenTranscript::Change ScreenTranscript::append(const QString& text) {
         text_.remove(0, end);
         lines_ -= cut;
     }
-    // The line break comes before the text, so that the caret ends on the text's own line.
+    // The line break comes before the text, so that the caret ends on the text's own line; only the text
+    // is announced as inserted, so that a screen reader that presents whole lines says this line alone
+    // and not the one before it again.
+    if (lines_ > 0) text_ += '\n';
     change.position = static_cast<int>(text_.size());
-    change.inserted = lines_ > 0 ? "\n" + line : line;
-    text_ += change.inserted;
+    change.inserted = line;
+    text_ += line;
     ++lines_;
     return change;
 }
@@ -170,6 +173,8 @@ void ScreenBox::setCaret(int position) {
 void ScreenBox::present(const std::string& text) {
     QWidget* active = QApplication::activeWindow();
     if (active && active != window()) return;
+    // A cut shifts every offset: what is pending goes out before it.
+    if (transcript_.full()) announcePending();
     const ScreenTranscript::Change change = transcript_.append(qtext(text));
     if (change.empty()) return;
     caret_ = static_cast<int>(transcript_.text().size());
@@ -178,7 +183,18 @@ void ScreenBox::present(const std::string& text) {
         QAccessibleTextRemoveEvent removed(this, 0, change.removedText);
         announce(&removed);
     }
-    QAccessibleTextInsertEvent inserted(this, change.position, change.inserted);
+    if (pendingFrom_ < 0) {
+        pendingFrom_ = change.position;
+        QMetaObject::invokeMethod(this, &ScreenBox::announcePending, Qt::QueuedConnection);
+    }
+}
+
+void ScreenBox::announcePending() {
+    if (pendingFrom_ < 0) return;
+    const int from = std::min(pendingFrom_, static_cast<int>(transcript_.text().size()));
+    pendingFrom_ = -1;
+    if (!announcing_) return;
+    QAccessibleTextInsertEvent inserted(this, from, transcript_.text().mid(from));
     announce(&inserted);
     QAccessibleTextCursorEvent moved(this, caret_);
     announce(&moved);

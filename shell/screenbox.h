@@ -14,7 +14,8 @@
 // lines go, in one cut, so that a long session does not grow without end.
 class ScreenTranscript {
 public:
-    // One change of the text: first `removed` characters cut at the start, then `inserted` at `position`.
+    // One change of the text: first `removed` characters cut at the start, then `inserted` at `position`
+    // (the line break before it, when there is one, is not part of what is announced).
     struct Change {
         int removed = 0;
         QString removedText;
@@ -29,6 +30,8 @@ public:
     Change append(const QString& text);
     const QString& text() const { return text_; }
     int lineCount() const { return lines_; }
+    // Whether the next text cuts the oldest lines.
+    bool full() const { return lines_ >= maxLines_; }
 
 private:
     QString text_;
@@ -69,8 +72,12 @@ public:
     int printingRow() const;
 
     // Appends what the program says to the terminal. While another of the program's windows is active the
-    // text is not added: that window presents itself.
+    // text is not added: that window presents itself. The texts said until the program next waits are
+    // announced as one insertion ending at the caret: a screen reader looks at the caret when it gets to
+    // an insertion, and would skip every earlier one of a quick run of prints.
     void present(const std::string& text) override;
+    // Announces what was appended and not announced yet.
+    void announcePending();
     // Screen-reader mode: the terminal's changes are announced to the screen reader. Off, the text is
     // still there to read, but nothing is announced, so that the screen reader does not talk over the
     // program's own voice.
@@ -89,6 +96,7 @@ private:
     int caret_ = 0;
     bool announcing_ = false;
     AccessibilityBridge* bridge_ = nullptr;
+    int pendingFrom_ = -1; // where the texts not yet announced begin; -1: none
 
     void announce(QAccessibleEvent* event);
 };

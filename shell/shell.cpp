@@ -196,8 +196,8 @@ void Shell::endProcess(const std::string& message) {
 }
 
 GeneralSettings Shell::generalSettings() const {
-    return {speech.voiceallowed, runtime.zemlonsounds, runtime.sndvolume, braillekeys, speech.usesapi5,
-            speech.screenreader};
+    return {speech.voiceallowed, runtime.zemlonsounds, runtime.sndvolume,
+            braillekeys,         speech.usesapi5,      speech.screenreader};
 }
 
 void Shell::applySettings(const GeneralSettings& values) {

@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool xclip x11-apps imagemagick sox
   liblouis-data
+  orca at-spi2-core dbus-daemon
   desktop-file-utils appstream lintian
 )
 # make fuzz builds with clang and libFuzzer.

@@ -46,8 +46,8 @@ TEST(Transcript, PastItsLimitTheOldestFifthGoesInOneCut) {
     EXPECT_EQ(change.removed, 4); // "0\n1\n"
     EXPECT_EQ(change.removedText, "0\n1\n");
     EXPECT_EQ(transcript.text(), "2\n3\n4\n5\n6\n7\n8\n9\n10");
-    EXPECT_EQ(change.position, transcript.text().size() - 3);
-    EXPECT_EQ(change.inserted, "\n10");
+    EXPECT_EQ(change.position, transcript.text().size() - 2);
+    EXPECT_EQ(change.inserted, "10");
     EXPECT_EQ(transcript.lineCount(), 9);
 }
 
@@ -122,20 +122,32 @@ TEST_F(ScreenReaderTest, TheScreenIsANamedTerminalHoldingWhatWasSaidWithTheCaret
               "Rozdávám.");
 }
 
-TEST_F(ScreenReaderTest, InScreenReaderModeEachPrintIsAnnouncedAndTheOwnVoiceIsSilent) {
+TEST_F(ScreenReaderTest, InScreenReaderModePrintsAreAnnouncedAndTheOwnVoiceIsSilent) {
     window.screenreaderitem->trigger();
     ASSERT_TRUE(shell->speech.screenreader);
+    QCoreApplication::processEvents();
     voice.texts.clear();
     accessibility.events.clear();
+    // A quick run of prints goes out as one insertion ending at the caret, so that none is skipped.
     shell->runtime.printstr(cp1250::fromUtf8("Začínáš"), sepnewline);
     shell->runtime.printstr(cp1250::fromUtf8("Tato karta "), sepnewline);
-    EXPECT_TRUE(voice.texts.empty());
-    const auto inserted = accessibility.of(QAccessible::TextInserted);
+    EXPECT_TRUE(accessibility.events.empty()); // not before the program waits
+    QCoreApplication::processEvents();
+    const int length = terminalText()->characterCount();
+    auto inserted = accessibility.of(QAccessible::TextInserted);
+    ASSERT_EQ(inserted.size(), 1u);
+    EXPECT_EQ(inserted[0].text, "Začínáš\nTato karta");
+    EXPECT_EQ(inserted[0].position + inserted[0].text.size(), length);
+    auto moved = accessibility.of(QAccessible::TextCaretMoved);
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(moved[0].position, length);
+    // The next print after a wait is an insertion of its own.
+    shell->runtime.printstr("zvysuje o 8", sepnewline);
+    QCoreApplication::processEvents();
+    inserted = accessibility.of(QAccessible::TextInserted);
     ASSERT_EQ(inserted.size(), 2u);
-    EXPECT_EQ(inserted[1].text, "\nTato karta");
-    const auto moved = accessibility.of(QAccessible::TextCaretMoved);
-    ASSERT_EQ(moved.size(), 2u);
-    EXPECT_EQ(moved[1].position, terminalText()->characterCount());
+    EXPECT_EQ(inserted[1].text, "zvysuje o 8");
+    EXPECT_TRUE(voice.texts.empty());
     // The grid's rewrites of the whole screen never reach a screen reader as text.
     QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(window.printmemo);
     ASSERT_NE(grid, nullptr);
@@ -144,6 +156,7 @@ TEST_F(ScreenReaderTest, InScreenReaderModeEachPrintIsAnnouncedAndTheOwnVoiceIsS
 
 TEST_F(ScreenReaderTest, SelfVoicingAnnouncesNothingAndSaysHowToHandOver) {
     shell->runtime.printstr("ahoj", sepnewline);
+    QCoreApplication::processEvents();
     EXPECT_EQ(voice.texts, std::vector<std::string>{"ahoj"});
     EXPECT_TRUE(accessibility.of(QAccessible::TextInserted).empty());
     EXPECT_EQ(terminalText()->text(0, -1), "ahoj"); // still there to read

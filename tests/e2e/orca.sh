@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# The built program with the player's own screen reader: a real Orca on its own D-Bus session and
+# accessibility bus, speaking through the private speech-dispatcher, in a virtual display. What Orca said,
+# showed on its braille line and where its focus was is read back from its debug file.
+# Usage: orca.sh CASE BUILD_DIR
+set -euo pipefail
+case_name=$1
+build=$(realpath "$2")
+top=$(cd "$(dirname "$0")/../.." && pwd)
+
+# Orca and the program run inside a D-Bus session of their own: the script starts itself again there.
+if [ "${KALVO_ORCA_SESSION:-}" != 1 ]; then
+    KALVO_ORCA_SESSION=1 exec dbus-run-session -- bash "$0" "$@"
+fi
+
+source "$top/tools/desktop.sh"
+work=$(mktemp -d /tmp/kalvo-orca-XXXXXX)
+orca_log="$work/orca.log"
+cleanup() {
+    [ -n "${program_pid:-}" ] && kill "$program_pid" 2>/dev/null || true
+    [ -n "${orca_pid:-}" ] && kill "$orca_pid" 2>/dev/null || true
+    [ -n "${bus_pid:-}" ] && kill "$bus_pid" 2>/dev/null || true
+    stop_display
+    # KALVO_KEEP=1 keeps the folder, Orca's whole debug file in it, for a closer look.
+    [ "${KALVO_KEEP:-}" = 1 ] && echo "kept: $work" >&2 || rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAILED: $*" >&2
+    echo "Orca's lines:" >&2
+    orca_lines >&2 || true
+    [ -f "$work/program.log" ] && sed 's/^/program: /' "$work/program.log" >&2
+    exit 1
+}
+
+# What Orca said, showed and focused, an entry a line: a text Orca said in several lines is joined with
+# " / ".
+orca_lines() {
+    awk '/SPEECH OUTPUT:|BRAILLE: Line|Changing locusOfFocus|is zombie/ { if (entry != "") print entry; entry = $0; next }
+         /^          / && entry ~ /SPEECH OUTPUT:/ { sub(/^ +/, ""); entry = entry " / " $0; next }
+         { if (entry != "") print entry; entry = "" }
+         END { if (entry != "") print entry }' "$orca_log" 2>/dev/null || true
+}
+
+# Waits until Orca's debug file holds an entry of the kind with the text, at most the given seconds.
+wait_for_orca() {
+    local kind=$1 text=$2 seconds=${3:-20} entries
+    for _ in $(seq $((seconds * 5))); do
+        entries=$(orca_lines)
+        grep -F -- "$kind" <<<"$entries" | grep -qF -- "$text" && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
+# Orca's focus stays in the program's main window: its frame and its screen. A window that is not
+# showing (the voice dialog's list, a hidden text) must never take it.
+check_focus_stayed_home() {
+    local targets
+    targets=$(grep -aoE "Changing locusOfFocus from .* to \[[^]]*\]" "$orca_log" | sed 's/.* to //' | sort -u)
+    while IFS= read -r target; do
+        [ -z "$target" ] && continue
+        case "$target" in
+        "[frame | kalvo - "*"]" | "[terminal | Obrazovka]") ;;
+        *) fail "Orca's focus went to $target" ;;
+        esac
+    done <<<"$targets"
+    ! grep -qaF "is zombie" "$orca_log" || fail "Orca was sent the focus of an object that is not there"
+}
+
+XVFB_LOG="$work/xvfb.log" start_display
+prepare_workdir "$work" "$top" "$build"
+# Orca's settings and state stay in the test's folder; `orca --replace` ends only this session's Orca.
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
+mkdir -p "$HOME"
+export GSETTINGS_BACKEND=memory
+/usr/libexec/at-spi-bus-launcher --launch-immediately &
+bus_pid=$!
+orca --replace --debug-file="$orca_log" >"$work/orca.out" 2>&1 &
+orca_pid=$!
+wait_for_orca "SPEECH OUTPUT" "Screen reader on" 30 || fail "Orca did not start: $(cat "$work/orca.out")"
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+export KALVO_TEST_SEED=1
+# A dealing tune of one short chord, so that the deal is quick.
+printf '440,550,660,0,152\r\n-1,0,0,0,152\r\n' >"$work/data.dta"
+
+case "$case_name" in
+screenreader)
+    # Orca speaks every print and shows it on its braille line; the program's own voice is silent.
+    printf '[voice]\r\nvoiceallowed=0\r\n[access]\r\nscreenreader=1\r\n' >"$work/kalvo.ini"
+    start_program "$work"
+    wait_for_orca "Changing locusOfFocus" "[terminal | Obrazovka]" 20 || fail "the screen never had Orca's focus"
+    press ctrl+s
+    wait_for_orca "SPEECH OUTPUT" "Karetní hra Kalvo 60" 20 || fail "the title line was not spoken"
+    wait_for_orca "SPEECH OUTPUT" "Rozdávám." 20 || fail "Rozdávám. was not spoken"
+    wait_for_orca "BRAILLE: Line" "Rozdávám." 20 || fail "the braille line never showed a printed line"
+    wait_for_text "Začínáš" 40 || fail "the player did not start"
+    wait_for_orca "SPEECH OUTPUT" "Začínáš" 20 || fail "Začínáš was not spoken"
+    press h
+    wait_for_text "Tato karta " 10 || fail "h was not answered: $(screen_text)"
+    wait_for_orca "SPEECH OUTPUT" "Tato karta" 20 || fail "the answer to h was not spoken"
+    check_focus_stayed_home
+    ;;
+selfvoicing)
+    # The program speaks itself with its own voice, choosing it at Start; Orca's focus stays on the screen
+    # and Orca does not read the prints over the program's voice.
+    printf '[voice]\r\nvoiceallowed=1\r\n' >"$work/kalvo.ini"
+    start_program "$work"
+    wait_for_orca "Changing locusOfFocus" "[terminal | Obrazovka]" 20 || fail "the screen never had Orca's focus"
+    press ctrl+s
+    wait_for_text "Začínáš" 90 || fail "the player did not start"
+    press h
+    wait_for_text "Tato karta " 30 || fail "h was not answered: $(screen_text)"
+    check_focus_stayed_home
+    ! wait_for_orca "SPEECH OUTPUT" "Rozdávám." 1 || fail "Orca read a print over the program's own voice"
+    ;;
+*)
+    fail "no such case: $case_name"
+    ;;
+esac
+press alt+F4
+wait_program_end 20 || fail "Alt+F4 did not end the program"
+# One game's lines, for whoever reads the test's output.
+orca_lines | sed 's/^[0-9:.]* - //' | head -40
