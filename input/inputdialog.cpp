@@ -19,6 +19,7 @@ TForm2::TForm2(Runtime& runtime, SpeechOutput* speech, BrailleKeyboard* braille,
     setModal(true);
     inputedit = new QLineEdit(this);
     inputedit->setObjectName("inputedit");
+    inputedit->setAccessibleName(qtext(runtime_.text(txt::inputtitle)));
     inputedit->installEventFilter(this);
     Enterbitbtn = new QPushButton(this);
     Enterbitbtn->setObjectName("Enterbitbtn");

@@ -24,11 +24,13 @@ TForm6::TForm6(Runtime& runtime, SpeechOutput& speech, ProgramCommands& program)
     virtualscrmemo->setLineWrapMode(QPlainTextEdit::NoWrap);
     virtualscrmemo->setFont(QFont("Monospace"));
     virtualscrmemo->installEventFilter(this);
+    virtualscrmemo->setAccessibleName(qtext(runtime_.text(txt::screentitle)));
     closebitbtn = new QPushButton(qtext(runtime_.text(txt::close)), this);
     closebitbtn->setObjectName("closebitbtn");
     // The text box keeps the focus from clicks; Tab still reaches the button.
     closebitbtn->setFocusPolicy(Qt::TabFocus);
     closebitbtn->setAutoDefault(false);
+    closebitbtn->installEventFilter(this);
     connect(closebitbtn, &QPushButton::clicked, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(virtualscrmemo);
@@ -146,6 +148,11 @@ bool TForm6::eventFilter(QObject* watched, QEvent* event) {
             } else if (event->type() == QEvent::FocusOut) {
                 held_.clear();
             }
+        } else if (watched == closebitbtn && event->type() == QEvent::FocusIn) {
+            // Reached by Tab: said as the other windows say their buttons.
+            speech_.stopspeech();
+            QString caption = closebitbtn->text();
+            speech_.speakinterface(fromQtext(caption.remove('&')));
         }
     } catch (const std::exception& failure) {
         program_.report(failure.what());

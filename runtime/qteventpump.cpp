@@ -29,7 +29,10 @@ void EventLoopSleeper::sleepMs(int milliseconds) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return;
-        pump_.waitForEventsFor(static_cast<int>(left.count()));
+        QTimer wake;
+        wake.setSingleShot(true);
+        wake.start(static_cast<int>(left.count()));
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
     }
 }
 

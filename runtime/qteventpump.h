@@ -9,15 +9,12 @@ public:
     void waitForEventsFor(int milliseconds) override;
 };
 
-// Sleeps with the event loop running: the window answers meanwhile (a screen reader's questions,
-// repaints; keys go to the key buffer as in any other wait), and the processor waits.
+// Sleeps with the event loop running, so that the window answers meanwhile (a screen reader's questions,
+// repaints) and the processor waits. The player's keys stay queued, in order, as in a plain sleep: a click
+// played from inside a key's handling must not let the next key overtake it.
 class EventLoopSleeper : public Sleeper {
 public:
-    explicit EventLoopSleeper(EventPump& pump) : pump_(pump) {}
     void sleepMs(int milliseconds) override;
-
-private:
-    EventPump& pump_;
 };
 
 #include <functional>

@@ -136,7 +136,7 @@ int main(int argc, char* argv[]) {
     environment.parts = &parts;
     environment.runtimeHooks.pump = &pump;
     // The game's pauses (the deal's, a sound's) keep the window answering, a screen reader included.
-    EventLoopSleeper sleeper(pump);
+    EventLoopSleeper sleeper;
     environment.runtimeHooks.sleeper = &sleeper;
     const std::unique_ptr<SeedSource> seed = testSeed();
     environment.runtimeHooks.seeds = seed.get();

@@ -115,18 +115,8 @@ void TForm1::applyScreenReaderMode() {
 }
 
 void TForm1::screenreaderitemClick() {
-    const bool on = screenreaderitem->isChecked(); // the action has already turned its check mark over
-    if (on) shell_.stopspeech();
-    shell_.speech.screenreader = on;
+    shell_.setScreenReaderMode(screenreaderitem->isChecked()); // the action has turned its mark over already
     applyScreenReaderMode();
-    shell_.reported([&] {
-        shell_.runtime.playnotes({on ? 400.0 : 600.0}, 50, 3);
-        shell_.runtime.playnotes({on ? 600.0 : 400.0}, 50, 3);
-    });
-    // Said by whoever speaks from now on: the screen reader when on, the own voice when off.
-    shell_.speech.speakinterface(fromQtext(screenreaderitem->text().remove('&')) + " " +
-                                 shell_.loadtext(on ? txt::checked : txt::notchecked));
-    shell_.reported([&] { savescreenreader(shell_.settings, on); });
 }
 
 void TForm1::screenChanged() {

@@ -171,8 +171,9 @@ void ScreenBox::setCaret(int position) {
 }
 
 void ScreenBox::present(const std::string& text) {
+    // Just after a dialog closes it may still be the active window for a moment, though hidden.
     QWidget* active = QApplication::activeWindow();
-    if (active && active != window()) return;
+    if (active && active != window() && active->isVisible()) return;
     // A cut shifts every offset: what is pending goes out before it.
     if (transcript_.full()) announcePending();
     const ScreenTranscript::Change change = transcript_.append(qtext(text));

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <algorithm>
 
 #include "speech/speaking.h"
 
@@ -24,7 +25,7 @@ public:
         bool empty() const { return removed == 0 && inserted.isEmpty(); }
     };
 
-    explicit ScreenTranscript(int maxLines = 1000) : maxLines_(maxLines) {}
+    explicit ScreenTranscript(int maxLines = 1000) : maxLines_(std::max(2, maxLines)) {}
     // Appends a text as a new line: control characters as blanks, trailing blanks dropped; a blank text
     // changes nothing.
     Change append(const QString& text);

@@ -161,6 +161,20 @@ void Shell::voiceNeeded() {
     preparingVoice_ = false;
 }
 
+void Shell::setScreenReaderMode(bool on) {
+    if (on) stopspeech();
+    speech.screenreader = on;
+    reported([&] {
+        runtime.playnotes({on ? 400.0 : 600.0}, 50, 3);
+        runtime.playnotes({on ? 600.0 : 400.0}, 50, 3);
+    });
+    voiceNeeded();
+    std::string caption = loadtext(txt::screenreaderitem);
+    std::erase(caption, '&');
+    speech.speakinterface(caption + " " + loadtext(on ? txt::checked : txt::notchecked));
+    reported([&] { savescreenreader(settings, on); });
+}
+
 void Shell::exitProgram() {
     if (!saveBeforeExit()) return;
     releaseSound();

@@ -116,6 +116,9 @@ public:
         std::abort(); // an end that returned is a fault of the platform layer
     }
 
+    // Turns the screen-reader mode on or off, says so through whoever speaks from then on (with the rising
+    // or falling tones of the other switches) and stores it.
+    void setScreenReaderMode(bool on);
     // Prepares the speech engines; failures leave the slot empty and are not reported.
     void initspeech();
     // The general switches as they stand, and taking them over.

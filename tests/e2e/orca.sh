@@ -8,6 +8,18 @@ case_name=$1
 build=$(realpath "$2")
 top=$(cd "$(dirname "$0")/../.." && pwd)
 
+# Orca refuses to start beside another Orca of the same user, and `orca --replace` would kill the player's
+# own screen reader: with one running, the test is skipped.
+if pgrep -u "$(id -u)" -x orca >/dev/null; then
+    echo "skipped: an Orca of this user is running, and a second one cannot start beside it"
+    exit 77
+fi
+# Orca would speak through the desktop's own speech service without the private one.
+if [ -z "${SPEECHD_ADDRESS:-}" ]; then
+    echo "skipped: no private speech-dispatcher (run through tools/test.sh)"
+    exit 77
+fi
+
 # Orca and the program run inside a D-Bus session of their own: the script starts itself again there.
 if [ "${KALVO_ORCA_SESSION:-}" != 1 ]; then
     KALVO_ORCA_SESSION=1 exec dbus-run-session -- bash "$0" "$@"
@@ -43,12 +55,20 @@ orca_lines() {
          END { if (entry != "") print entry }' "$orca_log" 2>/dev/null || true
 }
 
+# Whether Orca's debug file holds an entry of the kind with the text now.
+orca_has() {
+    local kind=$1 text=$2 entry
+    while IFS= read -r entry; do
+        [[ $entry == *"$kind"* && $entry == *"$text"* ]] && return 0
+    done <<<"$(orca_lines)"
+    return 1
+}
+
 # Waits until Orca's debug file holds an entry of the kind with the text, at most the given seconds.
 wait_for_orca() {
-    local kind=$1 text=$2 seconds=${3:-20} entries
+    local kind=$1 text=$2 seconds=${3:-20}
     for _ in $(seq $((seconds * 5))); do
-        entries=$(orca_lines)
-        grep -F -- "$kind" <<<"$entries" | grep -qF -- "$text" && return 0
+        orca_has "$kind" "$text" && return 0
         sleep 0.2
     done
     return 1
@@ -71,13 +91,14 @@ check_focus_stayed_home() {
 
 XVFB_LOG="$work/xvfb.log" start_display
 prepare_workdir "$work" "$top" "$build"
-# Orca's settings and state stay in the test's folder; `orca --replace` ends only this session's Orca.
+# Orca's settings and state stay in the test's folder.
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
 mkdir -p "$HOME"
 export GSETTINGS_BACKEND=memory
 /usr/libexec/at-spi-bus-launcher --launch-immediately &
 bus_pid=$!
-orca --replace --debug-file="$orca_log" >"$work/orca.out" 2>&1 &
+# In English whatever the machine's language: the test waits for Orca's own "Screen reader on".
+LANGUAGE=en LC_ALL=C.UTF-8 orca --debug-file="$orca_log" >"$work/orca.out" 2>&1 &
 orca_pid=$!
 wait_for_orca "SPEECH OUTPUT" "Screen reader on" 30 || fail "Orca did not start: $(cat "$work/orca.out")"
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
@@ -113,7 +134,7 @@ selfvoicing)
     press h
     wait_for_text "Tato karta " 30 || fail "h was not answered: $(screen_text)"
     check_focus_stayed_home
-    ! wait_for_orca "SPEECH OUTPUT" "Rozdávám." 1 || fail "Orca read a print over the program's own voice"
+    ! orca_has "SPEECH OUTPUT" "Rozdávám." || fail "Orca read a print over the program's own voice"
     ;;
 *)
     fail "no such case: $case_name"

@@ -157,7 +157,8 @@ TEST_F(SpeechTest, TheSystemVoiceIsToldTheLanguageOfEachTextOnlyWhenItChanges) {
     speech.speakinterface("Sounds settings");
     speech.speakinterface("OK");
     speech.speakchar("a");
-    EXPECT_EQ(system.languages, (std::vector<std::string>{"cs", "en", "cs"}));
+    // The echo comes from the interface language's key map.
+    EXPECT_EQ(system.languages, (std::vector<std::string>{"cs", "en"}));
     ASSERT_EQ(system.texts.size(), 5u);
     EXPECT_EQ(system.texts[2].first, "Sounds settings");
 }
