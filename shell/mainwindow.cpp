@@ -115,7 +115,10 @@ void TForm1::applyScreenReaderMode() {
 }
 
 void TForm1::screenreaderitemClick() {
-    shell_.setScreenReaderMode(screenreaderitem->isChecked()); // the action has turned its mark over already
+    const bool on = screenreaderitem->isChecked(); // the action has already turned its check mark over
+    // The screen announces before the new mode is said, so that a screen reader taking over hears it.
+    screenbox->setAnnouncing(on);
+    shell_.setScreenReaderMode(on);
     applyScreenReaderMode();
 }
 

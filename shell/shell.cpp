@@ -91,7 +91,10 @@ void Shell::startupSequence() {
         loadbrailletable(runtime.datafile("czech.zbt"), brailletables);
         braille.pendingprefix.clear();
     });
-    reported([this] { loadkeymap(runtime.datafile(loadtext(txt::keymapname) + ".zky"), echotable); });
+    reported([this] {
+        loadkeymap(runtime.datafile(loadtext(txt::keymapname) + ".zky"), echotable);
+        speech.echoLanguage = languagecode(languagebase);
+    });
 }
 
 void Shell::openSoundDevice() {

@@ -148,8 +148,7 @@ void SpeechOutput::speakchar(const std::string& character) {
     text = echotable ? echolookup(*echotable, first) : std::string();
     if (text.empty() || presented(text)) return;
     if (usesapi5 && systemVoiceUsable()) {
-        // The echoes come from the key map of the interface language.
-        sendToSystem(text, true, interfaceLanguage);
+        sendToSystem(text, true, echoLanguage);
     } else if (!usesapi5 && engineready && selectable_ && voiceselected) {
         sapi4speaking = true;
         selectable_->textData(text);

@@ -52,6 +52,8 @@ public:
     bool screenreader = false;
     // The language of the shell's texts, as the system voice is told it ("cs", "en", "sk").
     std::string interfaceLanguage = gamelanguage;
+    // The language of the echo table's words: that of the key map loaded at the start.
+    std::string echoLanguage = gamelanguage;
 
     bool usesapi5 = false;
     bool voiceallowed = false;

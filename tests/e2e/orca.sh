@@ -30,7 +30,15 @@ work=$(mktemp -d /tmp/kalvo-orca-XXXXXX)
 orca_log="$work/orca.log"
 cleanup() {
     [ -n "${program_pid:-}" ] && kill "$program_pid" 2>/dev/null || true
-    [ -n "${orca_pid:-}" ] && kill "$orca_pid" 2>/dev/null || true
+    if [ -n "${orca_pid:-}" ]; then
+        # Gone before the script ends, so that the next Orca test does not find it and skip.
+        kill "$orca_pid" 2>/dev/null || true
+        for _ in $(seq 50); do
+            kill -0 "$orca_pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -9 "$orca_pid" 2>/dev/null || true
+    fi
     [ -n "${bus_pid:-}" ] && kill "$bus_pid" 2>/dev/null || true
     stop_display
     # KALVO_KEEP=1 keeps the folder, Orca's whole debug file in it, for a closer look.

@@ -166,6 +166,11 @@ TEST_F(ScreenReaderTest, SelfVoicingAnnouncesNothingAndSaysHowToHandOver) {
 TEST_F(ScreenReaderTest, TheModeIsStoredAndSaidByWhoeverSpeaksNext) {
     EXPECT_EQ(window.screenreaderitem->shortcut(), QKeySequence("Ctrl+R"));
     window.screenreaderitem->trigger();
+    QCoreApplication::processEvents();
+    // The screen reader taking over hears it.
+    const auto inserted = accessibility.of(QAccessible::TextInserted);
+    ASSERT_EQ(inserted.size(), 1u);
+    EXPECT_EQ(inserted[0].text, "Režim čtečky obrazovky zaškrtnuto");
     EXPECT_EQ(fixture.dir.read("kalvo.ini"), "[voice]\r\nvoiceallowed=1\r\n[access]\r\nscreenreader=1\r\n");
     EXPECT_TRUE(voice.texts.empty());
     EXPECT_TRUE(terminalText()->text(0, -1).endsWith("Režim čtečky obrazovky zaškrtnuto"));

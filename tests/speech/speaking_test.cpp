@@ -152,12 +152,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SpeechTest, TheSystemVoiceIsToldTheLanguageOfEachTextOnlyWhenItChanges) {
     state(true, true, true, false);
     speech.interfaceLanguage = "en";
+    speech.echoLanguage = "en"; // the key map loaded at the start
     speech.speak("game");
     speech.speaknowait("game again");
     speech.speakinterface("Sounds settings");
     speech.speakinterface("OK");
     speech.speakchar("a");
-    // The echo comes from the interface language's key map.
     EXPECT_EQ(system.languages, (std::vector<std::string>{"cs", "en"}));
     ASSERT_EQ(system.texts.size(), 5u);
     EXPECT_EQ(system.texts[2].first, "Sounds settings");
