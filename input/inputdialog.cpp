@@ -30,6 +30,8 @@ TForm2::TForm2(Runtime& runtime, SpeechOutput* speech, BrailleKeyboard* braille,
     exitprogrambtn->setAutoDefault(false);
     for (QPushButton* button : {Enterbitbtn, exitprogrambtn})
         button->installEventFilter(this);
+    connect(inputedit, &QLineEdit::textChanged, this, [this] { showOnBraille(); });
+    connect(inputedit, &QLineEdit::cursorPositionChanged, this, [this] { showOnBraille(); });
     connect(Enterbitbtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(exitprogrambtn, &QPushButton::clicked, this, &TForm2::exitprogrambtnClick);
 
@@ -75,6 +77,32 @@ void TForm2::speak(const std::string& text) {
     if (speech_) speech_->speak(text);
 }
 
+void TForm2::showOnBraille() {
+    if (display_ && isActiveWindow())
+        display_->show(fromQtext(inputedit->text()), inputedit->cursorPosition(), this);
+}
+
+void TForm2::lineUp() {
+    program_.openreview(0);
+}
+
+void TForm2::lineDown() {
+    program_.openreview(0);
+}
+
+void TForm2::route(int position) {
+    inputedit->setCursorPosition(position);
+    const std::string text = fromQtext(inputedit->text());
+    if (position < static_cast<int>(text.size()) && speech_) speech_->speakchar(text.substr(position, 1));
+}
+
+void TForm2::typeChord(const std::string& chord) {
+    EditLine edited = line();
+    keys_.typeChord(chord, edited);
+    inputedit->setText(qtext(edited.text));
+    inputedit->setCursorPosition(edited.caret);
+}
+
 EditLine TForm2::line() const {
     return {fromQtext(inputedit->text()), inputedit->cursorPosition()};
 }
@@ -101,6 +129,12 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event) {
         program_.report(failure.what());
         return false;
     }
+}
+
+bool TForm2::event(QEvent* event) {
+    const bool handled = QDialog::event(event);
+    if (event->type() == QEvent::WindowActivate) showOnBraille();
+    return handled;
 }
 
 bool TForm2::handleEvent(QObject* watched, QEvent* event) {

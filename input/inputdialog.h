@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 
+#include "input/brailledisplay.h"
 #include "input/linekeys.h"
 #include "runtime/hooks.h"
 #include "runtime/programcommands.h"
@@ -13,7 +14,7 @@ class SpeechOutput;
 
 // The input dialog: one line typed and confirmed with Enter, shown modally by INPUT. Every key is
 // answered by speech or a sound; with the braille keyboard on, the line is typed as chords.
-class TForm2 : public QDialog, public InputDialog {
+class TForm2 : public QDialog, public InputDialog, private BrailleKeyTarget {
     Q_OBJECT
 public:
     // speech: none, nothing is said; braille: none, no chords.
@@ -28,9 +29,12 @@ public:
     QPushButton* exitprogrambtn = nullptr;
     bool editentered = false;
     InputLineKeys& keys() { return keys_; }
+    // The braille display shows the line being typed while the dialog has the focus; none: no display.
+    void setBrailleDisplay(BrailleDisplay* display) { display_ = display; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -41,10 +45,16 @@ private:
     void inputeditKeyUp(QKeyEvent* event);
     void speak(const std::string& text);
     EditLine line() const;
+    void showOnBraille();
+    void lineUp() override;
+    void lineDown() override;
+    void route(int position) override;
+    void typeChord(const std::string& chord) override;
 
     Runtime& runtime_;
     SpeechOutput* speech_;
     ProgramCommands& program_;
     InputLineKeys keys_;
     HeldKeys heldKeys_;
+    BrailleDisplay* display_ = nullptr;
 };

@@ -120,6 +120,14 @@ void MainWindowKeys::keyPress(const std::string& character) {
     }
 }
 
+void MainWindowKeys::typeChord(const std::string& chord) {
+    program_.stopspeech();
+    runtime_.endnotes();
+    if (!braille_) return;
+    const std::string typed = braille_->translatechord(chord);
+    if (!typed.empty()) runtime_.keybuffer = typed;
+}
+
 void MainWindowKeys::keyUp(int virtualKey) {
     // A chord types at its first release; the releases of its other keys find no chord and type nothing.
     if (braillekeys()) {

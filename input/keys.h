@@ -59,6 +59,9 @@ public:
     void keyDown(int virtualKey, bool shift, bool alt);
     void keyPress(const std::string& character);
     void keyUp(int virtualKey);
+    // A chord of a braille display's dot keys: typed as a chord of F D S J K L is, whether or not the
+    // keyboard's chords are on.
+    void typeChord(const std::string& chord);
 
     std::string typedchar;
 

@@ -77,6 +77,18 @@ bool InputLineKeys::keyDown(int virtualKey, bool alt, const std::string& charact
     return swallow;
 }
 
+void InputLineKeys::typeChord(const std::string& chord, EditLine& line) {
+    if (!braille_) return;
+    braille_->pendingprefix = savedprefix;
+    const std::string typed = braille_->translatechord(chord);
+    savedprefix = braille_->pendingprefix;
+    if (typed.empty()) return;
+    speakchar(typed.substr(0, 1));
+    const bool atEnd = line.caret >= static_cast<int>(line.text.size());
+    line.text.insert(std::min<size_t>(line.caret, line.text.size()), typed);
+    line.caret = atEnd ? static_cast<int>(line.text.size()) : line.caret + 1;
+}
+
 void InputLineKeys::keyUp(int virtualKey, bool ctrl, EditLine& line) {
     keys_.release(virtualKey);
     if (braille()) {

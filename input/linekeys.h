@@ -26,6 +26,9 @@ public:
     bool keyDown(int virtualKey, bool alt, const std::string& character, const EditLine& line);
     // A key came up. A finished chord types its text into line at the caret.
     void keyUp(int virtualKey, bool ctrl, EditLine& line);
+    // A chord of a braille display's dot keys ("136", " "): typed into line at the caret as a chord of the
+    // keyboard is, with the same prefixes, whether or not the keyboard's chords are on.
+    void typeChord(const std::string& chord, EditLine& line);
     // The dialog has closed: no key is down any more, and the braille table's prefix in force ends (the
     // prefix saved for the next input, savedprefix, stays).
     void clear();

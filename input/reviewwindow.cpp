@@ -1,5 +1,6 @@
 #include "input/reviewwindow.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -61,6 +62,46 @@ bool TForm6::openreview(int openingKey) {
     runtime_.playnotes({300, 450}, 100, 5);
     speech_.speak(runtime_.text(txt::endofscreen));
     return true;
+}
+
+bool TForm6::event(QEvent* event) {
+    const bool handled = QDialog::event(event);
+    if (event->type() == QEvent::WindowActivate) showOnBraille();
+    return handled;
+}
+
+void TForm6::showOnBraille() {
+    if (!display_ || !isActiveWindow()) return;
+    const int line = caretLine();
+    const QTextCursor cursor = virtualscrmemo->textCursor();
+    display_->show(line < static_cast<int>(lines_.size()) ? lines_[line] : std::string(),
+                   cursor.positionInBlock(), this);
+}
+
+void TForm6::sendKey(int key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(virtualscrmemo, &press);
+    QCoreApplication::sendEvent(virtualscrmemo, &release);
+}
+
+void TForm6::lineUp() {
+    sendKey(Qt::Key_Up);
+}
+
+void TForm6::lineDown() {
+    sendKey(Qt::Key_Down);
+}
+
+void TForm6::route(int position) {
+    QTextCursor cursor = virtualscrmemo->textCursor();
+    cursor.movePosition(QTextCursor::StartOfBlock);
+    cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor,
+                        std::min(position, cursor.block().length() - 1));
+    virtualscrmemo->setTextCursor(cursor);
+    // Said as the character under a moved caret is.
+    keyUp(Qt::Key_Right, false);
+    showOnBraille();
 }
 
 int TForm6::caretLine() const {
@@ -144,6 +185,7 @@ bool TForm6::eventFilter(QObject* watched, QEvent* event) {
                 if (!key->isAutoRepeat()) {
                     held_.release(0, key->key());
                     keyUp(key->key(), key->modifiers() & Qt::ControlModifier);
+                    showOnBraille();
                 }
             } else if (event->type() == QEvent::FocusOut) {
                 held_.clear();

@@ -2,6 +2,7 @@
 #include <QDialog>
 #include <string>
 
+#include "input/brailledisplay.h"
 #include "input/keys.h"
 #include "runtime/programcommands.h"
 
@@ -20,7 +21,7 @@ public:
 };
 
 // The screen review: a copy of the 24 screen lines that the player walks through by ear.
-class TForm6 : public QDialog, public ScreenReview {
+class TForm6 : public QDialog, public ScreenReview, private BrailleKeyTarget {
     Q_OBJECT
 public:
     TForm6(Runtime& runtime, SpeechOutput& speech, ProgramCommands& program);
@@ -34,12 +35,22 @@ public:
 
     QPlainTextEdit* virtualscrmemo = nullptr;
     QPushButton* closebitbtn = nullptr;
+    // The braille display shows the reviewed line while the review is open; none: no display.
+    void setBrailleDisplay(BrailleDisplay* display) { display_ = display; }
     bool reviewedge = false;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
+    void showOnBraille();
+    void lineUp() override;
+    void lineDown() override;
+    void route(int position) override;
+    void typeChord(const std::string&) override {}
+    // A key of the display, as the keyboard's key would arrive.
+    void sendKey(int key);
     void keyDown(int key);
     void keyUp(int key, bool ctrl);
     void edge(bool atEdge);
@@ -51,4 +62,5 @@ private:
     std::string text_;
     std::vector<std::string> lines_;
     HeldKeys held_;
+    BrailleDisplay* display_ = nullptr;
 };

@@ -57,5 +57,6 @@ enum : int {
     selfvoicinghint = 51,   // the screen's description while the program speaks itself: how to hand over
     checked = 52,           // a check box's state, said after its caption
     notchecked = 53,
+    brailledisplayitem = 54, // the braille display switch in the Settings menu
 };
 } // namespace txt

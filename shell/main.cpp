@@ -6,6 +6,7 @@
 
 #include "game/castimerform.h"
 #include "game/zemprog.h"
+#include "input/brlapidevice.h"
 #include "input/inputdialog.h"
 #include "input/reviewwindow.h"
 #include "runtime/openal.h"
@@ -142,6 +143,8 @@ int main(int argc, char* argv[]) {
     environment.runtimeHooks.seeds = seed.get();
     // A testing aid: KALVO_TEST_SCREEN names a file that always holds the screen's text.
     if (const char* dump = std::getenv("KALVO_TEST_SCREEN")) environment.screendump = dump;
+    // Made before the shell, which uses it, and gone after it.
+    BrlapiDevice brailleDevice(postToMainThread);
     Shell shell(std::move(environment));
     messages.speakWith(&shell);
     const QString separator = QLocale::system().decimalPoint();
@@ -150,6 +153,9 @@ int main(int argc, char* argv[]) {
     TForm1 mainWindow(shell);
     TForm2 inputDialog(shell.runtime, &shell.speech, &shell.braille, shell);
     shell.runtime.setInputDialog(&inputDialog);
+    inputDialog.setBrailleDisplay(&shell.brailledisplay);
+    shell.brailledisplay.setDevice(&brailleDevice);
+    brailleDevice.setChanged([&shell] { shell.brailledisplay.refresh(); });
     TForm3 environmentDialog(shell);
     TForm4 voiceDialog(shell.runtime, shell.speech, shell.voices, shell.settings, shell);
     mainWindow.attachVoiceDialog(&voiceDialog);
@@ -157,6 +163,7 @@ int main(int argc, char* argv[]) {
     mainWindow.attachSoundDialog(&soundDialog);
     TForm6 reviewWindow(shell.runtime, shell.speech, shell);
     shell.setReview(&reviewWindow);
+    reviewWindow.setBrailleDisplay(&shell.brailledisplay);
     TAboutbox aboutBox(shell);
     mainWindow.attachAboutBox(&aboutBox);
     zemprog cardgame(shell.runtime);

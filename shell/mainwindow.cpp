@@ -1,5 +1,6 @@
 #include "shell/mainwindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -29,6 +30,11 @@ TForm1::TForm1(Shell& shell) : shell_(shell), keys_(shell.runtime, keyState_, sh
     screenbox->installEventFilter(this);
     buildMenu();
     shell_.speech.setScreenReader(screenbox);
+    // The display is the program's while one of its windows has the focus.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        shell_.brailledisplay.setFocused(state == Qt::ApplicationActive);
+    });
+    shell_.brailledisplay.setFocused(QGuiApplication::applicationState() == Qt::ApplicationActive);
     shell_.runtime.setScreenObserver(this);
     shell_.runtime.setNoteTimer(this);
     startupSequence();
@@ -71,6 +77,9 @@ void TForm1::buildMenu() {
     screenreaderitem =
         item(settingsmenu, "screenreaderitem", QKeySequence("Ctrl+R"), &TForm1::screenreaderitemClick);
     screenreaderitem->setCheckable(true);
+    brailledisplayitem =
+        item(settingsmenu, "brailledisplayitem", QKeySequence(), &TForm1::brailledisplayitemClick);
+    brailledisplayitem->setCheckable(true);
     environmentsubmenu =
         item(settingsmenu, "environmentsubmenu", QKeySequence("Ctrl+E"), &TForm1::environmentsubmenuClick);
 
@@ -93,6 +102,7 @@ void TForm1::startupSequence() {
     Voicesubmenu->setText(qtext(shell_.loadtext(txt::voiceitem)) + "...");
     usesapi5submenu->setText(qtext(shell_.loadtext(txt::systemvoiceitem)));
     screenreaderitem->setText(qtext(shell_.loadtext(txt::screenreaderitem)));
+    brailledisplayitem->setText(qtext(shell_.loadtext(txt::brailledisplayitem)));
     environmentsubmenu->setText(qtext(shell_.loadtext(txt::environmentitem)) + "...");
     helpmenu->setTitle(qtext(shell_.loadtext(txt::helpmenu)));
     aboutsubmenu->setText(qtext(shell_.loadtext(txt::aboutitem)));
@@ -102,6 +112,7 @@ void TForm1::startupSequence() {
     usesapi5submenu->setChecked(shell_.usesapi5);
     braillekeyboarditem->setChecked(shell_.braillekeys);
     screenreaderitem->setChecked(shell_.speech.screenreader);
+    brailledisplayitem->setChecked(shell_.brailledisplay.enabled());
     Voicesubmenu->setEnabled(shell_.voiceallowed && !shell_.usesapi5);
     screenbox->setAccessibleName(qtext(shell_.loadtext(txt::screentitle)));
     applyScreenReaderMode();
@@ -112,6 +123,54 @@ void TForm1::applyScreenReaderMode() {
     screenbox->setAnnouncing(on);
     // A screen reader user who meets the self-voicing program hears how to hand the speech over.
     screenbox->setAccessibleDescription(on ? QString() : qtext(shell_.loadtext(txt::selfvoicinghint)));
+}
+
+void TForm1::brailledisplayitemClick() {
+    shell_.setBrailleDisplayOn(
+        brailledisplayitem->isChecked()); // the action has turned its mark over already
+    showOnBraille();
+}
+
+bool TForm1::event(QEvent* event) {
+    const bool handled = QMainWindow::event(event);
+    if (event->type() == QEvent::WindowActivate) showOnBraille();
+    return handled;
+}
+
+void TForm1::showOnBraille() {
+    if (!isActiveWindow()) return;
+    const auto& screen = shell_.runtime.screen();
+    int row = screen.cursor().getrow();
+    int caret = screen.cursor().getcolumn();
+    // After a print that ended its line the printing position stands on an empty line: the display shows
+    // the line printed last instead, without a cursor, rather than a blank line after every print.
+    const auto blank = [&](int r) { return screen.lines()[r].find_first_not_of(' ') == std::string::npos; };
+    if (caret == 0 && blank(row)) {
+        while (row > 0 && blank(row))
+            --row;
+        caret = -1;
+    }
+    shell_.brailledisplay.show(screen.lines()[row], caret, this);
+}
+
+void TForm1::lineUp() {
+    lineKey(129);
+}
+
+void TForm1::lineDown() {
+    lineKey(130);
+}
+
+void TForm1::lineKey(int code) {
+    // As the Up and Down keys: the review opens, unless the program has switched it off and takes the key.
+    shell_.stopspeech();
+    shell_.runtime.endnotes();
+    if (shell_.hasProgramStarted() && shell_.openreview(0)) return;
+    shell_.runtime.keybuffer = Runtime::chrstr(code);
+}
+
+void TForm1::typeChord(const std::string& chord) {
+    keys_.typeChord(chord);
 }
 
 void TForm1::screenreaderitemClick() {
@@ -129,6 +188,7 @@ void TForm1::screenChanged() {
     // Keep the printing position in view, as the notetaker's display follows its cursor.
     const auto& cursor = shell_.runtime.screen().cursor();
     screenbox->showScreen(lines, cursor.getrow(), cursor.getcolumn());
+    showOnBraille();
     shell_.dumpScreen();
 }
 

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "input/brailledisplay.h"
 #include "input/keys.h"
 #include "runtime/hooks.h"
 #include "runtime/sound.h"
@@ -20,7 +21,7 @@ class TAboutbox;
 
 // The main window: the virtual screen in a read-only text box, the main menu, and the Start command that
 // runs the translated program.
-class TForm1 : public QMainWindow, private ScreenObserver, private NoteTimer {
+class TForm1 : public QMainWindow, private ScreenObserver, private NoteTimer, private BrailleKeyTarget {
     Q_OBJECT
 public:
     explicit TForm1(Shell& shell);
@@ -38,6 +39,7 @@ public:
     void environmentsubmenuClick();
     void usesapi5submenuClick();
     void screenreaderitemClick();
+    void brailledisplayitemClick();
 
     QMenu* Programmenu = nullptr;
     QAction* Startsubmenu = nullptr;
@@ -48,6 +50,7 @@ public:
     QAction* Voicesubmenu = nullptr;
     QAction* usesapi5submenu = nullptr;
     QAction* screenreaderitem = nullptr;
+    QAction* brailledisplayitem = nullptr;
     QAction* environmentsubmenu = nullptr;
     QMenu* helpmenu = nullptr;
     QAction* aboutsubmenu = nullptr;
@@ -57,6 +60,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
     // Key preview: the window's key handlers see every key before the screen's text box.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -67,6 +71,14 @@ private:
     void setRunItemsEnabled(bool enabled);
     // The screen box's announcing and description follow the screen-reader mode.
     void applyScreenReaderMode();
+    // The display shows the screen's line at the printing position, its cursor where the next print goes.
+    void showOnBraille();
+    void lineUp() override;
+    void lineDown() override;
+    // code: the game's code of the arrow
+    void lineKey(int code);
+    void route(int) override {}
+    void typeChord(const std::string& chord) override;
     void start(int milliseconds) override;
     void stop() override;
 

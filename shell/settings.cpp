@@ -28,6 +28,11 @@ void loadsettings(SettingsFile& settings, GeneralSettings& values, bool selectab
     values.braillekeys = settings.readBool("keyboard", "braillekeys", false);
     values.sapi5 = settings.readBool("Voice", "sapi5", false);
     values.screenreader = settings.readBool("access", "screenreader", false);
+    values.brailledisplay = settings.readBool("access", "brailledisplay", true);
+}
+
+void savebrailledisplay(SettingsFile& settings, bool on) {
+    settings.writeBool("access", "brailledisplay", on);
 }
 
 void savescreenreader(SettingsFile& settings, bool on) {

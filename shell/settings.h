@@ -21,6 +21,8 @@ struct GeneralSettings {
     bool sapi5 = false;
     // The own voice silent, its texts handed to the player's screen reader; stored by its menu item alone.
     bool screenreader = false;
+    // A braille display, when BRLTTY has one, shows the game; stored by its menu item alone.
+    bool brailledisplay = true;
 };
 
 // Reads the switches; on the first run (no file) only records whether a selectable voice exists, which
@@ -28,3 +30,4 @@ struct GeneralSettings {
 void loadsettings(SettingsFile& settings, GeneralSettings& values, bool selectableVoiceExists);
 void savesettings(SettingsFile& settings, const GeneralSettings& values);
 void savescreenreader(SettingsFile& settings, bool on);
+void savebrailledisplay(SettingsFile& settings, bool on);

@@ -178,6 +178,15 @@ void Shell::setScreenReaderMode(bool on) {
     reported([&] { savescreenreader(settings, on); });
 }
 
+void Shell::setBrailleDisplayOn(bool on) {
+    brailledisplay.setEnabled(on);
+    reported([&] {
+        runtime.playnotes({on ? 400.0 : 600.0}, 50, 3);
+        runtime.playnotes({on ? 600.0 : 400.0}, 50, 3);
+    });
+    reported([&] { savebrailledisplay(settings, on); });
+}
+
 void Shell::exitProgram() {
     if (!saveBeforeExit()) return;
     releaseSound();
@@ -213,8 +222,15 @@ void Shell::endProcess(const std::string& message) {
 }
 
 GeneralSettings Shell::generalSettings() const {
-    return {speech.voiceallowed, runtime.zemlonsounds, runtime.sndvolume,
-            braillekeys,         speech.usesapi5,      speech.screenreader};
+    GeneralSettings values;
+    values.voiceallowed = speech.voiceallowed;
+    values.zemlonsounds = runtime.zemlonsounds;
+    values.sndvolume = runtime.sndvolume;
+    values.braillekeys = braillekeys;
+    values.sapi5 = speech.usesapi5;
+    values.screenreader = speech.screenreader;
+    values.brailledisplay = brailledisplay.enabled();
+    return values;
 }
 
 void Shell::applySettings(const GeneralSettings& values) {
@@ -223,4 +239,5 @@ void Shell::applySettings(const GeneralSettings& values) {
     runtime.sndvolume = values.sndvolume;
     braillekeys = values.braillekeys;
     speech.screenreader = values.screenreader;
+    brailledisplay.setEnabled(values.brailledisplay);
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "input/braille.h"
+#include "input/brailledisplay.h"
 #include "input/reviewwindow.h"
 #include "runtime/programcommands.h"
 #include "runtime/qttext.h"
@@ -119,6 +120,8 @@ public:
     // Turns the screen-reader mode on or off, says so through whoever speaks from then on (with the rising
     // or falling tones of the other switches) and stores it.
     void setScreenReaderMode(bool on);
+    // Turns the use of a braille display on or off, with the tones of the other switches, and stores it.
+    void setBrailleDisplayOn(bool on);
     // Prepares the speech engines; failures leave the slot empty and are not reported.
     void initspeech();
     // The general switches as they stand, and taking them over.
@@ -152,6 +155,7 @@ public:
     VoiceSelection voices{speech, nullptr};
     BrailleTables brailletables;
     BrailleKeyboard braille{brailletables};
+    BrailleDisplay brailledisplay;
     EchoTable echotable;
     bool& engineready = speech.engineready;
     bool& usesapi5 = speech.usesapi5;

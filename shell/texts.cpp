@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr int textsperlanguage = 54;
+constexpr int textsperlanguage = 55;
 
 // Source files are UTF-8; the table is converted to Windows-1250 once, on first use.
 constexpr const char* table[][textsperlanguage] = {
@@ -65,6 +65,7 @@ constexpr const char* table[][textsperlanguage] = {
         "Hra mluví vlastním hlasem. Ctrl+R předá řeč vaší čtečce obrazovky.",
         "zaškrtnuto",
         "nezaškrtnuto",
+        "Braillský řá&dek",
     },
     {
         "English",
@@ -121,6 +122,7 @@ constexpr const char* table[][textsperlanguage] = {
         "The game speaks with its own voice. Ctrl+R hands its speech to your screen reader.",
         "checked",
         "not checked",
+        "Braille &display",
     },
     {
         "Slovenčina",
@@ -177,6 +179,7 @@ constexpr const char* table[][textsperlanguage] = {
         "Hra hovorí vlastným hlasom. Ctrl+R odovzdá reč vašej čítačke obrazovky.",
         "začiarknuté",
         "nezačiarknuté",
+        "Braillovský &riadok",
     },
 };
 

@@ -13,6 +13,7 @@ packages=(
   xvfb xdotool xclip x11-apps imagemagick sox
   liblouis-data
   orca at-spi2-core dbus-daemon
+  libbrlapi-dev brltty
   desktop-file-utils appstream lintian
 )
 # make fuzz builds with clang and libFuzzer.

@@ -181,6 +181,17 @@ TEST_F(ScreenReaderTest, TheModeIsStoredAndSaidByWhoeverSpeaksNext) {
     EXPECT_EQ(fixture.dir.read("kalvo.ini"), "[voice]\r\nvoiceallowed=1\r\n[access]\r\nscreenreader=0\r\n");
 }
 
+TEST(BrailleDisplaySwitch, OnByDefaultTurnedOffAndStoredByItsItem) {
+    ShellFixture fixture;
+    auto shell = fixture.makeShell();
+    TForm1 window(*shell);
+    EXPECT_TRUE(window.brailledisplayitem->isChecked());
+    EXPECT_TRUE(shell->brailledisplay.enabled());
+    window.brailledisplayitem->trigger();
+    EXPECT_FALSE(shell->brailledisplay.enabled());
+    EXPECT_EQ(fixture.dir.read("kalvo.ini"), "[voice]\r\nvoiceallowed=0\r\n[access]\r\nbrailledisplay=0\r\n");
+}
+
 TEST(ScreenReaderModeAtStart, TheStoredModeIsTakenAndChecked) {
     ShellFixture fixture;
     fixture.dir.write("kalvo.ini", "[access]\nscreenreader=1\n");

@@ -112,6 +112,7 @@ TEST_P(LoadSettingsTest, ReadsTheSwitchesOrRecordsTheFirstRun) {
     EXPECT_EQ(values.braillekeys, e.braillekeys);
     EXPECT_EQ(values.sapi5, e.sapi5);
     EXPECT_EQ(values.screenreader, e.screenreader);
+    EXPECT_EQ(values.brailledisplay, e.brailledisplay);
     EXPECT_EQ(dir.read("kalvo.ini"), GetParam().fileAfter ? GetParam().fileAfter : GetParam().file);
 }
 
@@ -135,6 +136,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "[access]\nscreenreader=yes\n",
                    true,
                    {true, true, 0, false, false, false},
+                   nullptr},
+        SwitchCase{"braille_display_off",
+                   "[access]\nbrailledisplay=0\n",
+                   true,
+                   {true, true, 0, false, false, false, false},
                    nullptr},
         SwitchCase{"hexadecimal_volume",
                    "[sounds]\nsndvolume=0x10\n",

@@ -32,7 +32,7 @@ TEST_P(TextSpotCheck, IsExactlyTheTableText) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextSpotCheck,
     testing::Values(TextCase{"english_ready", englishbase, 25, "ready"},
-                    TextCase{"czech_past_the_end_is_empty", czechbase, txt::notchecked + 1, ""},
+                    TextCase{"czech_past_the_end_is_empty", czechbase, txt::brailledisplayitem + 1, ""},
                     TextCase{"english_added_no_sound_device", englishbase, txt::nosounddevice,
                              "No sound device is available; the tones will not sound."},
                     TextCase{"czech_title", czechbase, 1, "Překladač Zemlon Basicu"},

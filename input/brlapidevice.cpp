@@ -1,0 +1,192 @@
+#include "input/brlapidevice.h"
+
+#include <atomic>
+#include <brlapi.h>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// BrlAPI's default handler of a server's error ends the process; a display that misbehaves must not.
+void ignoreException(brlapi_handle_t*, int, brlapi_packetType_t, const void*, size_t) {}
+
+std::optional<BrailleKey> keyOf(brlapi_keyCode_t code) {
+    if ((code & BRLAPI_KEY_TYPE_MASK) != BRLAPI_KEY_TYPE_CMD) return std::nullopt;
+    const brlapi_keyCode_t block = code & BRLAPI_KEY_CMD_BLK_MASK;
+    const int argument = static_cast<int>(code & BRLAPI_KEY_CMD_ARG_MASK);
+    using Kind = BrailleKey::Kind;
+    if (block == BRLAPI_KEY_CMD_ROUTE) return BrailleKey{Kind::route, argument};
+    if (block == BRLAPI_KEY_CMD_PASSDOTS) return BrailleKey{Kind::dots, argument & 0xFF};
+    if (block != 0) return std::nullopt;
+    switch (argument) {
+    case BRLAPI_KEY_CMD_LNUP:
+        return BrailleKey{Kind::lineUp};
+    case BRLAPI_KEY_CMD_LNDN:
+        return BrailleKey{Kind::lineDown};
+    case BRLAPI_KEY_CMD_FWINLT:
+        return BrailleKey{Kind::panLeft};
+    case BRLAPI_KEY_CMD_FWINRT:
+        return BrailleKey{Kind::panRight};
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+// What the device and its thread share. The thread holds it too, so it outlives a device that is gone.
+struct BrlapiDevice::Worker {
+    std::mutex mutex;
+    bool closing = false;
+    bool wantTaken = false;
+    std::optional<std::pair<std::wstring, int>> pendingWrite;
+    std::atomic<int> width{0};
+    int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    Poster post;
+    // Main thread only.
+    BrailleKeyListener* listener = nullptr;
+    std::function<void()> changed;
+
+    ~Worker() {
+        if (wakeFd >= 0) close(wakeFd);
+    }
+
+    void signal() {
+        const uint64_t one = 1;
+        if (wakeFd >= 0) [[maybe_unused]]
+            auto written = ::write(wakeFd, &one, sizeof one);
+    }
+
+    void announceChange(const std::shared_ptr<Worker>& self) {
+        post([weak = std::weak_ptr(self)] {
+            if (const auto worker = weak.lock(); worker && worker->changed) worker->changed();
+        });
+    }
+
+    void run(const std::shared_ptr<Worker>& self) {
+        auto* handle = static_cast<brlapi_handle_t*>(std::malloc(brlapi_getHandleSize()));
+        if (!handle) return;
+        brlapi_connectionSettings_t settings = BRLAPI_SETTINGS_INITIALIZER;
+        const int fd = brlapi__openConnection(handle, &settings, &settings);
+        if (fd < 0) {
+            // No BRLTTY, or none that lets us in: the program goes on without a display.
+            std::free(handle);
+            return;
+        }
+        brlapi__setExceptionHandler(handle, ignoreException);
+        unsigned int columns = 0, rows = 0;
+        if (brlapi__getDisplaySize(handle, &columns, &rows) == 0) width = static_cast<int>(columns);
+        announceChange(self);
+        bool taken = false;
+        bool broken = false;
+        while (!broken) {
+            pollfd fds[2] = {{wakeFd, POLLIN, 0}, {fd, POLLIN, 0}};
+            if (poll(fds, taken ? 2 : 1, -1) < 0 && errno != EINTR) break;
+            uint64_t count = 0;
+            [[maybe_unused]] auto got = ::read(wakeFd, &count, sizeof count);
+            bool wantTakenNow = false;
+            std::optional<std::pair<std::wstring, int>> text;
+            {
+                std::lock_guard lock(mutex);
+                if (closing) break;
+                wantTakenNow = wantTaken;
+                text.swap(pendingWrite);
+            }
+            if (wantTakenNow && !taken) {
+                taken = brlapi__enterTtyModeWithPath(handle, nullptr, 0, nullptr) >= 0;
+                if (taken) {
+                    // The dot keys as dots, for the program's own braille table and prefixes.
+                    const brlapi_param_retainDots_t retain = 1;
+                    brlapi__setParameter(handle, BRLAPI_PARAM_RETAIN_DOTS, 0, BRLAPI_PARAMF_LOCAL, &retain,
+                                         sizeof retain);
+                    // Only the keys the program answers; every other key stays BRLTTY's.
+                    brlapi__ignoreAllKeys(handle);
+                    const brlapi_keyCode_t keys[] = {BRLAPI_KEY_TYPE_CMD | BRLAPI_KEY_CMD_LNUP,
+                                                     BRLAPI_KEY_TYPE_CMD | BRLAPI_KEY_CMD_LNDN,
+                                                     BRLAPI_KEY_TYPE_CMD | BRLAPI_KEY_CMD_FWINLT,
+                                                     BRLAPI_KEY_TYPE_CMD | BRLAPI_KEY_CMD_FWINRT};
+                    brlapi__acceptKeys(handle, brlapi_rangeType_key, keys, std::size(keys));
+                    const brlapi_keyCode_t blocks[] = {BRLAPI_KEY_TYPE_CMD | BRLAPI_KEY_CMD_ROUTE,
+                                                       BRLAPI_KEY_TYPE_CMD | BRLAPI_KEY_CMD_PASSDOTS};
+                    brlapi__acceptKeys(handle, brlapi_rangeType_command, blocks, std::size(blocks));
+                } else {
+                    broken = true;
+                }
+            } else if (!wantTakenNow && taken) {
+                brlapi__leaveTtyMode(handle);
+                taken = false;
+            }
+            if (taken && text && brlapi__writeWText(handle, text->second, text->first.c_str()) < 0)
+                broken = true;
+            if (taken && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+                brlapi_keyCode_t code = 0;
+                int read = 0;
+                while ((read = brlapi__readKey(handle, 0, &code)) > 0)
+                    if (const auto key = keyOf(code))
+                        post([weak = std::weak_ptr(self), key = *key] {
+                            if (const auto worker = weak.lock(); worker && worker->listener)
+                                worker->listener->brailleKey(key);
+                        });
+                if (read < 0) broken = true;
+            }
+        }
+        if (broken) {
+            // BRLTTY went away: the program goes on without the display.
+            width = 0;
+            announceChange(self);
+        } else if (taken) {
+            brlapi__leaveTtyMode(handle);
+        }
+        brlapi__closeConnection(handle);
+        std::free(handle);
+    }
+};
+
+BrlapiDevice::BrlapiDevice(Poster post) : worker_(std::make_shared<Worker>()) {
+    worker_->post = std::move(post);
+    std::thread([worker = worker_] { worker->run(worker); }).detach();
+}
+
+BrlapiDevice::~BrlapiDevice() {
+    worker_->listener = nullptr;
+    worker_->changed = nullptr;
+    std::lock_guard lock(worker_->mutex);
+    worker_->closing = true;
+    worker_->signal();
+}
+
+int BrlapiDevice::width() const {
+    return worker_->width;
+}
+
+void BrlapiDevice::take() {
+    std::lock_guard lock(worker_->mutex);
+    worker_->wantTaken = true;
+    worker_->signal();
+}
+
+void BrlapiDevice::release() {
+    std::lock_guard lock(worker_->mutex);
+    worker_->wantTaken = false;
+    worker_->pendingWrite.reset();
+    worker_->signal();
+}
+
+void BrlapiDevice::write(const std::wstring& text, int cursor) {
+    std::lock_guard lock(worker_->mutex);
+    worker_->pendingWrite = std::make_pair(text, cursor);
+    worker_->signal();
+}
+
+void BrlapiDevice::setListener(BrailleKeyListener* listener) {
+    worker_->listener = listener;
+}
+
+void BrlapiDevice::setChanged(std::function<void()> changed) {
+    worker_->changed = std::move(changed);
+}

@@ -1,0 +1,202 @@
+#!/usr/bin/env bash
+# The built program with a braille display: a real BRLTTY whose virtual braille driver talks to a display
+# that this test serves (tests/e2e/vrdisplay.py), so no hardware is needed. What the display showed is read
+# back from the display's log. Usage: braille.sh CASE BUILD_DIR
+set -euo pipefail
+case_name=$1
+build=$(realpath "$2")
+top=$(cd "$(dirname "$0")/../.." && pwd)
+source "$top/tools/desktop.sh"
+
+work=$(mktemp -d /tmp/kalvo-braille-XXXXXX)
+shown="$work/display.log"
+busy=()
+cleanup() {
+    [ -n "${program_pid:-}" ] && kill "$program_pid" 2>/dev/null || true
+    [ -n "${display_pid:-}" ] && kill "$display_pid" 2>/dev/null || true
+    [ -n "${brltty_pid:-}" ] && kill "$brltty_pid" 2>/dev/null || true
+    [ -n "${silent_pid:-}" ] && kill "$silent_pid" 2>/dev/null || true
+    stop_display
+    [ "${KALVO_KEEP:-}" = 1 ] && echo "kept: $work" >&2 || rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAILED: $*" >&2
+    [ -f "$shown" ] && sed 's/^/display: /' "$shown" >&2
+    [ -f "$work/program.log" ] && sed 's/^/program: /' "$work/program.log" >&2
+    [ -f "$work/brltty.log" ] && sed 's/^/brltty: /' "$work/brltty.log" >&2
+    exit 1
+}
+
+# BrlAPI's TCP port is 4101 + the number given here; one from this run's process number keeps runs apart.
+api=$((20 + $$ % 60))
+export BRLAPI_HOST="127.0.0.1:$api"
+
+# BRLTTY with the virtual driver waiting on a socket, and the display (this test's) on the other end.
+start_brltty() {
+    local cells=$1
+    brltty -n -q -e -l warning -b vr -d "server:$work/vr.sock" -x no -A "auth=none,host=127.0.0.1:$api" \
+        -f /dev/null -W "$work" -U "$work" >"$work/brltty.log" 2>&1 &
+    brltty_pid=$!
+    mkfifo "$work/keys"
+    python3 "$top/tests/e2e/vrdisplay.py" "$work/vr.sock" "$cells" "$shown" "$work/keys" &
+    display_pid=$!
+    # Ready when BrlAPI answers on its port.
+    for _ in $(seq 100); do
+        (exec 3<>"/dev/tcp/127.0.0.1/$((4101 + api))") 2>/dev/null && return 0
+        sleep 0.1
+    done
+    fail "BRLTTY did not start"
+}
+
+# Presses a key of the display: a command of the virtual driver ("FwinRt", "LnUp", "Route 3", "PassDots 5").
+display_key() {
+    echo "$1" >"$work/keys"
+    sleep 0.4
+}
+
+# The line the display shows now (the driver's last visual line, without its padding).
+display_line() {
+    local last
+    last=$(tail -n 1 "$shown" 2>/dev/null || true)
+    last=${last#Visual \"}
+    last=${last%\"}
+    printf '%s\n' "$last" | sed 's/ *$//'
+}
+
+# Waits until the display has shown exactly this line (now or before), at most the given seconds: the
+# game's clock may print over the main window's line at any time.
+wait_for_shown() {
+    local text=$1 seconds=${2:-10} line
+    for _ in $(seq $((seconds * 5))); do
+        while IFS= read -r line; do
+            line=${line#Visual \"}
+            line=${line%\"}
+            [ "$(sed 's/ *$//' <<<"$line")" = "$text" ] && return 0
+        done <"$shown"
+        sleep 0.2
+    done
+    return 1
+}
+
+# Waits until the display shows exactly this line, at most the given seconds.
+wait_for_display() {
+    local text=$1 seconds=${2:-10}
+    for _ in $(seq $((seconds * 5))); do
+        [ "$(display_line)" = "$text" ] && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
+# Waits until a window of this title shows, or is gone, at most 5 seconds.
+wait_for_window() {
+    for _ in $(seq 25); do
+        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 && return 0
+        sleep 0.2
+    done
+    return 1
+}
+wait_for_closed() {
+    for _ in $(seq 25); do
+        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+        sleep 0.2
+    done
+    return 1
+}
+
+quiet_setup() {
+    printf '[voice]\r\nvoiceallowed=0\r\n' >"$work/kalvo.ini"
+    printf '440,550,660,0,152\r\n-1,0,0,0,152\r\n' >"$work/data.dta"
+    export KALVO_TEST_SEED=1
+}
+
+XVFB_LOG="$work/xvfb.log" start_display
+prepare_workdir "$work" "$top" "$build"
+quiet_setup
+
+case "$case_name" in
+display)
+    # Prints, panning, the review by the display's line keys, and typing on its dot keys with routing.
+    start_brltty 12
+    start_program "$work"
+    press ctrl+s
+    wait_for_text "Začínáš" 40 || fail "the player did not start"
+    wait_for_shown "Rozdávám." 10 || fail "the display did not show Rozdávám."
+    wait_for_shown "Začínáš" 10 || fail "the display did not show the last print"
+    press h
+    wait_for_text "Tato karta " 10 || fail "h was not answered"
+    wait_for_shown "Tato karta z" 10 || fail "the display did not show the answer"
+    # In the review (opened by the display's line key) the title line is longer than the display: it pans.
+    display_key LnUp
+    wait_for_display "Karetní hra" 10 || fail "the display's line key did not open the review: $(display_line)"
+    display_key FwinRt
+    wait_for_display "Kalvo 60;" 5 || fail "the display did not pan right: $(display_line)"
+    display_key FwinLt
+    wait_for_display "Karetní hra" 5 || fail "the display did not pan back: $(display_line)"
+    display_key LnDn
+    wait_for_display "Rozdávám." 5 || fail "the review did not move down: $(display_line)"
+    press Escape
+    wait_for_closed Obrazovka || fail "the review did not close"
+    # A desktop's window manager gives the focus back to the main window; the bare virtual display has none.
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    wait_for_shown "Tato karta z" 5 || true
+    # v opens the search's input dialog; a capital and a digit typed on the dot keys.
+    press v
+    wait_for_window 'Vlož data' || fail "the input dialog did not open"
+    display_key "PassDots 5" # k, dots 1 3
+    display_key "PassDots 7" # l, dots 1 2 3
+    wait_for_display "kl" 5 || fail "the dot keys did not type kl: $(display_line)"
+    # A routing key puts the caret under its cell (the virtual driver counts them from 0 here): what is
+    # typed next goes in there, a capital and a digit through the braille table's prefixes.
+    display_key "Route 1"
+    display_key "PassDots 32" # the capital sign, dots 6
+    display_key "PassDots 1"  # a, dot 1
+    display_key "PassDots 60" # the number sign, dots 3 4 5 6
+    display_key "PassDots 1"  # 1
+    wait_for_display "kA1l" 5 || fail "routing, the capital or the digit went wrong: $(display_line)"
+    ;;
+no_brltty)
+    # Without BRLTTY the program starts, plays and ends as quickly as ever.
+    start_program "$work"
+    press ctrl+s
+    wait_for_text "Začínáš" 40 || fail "the player did not start"
+    press alt+F4
+    wait_program_end 10 || fail "Alt+F4 did not end the program"
+    ;;
+silent_brltty)
+    # A BrlAPI server that takes the connection and never answers: the program neither waits for it at
+    # the start nor at the end.
+    python3 -c 'import socket, sys, time
+s = socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+s.bind(("127.0.0.1", int(sys.argv[1]))); s.listen(5)
+held = [s.accept() for _ in range(3)]
+time.sleep(600)' "$((4101 + api))" &
+    silent_pid=$!
+    sleep 0.5
+    start_program "$work"
+    press ctrl+s
+    wait_for_text "Začínáš" 40 || fail "the player did not start"
+    press alt+F4
+    wait_program_end 3 || fail "the program waited for the silent server at its end"
+    ;;
+brltty_goes_away)
+    # BRLTTY ends in the middle of a game: the program plays on.
+    start_brltty 40
+    start_program "$work"
+    press ctrl+s
+    wait_for_display "Rozdávám." 20 || wait_for_display "Začínáš" 20 || fail "the display showed nothing"
+    kill "$brltty_pid"
+    wait "$brltty_pid" 2>/dev/null || true
+    brltty_pid=""
+    wait_for_text "Začínáš" 40 || fail "the player did not start"
+    press h
+    wait_for_text "Tato karta " 10 || fail "h was not answered after BRLTTY went away"
+    press alt+F4
+    wait_program_end 10 || fail "Alt+F4 did not end the program"
+    ;;
+*)
+    fail "no such case: $case_name"
+    ;;
+esac
