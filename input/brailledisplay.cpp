@@ -52,6 +52,12 @@ void BrailleDisplay::show(const std::string& line, int caret, BrailleKeyTarget* 
     write();
 }
 
+void BrailleDisplay::leave(const BrailleKeyTarget* target) {
+    if (target != target_) return;
+    target_ = nullptr;
+    write();
+}
+
 void BrailleDisplay::refresh() {
     panToCaret();
     write();
@@ -65,8 +71,9 @@ void BrailleDisplay::panToCaret() {
 bool BrailleDisplay::pan(int direction) {
     const int width = device_ ? device_->width() : 0;
     if (width <= 0) return false;
-    const int last = std::max(0, static_cast<int>(line_.size()) - 1) / width * width;
-    const int moved = std::clamp(offset_ + direction * width, 0, last);
+    // The caret may stand after the line's end, on a display of its own.
+    const int last = std::max({0, static_cast<int>(line_.size()) - 1, caret_}) / width * width;
+    const int moved = std::clamp(offset_ + direction * width, 0, std::max(last, offset_));
     if (moved == offset_) return false;
     offset_ = moved;
     write();

@@ -59,8 +59,12 @@ public:
     void setFocused(bool ours);
 
     // The line of the window that has the focus (Windows-1250) and its caret (from 0; -1: none); the
-    // window's keys go to target. The display pans to the caret.
+    // window's keys go to target. The display pans to the caret. No target: the focus has gone to a window
+    // that shows no line.
     void show(const std::string& line, int caret, BrailleKeyTarget* target);
+    // The window lost the focus: when it is still the one shown (no other window of the program took the
+    // focus meanwhile) the display is left to the player's screen reader, and its keys to nobody.
+    void leave(const BrailleKeyTarget* target);
     // The device's width may have become known: shows the line again.
     void refresh();
 
@@ -73,7 +77,9 @@ public:
 
 private:
     void brailleKey(const BrailleKey& key) override;
-    bool active() const { return device_ && enabled_ && focused_; }
+    // A window of the program that shows a line has the focus: one without (a settings dialog, a message)
+    // leaves the display to the player's screen reader, and the display's keys to nobody.
+    bool active() const { return device_ && enabled_ && focused_ && target_; }
     void panToCaret();
     void write();
 

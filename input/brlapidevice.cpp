@@ -2,10 +2,12 @@
 
 #include <atomic>
 #include <brlapi.h>
+#include <csignal>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <thread>
 #include <unistd.h>
@@ -68,22 +70,50 @@ struct BrlapiDevice::Worker {
         });
     }
 
+    // Waits for a wake-up or the time, whichever comes first; true when the device is closing.
+    bool pause(int milliseconds) {
+        pollfd wake = {wakeFd, POLLIN, 0};
+        poll(&wake, 1, milliseconds);
+        uint64_t count = 0;
+        [[maybe_unused]] auto got = ::read(wakeFd, &count, sizeof count);
+        std::lock_guard lock(mutex);
+        return closing;
+    }
+
     void run(const std::shared_ptr<Worker>& self) {
+        // A BRLTTY that has gone away makes a write raise SIGPIPE, which would end the program: on this
+        // thread, which does all the writing to BrlAPI, it is blocked and the write fails instead.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+        // A BRLTTY started, or started again, after the program is found within seconds.
+        do {
+            if (serve(self)) return;
+        } while (!pause(5000));
+    }
+
+    // One connection, from its opening to its end; true when the device is closing.
+    bool serve(const std::shared_ptr<Worker>& self) {
         auto* handle = static_cast<brlapi_handle_t*>(std::malloc(brlapi_getHandleSize()));
-        if (!handle) return;
+        if (!handle) return true;
         brlapi_connectionSettings_t settings = BRLAPI_SETTINGS_INITIALIZER;
         const int fd = brlapi__openConnection(handle, &settings, &settings);
         if (fd < 0) {
             // No BRLTTY, or none that lets us in: the program goes on without a display.
             std::free(handle);
-            return;
+            return false;
         }
         brlapi__setExceptionHandler(handle, ignoreException);
-        unsigned int columns = 0, rows = 0;
-        if (brlapi__getDisplaySize(handle, &columns, &rows) == 0) width = static_cast<int>(columns);
+        const auto readWidth = [&] {
+            unsigned int columns = 0, rows = 0;
+            if (brlapi__getDisplaySize(handle, &columns, &rows) == 0) width = static_cast<int>(columns);
+        };
+        readWidth();
         announceChange(self);
         bool taken = false;
         bool broken = false;
+        bool closed = false;
         while (!broken) {
             pollfd fds[2] = {{wakeFd, POLLIN, 0}, {fd, POLLIN, 0}};
             if (poll(fds, taken ? 2 : 1, -1) < 0 && errno != EINTR) break;
@@ -93,36 +123,14 @@ struct BrlapiDevice::Worker {
             std::optional<std::pair<std::wstring, int>> text;
             {
                 std::lock_guard lock(mutex);
-                if (closing) break;
+                if (closing) {
+                    closed = true;
+                    break;
+                }
                 wantTakenNow = wantTaken;
                 text.swap(pendingWrite);
             }
-            if (wantTakenNow && !taken) {
-                taken = brlapi__enterTtyModeWithPath(handle, nullptr, 0, nullptr) >= 0;
-                if (taken) {
-                    // The dot keys as dots, for the program's own braille table and prefixes.
-                    const brlapi_param_retainDots_t retain = 1;
-                    brlapi__setParameter(handle, BRLAPI_PARAM_RETAIN_DOTS, 0, BRLAPI_PARAMF_LOCAL, &retain,
-                                         sizeof retain);
-                    // Only the keys the program answers; every other key stays BRLTTY's.
-                    brlapi__ignoreAllKeys(handle);
-                    const brlapi_keyCode_t keys[] = {BRLAPI_KEY_TYPE_CMD | BRLAPI_KEY_CMD_LNUP,
-                                                     BRLAPI_KEY_TYPE_CMD | BRLAPI_KEY_CMD_LNDN,
-                                                     BRLAPI_KEY_TYPE_CMD | BRLAPI_KEY_CMD_FWINLT,
-                                                     BRLAPI_KEY_TYPE_CMD | BRLAPI_KEY_CMD_FWINRT};
-                    brlapi__acceptKeys(handle, brlapi_rangeType_key, keys, std::size(keys));
-                    const brlapi_keyCode_t blocks[] = {BRLAPI_KEY_TYPE_CMD | BRLAPI_KEY_CMD_ROUTE,
-                                                       BRLAPI_KEY_TYPE_CMD | BRLAPI_KEY_CMD_PASSDOTS};
-                    brlapi__acceptKeys(handle, brlapi_rangeType_command, blocks, std::size(blocks));
-                } else {
-                    broken = true;
-                }
-            } else if (!wantTakenNow && taken) {
-                brlapi__leaveTtyMode(handle);
-                taken = false;
-            }
-            if (taken && text && brlapi__writeWText(handle, text->second, text->first.c_str()) < 0)
-                broken = true;
+            // The keys first: a connection that has ended is seen before anything is written to it.
             if (taken && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
                 brlapi_keyCode_t code = 0;
                 int read = 0;
@@ -132,18 +140,44 @@ struct BrlapiDevice::Worker {
                             if (const auto worker = weak.lock(); worker && worker->listener)
                                 worker->listener->brailleKey(key);
                         });
-                if (read < 0) broken = true;
+                if (read < 0) break;
             }
+            if (wantTakenNow && !taken) {
+                if (width == 0) {
+                    // A display that was still being found at the connection may be there now.
+                    readWidth();
+                    if (width > 0) announceChange(self);
+                }
+                taken = brlapi__enterTtyModeWithPath(handle, nullptr, 0, nullptr) >= 0;
+                if (!taken) break;
+                // The dot keys as dots, for the program's own braille table and prefixes.
+                const brlapi_param_retainDots_t retain = 1;
+                brlapi__setParameter(handle, BRLAPI_PARAM_RETAIN_DOTS, 0, BRLAPI_PARAMF_LOCAL, &retain,
+                                     sizeof retain);
+                // Only the keys the program answers; every other key stays BRLTTY's.
+                brlapi__ignoreAllKeys(handle);
+                const brlapi_keyCode_t keys[] = {
+                    BRLAPI_KEY_TYPE_CMD | BRLAPI_KEY_CMD_LNUP, BRLAPI_KEY_TYPE_CMD | BRLAPI_KEY_CMD_LNDN,
+                    BRLAPI_KEY_TYPE_CMD | BRLAPI_KEY_CMD_FWINLT, BRLAPI_KEY_TYPE_CMD | BRLAPI_KEY_CMD_FWINRT};
+                brlapi__acceptKeys(handle, brlapi_rangeType_key, keys, std::size(keys));
+                const brlapi_keyCode_t blocks[] = {BRLAPI_KEY_TYPE_CMD | BRLAPI_KEY_CMD_ROUTE,
+                                                   BRLAPI_KEY_TYPE_CMD | BRLAPI_KEY_CMD_PASSDOTS};
+                brlapi__acceptKeys(handle, brlapi_rangeType_command, blocks, std::size(blocks));
+            } else if (!wantTakenNow && taken) {
+                brlapi__leaveTtyMode(handle);
+                taken = false;
+            }
+            if (taken && text && brlapi__writeWText(handle, text->second, text->first.c_str()) < 0) break;
         }
-        if (broken) {
-            // BRLTTY went away: the program goes on without the display.
-            width = 0;
-            announceChange(self);
-        } else if (taken) {
-            brlapi__leaveTtyMode(handle);
-        }
+        if (closed && taken) brlapi__leaveTtyMode(handle);
         brlapi__closeConnection(handle);
         std::free(handle);
+        if (!closed) {
+            // BRLTTY went away: the program goes on without the display until one answers again.
+            width = 0;
+            announceChange(self);
+        }
+        return closed;
     }
 };
 

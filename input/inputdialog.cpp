@@ -134,6 +134,8 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event) {
 bool TForm2::event(QEvent* event) {
     const bool handled = QDialog::event(event);
     if (event->type() == QEvent::WindowActivate) showOnBraille();
+    // Another window took the focus: a window of the program that shows a line has shown it already.
+    if (event->type() == QEvent::WindowDeactivate && display_) display_->leave(this);
     return handled;
 }
 

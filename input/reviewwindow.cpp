@@ -67,6 +67,8 @@ bool TForm6::openreview(int openingKey) {
 bool TForm6::event(QEvent* event) {
     const bool handled = QDialog::event(event);
     if (event->type() == QEvent::WindowActivate) showOnBraille();
+    // Another window took the focus: a window of the program that shows a line has shown it already.
+    if (event->type() == QEvent::WindowDeactivate && display_) display_->leave(this);
     return handled;
 }
 

@@ -134,6 +134,8 @@ void TForm1::brailledisplayitemClick() {
 bool TForm1::event(QEvent* event) {
     const bool handled = QMainWindow::event(event);
     if (event->type() == QEvent::WindowActivate) showOnBraille();
+    // Another window took the focus: a window of the program that shows a line has shown it already.
+    if (event->type() == QEvent::WindowDeactivate) shell_.brailledisplay.leave(this);
     return handled;
 }
 

@@ -29,8 +29,12 @@ fail() {
     exit 1
 }
 
-# BrlAPI's TCP port is 4101 + the number given here; one from this run's process number keeps runs apart.
+# BrlAPI's TCP port is 4101 + the number given here: the first free one from this run's process number on.
 api=$((20 + $$ % 60))
+for _ in $(seq 60); do
+    (exec 3<>"/dev/tcp/127.0.0.1/$((4101 + api))") 2>/dev/null || break
+    api=$((20 + (api - 19) % 60))
+done
 export BRLAPI_HOST="127.0.0.1:$api"
 
 # BRLTTY with the virtual driver waiting on a socket, and the display (this test's) on the other end.
@@ -44,6 +48,7 @@ start_brltty() {
     display_pid=$!
     # Ready when BrlAPI answers on its port.
     for _ in $(seq 100); do
+        kill -0 "$brltty_pid" 2>/dev/null || fail "BRLTTY ended at its start"
         (exec 3<>"/dev/tcp/127.0.0.1/$((4101 + api))") 2>/dev/null && return 0
         sleep 0.1
     done
@@ -52,7 +57,8 @@ start_brltty() {
 
 # Presses a key of the display: a command of the virtual driver ("FwinRt", "LnUp", "Route 3", "PassDots 5").
 display_key() {
-    echo "$1" >"$work/keys"
+    # Bounded: a display that has died takes no key, and the test must not hang on it.
+    timeout 5 bash -c 'echo "$1" >"$2"' _ "$1" "$work/keys" || fail "the display did not take the key $1"
     sleep 0.4
 }
 
@@ -141,10 +147,10 @@ display)
     wait_for_closed Obrazovka || fail "the review did not close"
     # A desktop's window manager gives the focus back to the main window; the bare virtual display has none.
     xdotool windowfocus --sync "$window" 2>/dev/null || true
-    wait_for_shown "Tato karta z" 5 || true
     # v opens the search's input dialog; a capital and a digit typed on the dot keys.
     press v
     wait_for_window 'Vlož data' || fail "the input dialog did not open"
+    wait_for_display "" 5 || fail "the input dialog's empty line was not shown: $(display_line)"
     display_key "PassDots 5" # k, dots 1 3
     display_key "PassDots 7" # l, dots 1 2 3
     wait_for_display "kl" 5 || fail "the dot keys did not type kl: $(display_line)"
@@ -171,10 +177,16 @@ silent_brltty)
     python3 -c 'import socket, sys, time
 s = socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
 s.bind(("127.0.0.1", int(sys.argv[1]))); s.listen(5)
+open(sys.argv[2], "w").close()
 held = [s.accept() for _ in range(3)]
-time.sleep(600)' "$((4101 + api))" &
+time.sleep(600)' "$((4101 + api))" "$work/silent.ready" &
     silent_pid=$!
-    sleep 0.5
+    for _ in $(seq 100); do
+        [ -e "$work/silent.ready" ] && break
+        kill -0 "$silent_pid" 2>/dev/null || fail "the silent server did not start"
+        sleep 0.1
+    done
+    [ -e "$work/silent.ready" ] || fail "the silent server did not start"
     start_program "$work"
     press ctrl+s
     wait_for_text "Začínáš" 40 || fail "the player did not start"

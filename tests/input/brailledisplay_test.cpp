@@ -87,6 +87,17 @@ TEST_F(BrailleDisplayTest, PanningKeysMoveAWholeDisplayWithinTheLine) {
     EXPECT_EQ(display.offset(), 30);
 }
 
+TEST_F(BrailleDisplayTest, ACaretAfterAFullDisplaysLineStaysReachable) {
+    show("0123456789", 10); // typed to the display's width: the caret stands on a display of its own
+    EXPECT_EQ(device.text, L"");
+    EXPECT_EQ(device.cursor, 1);
+    EXPECT_FALSE(display.pan(1));
+    EXPECT_TRUE(display.pan(-1));
+    EXPECT_EQ(device.text, L"0123456789");
+    EXPECT_TRUE(display.pan(1));
+    EXPECT_EQ(device.cursor, 1);
+}
+
 TEST_F(BrailleDisplayTest, KeysGoToTheWindowShownWithRoutingCountedFromThePannedCell) {
     show("0123456789abcdef", 0);
     device.press(BrailleKey::Kind::panRight);
@@ -108,6 +119,17 @@ TEST_F(BrailleDisplayTest, TheDisplayIsTakenOnlyWhileTheProgramHasTheFocusAndItI
     display.setFocused(true);
     EXPECT_TRUE(device.taken);
     EXPECT_EQ(device.text, L"ahoj");
+    // A window that shows no line (a settings dialog) has the focus: the display and its keys are left.
+    // Another window's late news of losing the focus changes nothing.
+    RecordingTarget other;
+    display.leave(&other);
+    EXPECT_TRUE(device.taken);
+    display.leave(&target);
+    EXPECT_FALSE(device.taken);
+    device.press(BrailleKey::Kind::lineUp);
+    EXPECT_TRUE(target.done.empty());
+    show("ahoj", 4);
+    EXPECT_TRUE(device.taken);
     display.setEnabled(false);
     EXPECT_FALSE(device.taken);
     show("jiný řádek", 0);
