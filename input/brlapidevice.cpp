@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <brlapi.h>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <mutex>
@@ -44,7 +46,10 @@ std::optional<BrailleKey> keyOf(brlapi_keyCode_t code) {
 // What the device and its thread share. The thread holds it too, so it outlives a device that is gone.
 struct BrlapiDevice::Worker {
     std::mutex mutex;
+    std::condition_variable finished;
     bool closing = false;
+    bool serving = false; // connected: the thread answers a close at once
+    bool done = false;    // the thread has finished with BrlAPI
     bool wantTaken = false;
     std::optional<std::pair<std::wstring, int>> pendingWrite;
     std::atomic<int> width{0};
@@ -89,8 +94,11 @@ struct BrlapiDevice::Worker {
         pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
         // A BRLTTY started, or started again, after the program is found within seconds.
         do {
-            if (serve(self)) return;
+            if (serve(self)) break;
         } while (!pause(5000));
+        std::lock_guard lock(mutex);
+        done = true;
+        finished.notify_all();
     }
 
     // One connection, from its opening to its end; true when the device is closing.
@@ -110,6 +118,10 @@ struct BrlapiDevice::Worker {
             if (brlapi__getDisplaySize(handle, &columns, &rows) == 0) width = static_cast<int>(columns);
         };
         readWidth();
+        {
+            std::lock_guard lock(mutex);
+            serving = true;
+        }
         announceChange(self);
         bool taken = false;
         bool broken = false;
@@ -172,6 +184,10 @@ struct BrlapiDevice::Worker {
         if (closed && taken) brlapi__leaveTtyMode(handle);
         brlapi__closeConnection(handle);
         std::free(handle);
+        {
+            std::lock_guard lock(mutex);
+            serving = false;
+        }
         if (!closed) {
             // BRLTTY went away: the program goes on without the display until one answers again.
             width = 0;
@@ -189,9 +205,13 @@ BrlapiDevice::BrlapiDevice(Poster post) : worker_(std::make_shared<Worker>()) {
 BrlapiDevice::~BrlapiDevice() {
     worker_->listener = nullptr;
     worker_->changed = nullptr;
-    std::lock_guard lock(worker_->mutex);
+    std::unique_lock lock(worker_->mutex);
     worker_->closing = true;
     worker_->signal();
+    // A connected thread gives the display back and closes at once: waited for, so that it is not still
+    // inside BrlAPI while the process ends. One still connecting to a server that does not answer is not.
+    if (worker_->serving)
+        worker_->finished.wait_for(lock, std::chrono::milliseconds(500), [this] { return worker_->done; });
 }
 
 int BrlapiDevice::width() const {
