@@ -48,6 +48,8 @@ void BrailleDisplay::show(const std::string& line, int caret, BrailleKeyTarget* 
         line_.pop_back();
     caret_ = caret;
     target_ = target;
+    // Only the active window shows its line: the program has the focus, whatever the desktop has reported.
+    if (target_) focused_ = true;
     panToCaret();
     write();
 }

@@ -112,6 +112,16 @@ wait_for_closed() {
     return 1
 }
 
+# Gives the main window the input focus and waits until it has it (no window manager does it here).
+focus_main() {
+    for _ in $(seq 25); do
+        xdotool windowfocus "$window" 2>/dev/null || true
+        [ "$(xdotool getwindowfocus 2>/dev/null || true)" = "$window" ] && return 0
+        sleep 0.2
+    done
+    fail "the main window never had the focus"
+}
+
 quiet_setup() {
     printf '[voice]\r\nvoiceallowed=0\r\n' >"$work/kalvo.ini"
     printf '440,550,660,0,152\r\n-1,0,0,0,152\r\n' >"$work/data.dta"
@@ -127,6 +137,7 @@ display)
     # Prints, panning, the review by the display's line keys, and typing on its dot keys with routing.
     start_brltty 12
     start_program "$work"
+    focus_main
     press ctrl+s
     wait_for_text "Začínáš" 40 || fail "the player did not start"
     wait_for_shown "Rozdávám." 10 || fail "the display did not show Rozdávám."
@@ -146,7 +157,7 @@ display)
     press Escape
     wait_for_closed Obrazovka || fail "the review did not close"
     # A desktop's window manager gives the focus back to the main window; the bare virtual display has none.
-    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    focus_main
     # v opens the search's input dialog; a capital and a digit typed on the dot keys.
     press v
     wait_for_window 'Vlož data' || fail "the input dialog did not open"
@@ -166,6 +177,7 @@ display)
 no_brltty)
     # Without BRLTTY the program starts, plays and ends as quickly as ever.
     start_program "$work"
+    focus_main
     press ctrl+s
     wait_for_text "Začínáš" 40 || fail "the player did not start"
     press alt+F4
@@ -188,6 +200,7 @@ time.sleep(600)' "$((4101 + api))" "$work/silent.ready" &
     done
     [ -e "$work/silent.ready" ] || fail "the silent server did not start"
     start_program "$work"
+    focus_main
     press ctrl+s
     wait_for_text "Začínáš" 40 || fail "the player did not start"
     press alt+F4
@@ -197,6 +210,7 @@ brltty_goes_away)
     # BRLTTY ends in the middle of a game: the program plays on.
     start_brltty 40
     start_program "$work"
+    focus_main
     press ctrl+s
     wait_for_display "Rozdávám." 20 || wait_for_display "Začínáš" 20 || fail "the display showed nothing"
     kill "$brltty_pid"
