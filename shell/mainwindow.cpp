@@ -215,10 +215,7 @@ void TForm1::usesapi5submenuClick() {
     shell_.usesapi5 = shell_.engineready = on;
     Voicesubmenu->setEnabled(!on);
     if (!shell_.reported([&] { shell_.settings.writeBool("Voice", "SAPI5", on); })) return;
-    shell_.reported([&] {
-        shell_.runtime.playnotes({on ? 400.0 : 600.0}, 50, 3);
-        shell_.runtime.playnotes({on ? 600.0 : 400.0}, 50, 3);
-    });
+    shell_.playSwitchTones(on);
 }
 
 void TForm1::start(int milliseconds) {
@@ -280,11 +277,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::braillekeyboarditemClick() {
     const bool on = braillekeyboarditem->isChecked(); // the action has already turned its check mark over
-    // Rising when switched on, falling when switched off.
-    shell_.reported([&] {
-        shell_.runtime.playnotes({on ? 400.0 : 600.0}, 50, 3);
-        shell_.runtime.playnotes({on ? 600.0 : 400.0}, 50, 3);
-    });
+    shell_.playSwitchTones(on);
     shell_.braillekeys = on;
     shell_.reported([this] { savesettings(shell_.settings, shell_.generalSettings()); });
 }

@@ -164,13 +164,17 @@ void Shell::voiceNeeded() {
     preparingVoice_ = false;
 }
 
-void Shell::setScreenReaderMode(bool on) {
-    if (on) stopspeech();
-    speech.screenreader = on;
+void Shell::playSwitchTones(bool on) {
     reported([&] {
         runtime.playnotes({on ? 400.0 : 600.0}, 50, 3);
         runtime.playnotes({on ? 600.0 : 400.0}, 50, 3);
     });
+}
+
+void Shell::setScreenReaderMode(bool on) {
+    if (on) stopspeech();
+    speech.screenreader = on;
+    playSwitchTones(on);
     voiceNeeded();
     std::string caption = loadtext(txt::screenreaderitem);
     std::erase(caption, '&');
@@ -180,10 +184,7 @@ void Shell::setScreenReaderMode(bool on) {
 
 void Shell::setBrailleDisplayOn(bool on) {
     brailledisplay.setEnabled(on);
-    reported([&] {
-        runtime.playnotes({on ? 400.0 : 600.0}, 50, 3);
-        runtime.playnotes({on ? 600.0 : 400.0}, 50, 3);
-    });
+    playSwitchTones(on);
     reported([&] { savebrailledisplay(settings, on); });
 }
 

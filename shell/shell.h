@@ -117,6 +117,9 @@ public:
         std::abort(); // an end that returned is a fault of the platform layer
     }
 
+    // The tones of every switch in the Settings menu: rising when switched on, falling when off. A failure
+    // (a tone the sound bank lacks) is reported.
+    void playSwitchTones(bool on);
     // Turns the screen-reader mode on or off, says so through whoever speaks from then on (with the rising
     // or falling tones of the other switches) and stores it.
     void setScreenReaderMode(bool on);
