@@ -146,10 +146,10 @@ public:
         }
         return std::nullopt;
     }
-    // The lengths of the audible stretches that arrived in [from, until), joined across gaps shorter
-    // than `gap`, in milliseconds counted by samples.
-    std::vector<double> soundLengths(Clock::time_point from, Clock::time_point until,
-                                     std::chrono::milliseconds gap) {
+    // The audible stretches that arrived in [from, until), joined across gaps shorter than `gap`, as
+    // [first, last] milliseconds from the first one's start, counted by samples.
+    std::vector<std::pair<double, double>> soundSpans(Clock::time_point from, Clock::time_point until,
+                                                      std::chrono::milliseconds gap) {
         std::lock_guard lock(mutex_);
         std::vector<std::pair<int64_t, int64_t>> spans;
         const int64_t gapFrames = recordRate * gap.count() / 1000;
@@ -161,9 +161,18 @@ public:
             else
                 spans.push_back({i, i});
         }
-        std::vector<double> lengths;
+        std::vector<std::pair<double, double>> result;
         for (const auto& [a, b] : spans)
-            lengths.push_back(1000.0 * static_cast<double>(b + 1 - a) / recordRate);
+            result.push_back({1000.0 * static_cast<double>(a - spans.front().first) / recordRate,
+                              1000.0 * static_cast<double>(b + 1 - spans.front().first) / recordRate});
+        return result;
+    }
+    // The lengths of those stretches, in milliseconds.
+    std::vector<double> soundLengths(Clock::time_point from, Clock::time_point until,
+                                     std::chrono::milliseconds gap) {
+        std::vector<double> lengths;
+        for (const auto& [a, b] : soundSpans(from, until, gap))
+            lengths.push_back(b - a);
         return lengths;
     }
     // Debugging aid (BENCH_DEBUG=file): the recording's magnitudes as raw 16-bit mono.
@@ -409,6 +418,31 @@ void toneLengths(OpenAlSound& sound, MonitorRecorder& recorder, int runs) {
                     dropped ? (", " + std::to_string(dropped) + " DROPPED").c_str() : "",
                     split ? (", " + std::to_string(split) + " broken up").c_str() : "");
     }
+    // The game's card-laying sweep: 21 tones of 10 ms, 600 to 1600, one after the other. It should sound
+    // as one stretch of 210 ms; a dropped tone would leave a silence of some 10 ms in it.
+    Figures span, longestGap;
+    int broken = 0;
+    for (int i = 0; i < runs; ++i) {
+        pumpFor(150);
+        const auto before = Clock::now();
+        for (int value = 600; value <= 1600; value += 50)
+            runtime.playnotes({static_cast<double>(value)}, 10, 1);
+        pumpFor(150);
+        const auto spans = recorder.soundSpans(before, Clock::now(), std::chrono::milliseconds(1));
+        if (spans.empty()) {
+            span.add(std::nullopt);
+            continue;
+        }
+        span.add(spans.back().second);
+        double gap = 0;
+        for (size_t k = 1; k < spans.size(); ++k)
+            gap = std::max(gap, spans[k].first - spans[k - 1].second);
+        longestGap.add(gap);
+        if (spans.size() > 1) ++broken;
+    }
+    std::printf("    the card-laying sweep, 21 tones of 10 ms (210 ms asked): %s\n", span.line().c_str());
+    std::printf("        its longest silence (1 ms and more) between tones: %s, in %d of %d runs\n",
+                longestGap.line().c_str(), broken, runs);
 }
 
 // Processor time in seconds: of this process, and of the sound server from /proc.

@@ -5,6 +5,7 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <sys/mman.h>
@@ -108,7 +109,16 @@ struct OpenAlWaveList::Item {
     std::string name;
     unsigned buffer = 0;
     int rate = 0;
+    Wave wave; // kept to measure out tones of a given length
 };
+
+namespace {
+
+// A tone measured out longer than this many frames of its item is looped and stopped instead: some
+// 8 MB of samples at most.
+constexpr int64_t maxMeasuredFrames = int64_t{1} << 22;
+
+} // namespace
 
 std::unique_ptr<OpenAlDevice> OpenAlDevice::openDefault(std::chrono::milliseconds idlePause) {
     prepareOpenAlOutput();
@@ -238,6 +248,8 @@ void OpenAlWaveList::clear() {
         alSourceStop(voice.source);
         alDeleteSources(1, &voice.source);
     }
+    for (auto& voice : voices_)
+        if (voice.measured) alDeleteBuffers(1, &voice.measured);
     voices_.clear();
     for (auto& item : items_)
         alDeleteBuffers(1, &item->buffer);
@@ -250,6 +262,7 @@ void OpenAlWaveList::load(const SoundBank& bank) {
         auto item = std::make_unique<Item>();
         item->name = name;
         item->rate = wave.rate;
+        item->wave = wave;
         alGenBuffers(1, &item->buffer);
         alBufferData(item->buffer, wave.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16,
                      wave.samples.data(), static_cast<ALsizei>(wave.samples.size() * sizeof(int16_t)),
@@ -270,30 +283,40 @@ void OpenAlWaveList::play(const std::string& name, const PlayParams& params) {
     const Item& item = **found;
 
     // Reuse a voice that has finished; otherwise a new one, so that plays of one item can overlap.
-    ALuint source = 0;
-    for (auto& voice : voices_) {
+    Voice* voice = nullptr;
+    for (auto& candidate : voices_) {
         ALint state = 0;
-        alGetSourcei(voice.source, AL_SOURCE_STATE, &state);
+        alGetSourcei(candidate.source, AL_SOURCE_STATE, &state);
         if (state != AL_PLAYING && state != AL_PAUSED) {
-            source = voice.source;
-            voice.item = name;
+            voice = &candidate;
+            voice->item = name;
             break;
         }
     }
-    if (!source) {
+    if (!voice) {
+        ALuint source = 0;
         alGenSources(1, &source);
         if (alGetError() != AL_NO_ERROR) return; // out of voices: this one sound is dropped
-        voices_.push_back({source, name});
+        voice = &voices_.emplace_back(Voice{source, name});
         useBestResampler(source);
         device_.addSource(source);
     }
+    const ALuint source = voice->source;
     // The mixer cannot step more than 255 samples of the item per output sample.
     const double maxPitch = 255.0 * device_.rate() / std::max(item.rate, 1);
     const double pitch = params.rate > 0 ? std::clamp(params.rate / item.rate, 0.0001, maxPitch) : 1.0;
-    alSourcei(source, AL_BUFFER, static_cast<ALint>(item.buffer));
+    // A looped tone of a given length is the item repeated over exactly that many frames, played once:
+    // the mixer ends it at its last sample, wherever its periods fall.
+    const int64_t frames =
+        params.looped && params.lengthMs > 0
+            ? std::llround(params.lengthMs / 1000.0 * std::max(item.rate, 1) * pitch)
+            : 0;
+    alSourcei(source, AL_BUFFER, 0);
+    voice->timed = frames > 0 && measureOut(*voice, item, frames);
+    alSourcei(source, AL_BUFFER, static_cast<ALint>(voice->timed ? voice->measured : item.buffer));
     alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
     alSource3f(source, AL_POSITION, 0, 0, 0);
-    alSourcei(source, AL_LOOPING, params.looped ? AL_TRUE : AL_FALSE);
+    alSourcei(source, AL_LOOPING, params.looped && !voice->timed ? AL_TRUE : AL_FALSE);
     alSourcef(source, AL_PITCH, static_cast<float>(pitch));
     alSourcef(source, AL_GAIN, static_cast<float>(volumeGain(params.volume)));
     const auto awake = device_.wake();
@@ -310,9 +333,34 @@ bool OpenAlWaveList::isPlaying(const std::string& name) const {
     return false;
 }
 
+bool OpenAlWaveList::measureOut(Voice& voice, const Item& item, int64_t frames) {
+    const auto& samples = item.wave.samples;
+    const size_t channels = item.wave.channels == 2 ? 2 : 1;
+    const size_t itemFrames = samples.size() / channels;
+    if (itemFrames == 0 || frames > maxMeasuredFrames) return false;
+    std::vector<int16_t> tone(static_cast<size_t>(frames) * channels);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = samples[i % (itemFrames * channels)];
+    if (!voice.measured) {
+        alGenBuffers(1, &voice.measured);
+        if (alGetError() != AL_NO_ERROR) {
+            voice.measured = 0;
+            return false;
+        }
+    }
+    alBufferData(voice.measured, channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, tone.data(),
+                 static_cast<ALsizei>(tone.size() * sizeof(int16_t)), item.rate);
+    return alGetError() == AL_NO_ERROR;
+}
+
 void OpenAlWaveList::stop(const std::string& name) {
     for (const auto& voice : voices_)
         if (voice.item == name) alSourceStop(voice.source);
+}
+
+void OpenAlWaveList::finish(const std::string& name) {
+    for (const auto& voice : voices_)
+        if (voice.item == name && !voice.timed) alSourceStop(voice.source);
 }
 
 OpenAlStream::OpenAlStream(OpenAlDevice& device, int rate) : device_(device), rate_(rate) {

@@ -85,14 +85,19 @@ public:
     void play(const std::string& name, const PlayParams& params) override;
     bool isPlaying(const std::string& name) const override;
     void stop(const std::string& name) override;
+    void finish(const std::string& name) override;
 
 private:
     struct Item;
     struct Voice {
         unsigned source;
         std::string item;
+        unsigned measured = 0; // the buffer of a tone measured out to its length, made on its first use
+        bool timed = false;    // now playing that buffer, which ends by itself
     };
     void clear();
+    // Fills the voice's own buffer with the item repeated over the given frames; false if it cannot.
+    bool measureOut(Voice& voice, const Item& item, int64_t frames);
 
     OpenAlDevice& device_;
     std::vector<std::unique_ptr<Item>> items_;
@@ -111,6 +116,7 @@ public:
     void play(const std::string& name, const PlayParams& params) override { waves_.play(name, params); }
     bool isPlaying(const std::string& name) const override { return waves_.isPlaying(name); }
     void stop(const std::string& name) override { waves_.stop(name); }
+    void finish(const std::string& name) override { waves_.finish(name); }
 
 private:
     std::unique_ptr<OpenAlDevice> device_;

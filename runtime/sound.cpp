@@ -29,18 +29,28 @@ void Runtime::playnotes(const std::vector<double>& values, double duration, doub
         checkwave(itemName(i));
 
     noteplaying = true;
+    notescut = false;
+    // The device measures each tone out to its length, to the sample: a stop at the timer would land on
+    // the mixer's next period, and a short tone would sound up to a period too long or too short.
+    const int32_t length = storedduration > 0 ? storedduration : 0;
     for (size_t i = 1; i <= values.size(); ++i) {
         int64_t v = truncnum(values[i - 1]);
         if (v == 0) v = 2;
-        hooks_.waves->play(itemName(i),
-                           {.looped = true, .rate = 64.0 * static_cast<double>(v), .volume = sndvolume});
+        hooks_.waves->play(itemName(i), {.looped = true,
+                                         .rate = 64.0 * static_cast<double>(v),
+                                         .volume = sndvolume,
+                                         .lengthMs = length});
     }
     // A zero interval never fires: the tones go on until a key ends them.
     if (hooks_.noteTimer && storedduration > 0) hooks_.noteTimer->start(storedduration);
     while (noteplaying)
         hooks_.pump->waitForEvents();
-    for (size_t i = 1; i <= values.size(); ++i)
-        hooks_.waves->stop(itemName(i));
+    for (size_t i = 1; i <= values.size(); ++i) {
+        if (notescut)
+            hooks_.waves->stop(itemName(i));
+        else
+            hooks_.waves->finish(itemName(i));
+    }
 }
 
 void Runtime::noteTimerTick() {
@@ -50,6 +60,7 @@ void Runtime::noteTimerTick() {
 
 void Runtime::endnotes() {
     if (!noteplaying) return;
+    notescut = true;
     noteTimerTick();
 }
 

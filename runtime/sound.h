@@ -8,6 +8,9 @@ struct PlayParams {
     bool looped = false;
     double rate = 0;    // playback rate in samples per second; 0 plays the item at its own rate
     int32_t volume = 0; // hundredths of a decibel: 0 full, -10000 and below silent
+    // A looped item given a length sounds for exactly that long where the device can measure it out, and
+    // then ends by itself; 0: until it is stopped.
+    int32_t lengthMs = 0;
 };
 
 class WaveList {
@@ -19,6 +22,9 @@ public:
     virtual bool isPlaying(const std::string& name) const = 0;
     // Stops every playing instance of the item.
     virtual void stop(const std::string& name) = 0;
+    // The item's time is up: instances measured out to their length are left to end by themselves, at
+    // the exact sample; any other is stopped now.
+    virtual void finish(const std::string& name) { stop(name); }
 };
 
 struct Wave;

@@ -101,6 +101,7 @@ public:
     bool sounddevice = true; // false: there is no sound device, and every sound is skipped
     int32_t sndvolume = 0;
     bool noteplaying = false;
+    bool notescut = false; // the sounding chord was ended by a key, not by its time
     uint8_t storedoctave = 1;
     int32_t storedduration = 1;
     void playnotes(const std::vector<double>& values, double duration, double octave);

@@ -1,4 +1,5 @@
 // The sound commands on the real OpenAL Soft mixer, rendered through its loopback device and measured.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -14,14 +15,15 @@ namespace {
 
 constexpr int rate = 44100;
 
-// Time passes only as the test renders it: each turn of the message loop renders one millisecond,
-// and the chord's timer fires once its interval has been rendered.
+// Time passes only as the test renders it: each turn of the message loop renders a mixer's period (one
+// millisecond unless set), and the chord's timer fires once its interval has been rendered.
 class LoopbackClock : public EventPump, public NoteTimer, public Sleeper {
 public:
     explicit LoopbackClock(OpenAlDevice& device) : device_(device) {}
     Runtime* runtime = nullptr;
     std::vector<float> rendered;
     int keyAfterMs = -1; // a key in the main window after this many milliseconds
+    int turnMs = 1;
 
     void renderMs(int ms) {
         auto block = device_.render(rate * ms / 1000);
@@ -30,7 +32,7 @@ public:
     }
     void processPending() override {}
     void waitForEvents() override {
-        renderMs(1);
+        renderMs(turnMs);
         if (deadline_ >= 0 && now_ >= deadline_) {
             deadline_ = -1;
             runtime->noteTimerTick();
@@ -92,6 +94,24 @@ TEST_F(RealSoundTest, A440SoundsAt440HzForItsDuration) {
     EXPECT_GT(rms(s, a, b), 0.05);
     EXPECT_NEAR(static_cast<double>(s.size()) / rate, 0.4, 0.01);
     EXPECT_LT(rms(s, rate * 0.32, s.size()), 1e-4);
+}
+
+// The timer is seen only at the end of a period, as on a real output; the tone still ends at its own
+// length, not at the period after it.
+TEST_F(RealSoundTest, ATimedToneSoundsItsLengthWhereverThePeriodsFall) {
+    clock.turnMs = 7;
+    for (int asked : {10, 20, 50, 100, 500}) {
+        clock.rendered.clear();
+        runtime.playnotes({600}, asked, 1);
+        clock.renderMs(20);
+        const auto& s = clock.rendered;
+        const auto loud = [](float x) { return std::fabs(x) > 1e-3; };
+        const auto first = std::find_if(s.begin(), s.end(), loud);
+        const auto last = std::find_if(s.rbegin(), s.rend(), loud);
+        ASSERT_NE(first, s.end()) << asked;
+        const double heard = 1000.0 * static_cast<double>(s.rend() - last - (first - s.begin())) / rate;
+        EXPECT_NEAR(heard, asked, 0.5) << asked;
+    }
 }
 
 TEST_F(RealSoundTest, FourValuesSoundTogether) {

@@ -12,6 +12,7 @@ struct PlayRecord {
     bool looped;
     double rate;
     int32_t volume;
+    int32_t lengthMs;
     bool operator==(const PlayRecord&) const = default;
 };
 
@@ -20,13 +21,15 @@ struct RecordingWaves : WaveList {
     std::set<std::string> items{"snd11", "snd21", "snd13", "snd23", "snd33", "snd43", "beep", "click16"};
     std::vector<PlayRecord> played;
     std::vector<std::string> stopped;
+    std::vector<std::string> finished;
     mutable int playingPolls = 3;
     bool contains(const std::string& name) const override { return items.count(name) > 0; }
     void play(const std::string& name, const PlayParams& p) override {
-        played.push_back({name, p.looped, p.rate, p.volume});
+        played.push_back({name, p.looped, p.rate, p.volume, p.lengthMs});
     }
     bool isPlaying(const std::string&) const override { return playingPolls-- > 0; }
     void stop(const std::string& name) override { stopped.push_back(name); }
+    void finish(const std::string& name) override { finished.push_back(name); }
 };
 
 struct RecordingTimer : NoteTimer {
@@ -53,12 +56,14 @@ protected:
 TEST_F(PlaynotesTest, FourTonesTogetherAtSixtyFourTimesTheirValue) {
     runtime.sndvolume = -2000;
     runtime.playnotes({440, 450, 460, 470}, 1000, 3);
-    EXPECT_EQ(waves.played, (std::vector<PlayRecord>{{"snd13", true, 28160, -2000},
-                                                     {"snd23", true, 28800, -2000},
-                                                     {"snd33", true, 29440, -2000},
-                                                     {"snd43", true, 30080, -2000}}));
+    EXPECT_EQ(waves.played, (std::vector<PlayRecord>{{"snd13", true, 28160, -2000, 1000},
+                                                     {"snd23", true, 28800, -2000, 1000},
+                                                     {"snd33", true, 29440, -2000, 1000},
+                                                     {"snd43", true, 30080, -2000, 1000}}));
     EXPECT_EQ(timer.started, std::vector<int>{1000});
-    EXPECT_EQ(waves.stopped, (std::vector<std::string>{"snd13", "snd23", "snd33", "snd43"}));
+    // Their time is up: the device ends each at its length, to the sample.
+    EXPECT_EQ(waves.finished, (std::vector<std::string>{"snd13", "snd23", "snd33", "snd43"}));
+    EXPECT_TRUE(waves.stopped.empty());
     EXPECT_FALSE(runtime.noteplaying);
     EXPECT_EQ(runtime.storedoctave, 3);
     EXPECT_EQ(runtime.storedduration, 1000);
@@ -66,7 +71,7 @@ TEST_F(PlaynotesTest, FourTonesTogetherAtSixtyFourTimesTheirValue) {
 
 TEST_F(PlaynotesTest, ZeroValueSoundsAsTwo) {
     runtime.playnotes({0}, 50, 1);
-    EXPECT_EQ(waves.played, (std::vector<PlayRecord>{{"snd11", true, 128, 0}}));
+    EXPECT_EQ(waves.played, (std::vector<PlayRecord>{{"snd11", true, 128, 0, 50}}));
 }
 
 TEST_F(PlaynotesTest, OutOfRangeOctaveAndNegativeDurationUseTheStoredDefaults) {
@@ -78,7 +83,7 @@ TEST_F(PlaynotesTest, OutOfRangeOctaveAndNegativeDurationUseTheStoredDefaults) {
 
 TEST_F(PlaynotesTest, TruncatesValuesDurationAndOctave) {
     runtime.playnotes({440.9}, 99.9, 3.7);
-    EXPECT_EQ(waves.played.at(0), (PlayRecord{"snd13", true, 64 * 440, 0}));
+    EXPECT_EQ(waves.played.at(0), (PlayRecord{"snd13", true, 64 * 440, 0, 99}));
     EXPECT_EQ(timer.started, std::vector<int>{99});
 }
 
@@ -87,7 +92,21 @@ TEST_F(PlaynotesTest, ZeroDurationWaitsForAKey) {
     runtime.playnotes({440}, 0, 3);
     EXPECT_TRUE(timer.started.empty());
     EXPECT_EQ(pump.turns, 3u);
+    EXPECT_EQ(waves.played.at(0).lengthMs, 0);
     EXPECT_EQ(waves.stopped, std::vector<std::string>{"snd13"});
+    EXPECT_TRUE(waves.finished.empty());
+}
+
+TEST_F(PlaynotesTest, AKeyStopsATimedChordAtOnce) {
+    pump.actions = {[this] { runtime.endnotes(); }};
+    runtime.playnotes({440, 450}, 500, 3);
+    EXPECT_EQ(waves.stopped, (std::vector<std::string>{"snd13", "snd23"}));
+    EXPECT_TRUE(waves.finished.empty());
+    // The next chord that runs its time is finished, not stopped.
+    pump.actions = {[this] { runtime.noteTimerTick(); }};
+    pump.turns = 0;
+    runtime.playnotes({440}, 100, 3);
+    EXPECT_EQ(waves.finished, std::vector<std::string>{"snd13"});
 }
 
 TEST_F(PlaynotesTest, SoundsOffLeavesEverythingAsItWas) {
@@ -115,7 +134,7 @@ TEST_F(PlaynotesTest, AMissingItemFailsWithItsNameAndSoundsNothing) {
 TEST_F(PlaynotesTest, ClickAndBeepWaitInTenMillisecondSteps) {
     runtime.sndvolume = -500;
     runtime.playclick(16.9);
-    EXPECT_EQ(waves.played, (std::vector<PlayRecord>{{"click16", false, 0, -500}}));
+    EXPECT_EQ(waves.played, (std::vector<PlayRecord>{{"click16", false, 0, -500, 0}}));
     EXPECT_EQ(sleeper.sleeps, (std::vector<int>{10, 10, 10}));
     EXPECT_EQ(pump.turns, 0u); // the message loop does not turn
     EXPECT_THROW(runtime.playclick(2), RuntimeError);
