@@ -117,7 +117,7 @@ void Shell::openSoundDevice() {
 
 void Shell::prepareVoice() {
     if (usesapi5) return;
-    // The voice dialog lists the voices when it is made; without one the list is made here.
+    // The voices are listed at the first need, here or in the voice dialog.
     if (voiceallowed && voices.voicelist.empty()) voices.listvoices();
     if (voiceallowed) loadvoicesettings(settings, voices, runtime);
     if (!engineready && voiceallowed) {

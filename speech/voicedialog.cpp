@@ -97,7 +97,8 @@ TForm4::TForm4(Runtime& runtime, SpeechOutput& speech, VoiceSelection& voices, S
 
     voices_.setView(this);
     speech_.voiceallowed = settings_.readBool("voice", "voiceallowed", true);
-    if (speech_.voiceallowed) voices_.listvoices();
+    // The voices are listed when first needed (the dialog opened, a game started): listing reads every
+    // voice file of the engine, which would hold up the main window at start-up.
     voicesChanged();
 }
 

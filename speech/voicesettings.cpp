@@ -29,6 +29,7 @@ void loadvoicesettings(const SettingsFile& settings, VoiceSelection& voices, Run
         volume = settings.readInteger("Voice", "volume", 255);
     }
     if (person.empty()) return;
+    if (voices.voicelist.empty()) voices.listvoices();
     int found = -1;
     for (size_t i = 0; i < voices.voicelist.size() && found < 0; ++i)
         if (sameVoice(voices.voicelist[i], person)) found = static_cast<int>(i);

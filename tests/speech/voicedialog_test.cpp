@@ -65,6 +65,9 @@ protected:
 TEST_F(VoiceDialogTest, AHiddenDialogLeavesItsListAloneUntilItIsShown) {
     // A list view announces a new current row as the focus even while hidden: a screen reader would
     // follow it into a window nobody sees.
+    dialog = std::make_unique<TForm4>(runtime, speech, voices, settings, program);
+    // Made at start-up, the dialog leaves the voices unlisted: listing reads every voice file.
+    EXPECT_EQ(engine.listings, 0);
     create("[voice]\nvoiceallowed=1\nperson=Zuzana\n");
     EXPECT_EQ(dialog->voicelist->count(), 0);
     int rows = -1;

@@ -13,7 +13,11 @@ struct InstantVoice : SelectableVoiceEngine {
     std::vector<std::string> tags;
     int resets = 0;
     size_t selectedPosition = 99;
-    std::vector<VoiceInfo> voices() override { return installed; }
+    int listings = 0; // how often the voices were listed
+    std::vector<VoiceInfo> voices() override {
+        ++listings;
+        return installed;
+    }
     void select(size_t position) override { selectedPosition = position; }
     VoiceAttributes attributes() override {
         return {{true, 80, 450, 175}, {true, 0, 100, 50}, {true, 0, 0xFFFF, 0xFFFF}};
