@@ -150,7 +150,7 @@ int main(int argc, char* argv[]) {
     const QString separator = QLocale::system().decimalPoint();
     shell.runtime.decimalseparator = separator.size() == 1 ? separator.toLatin1()[0] : ',';
 
-    TForm1 mainWindow(shell);
+    TForm1 mainWindow(shell, TForm1::SoundOpening::afterShown);
     TForm2 inputDialog(shell.runtime, &shell.speech, &shell.braille, shell);
     shell.runtime.setInputDialog(&inputDialog);
     inputDialog.setBrailleDisplay(&shell.brailledisplay);

@@ -15,7 +15,7 @@
 #include "shell/sounddialog.h"
 #include "speech/voicedialog.h"
 
-TForm1::TForm1(Shell& shell) : shell_(shell), keys_(shell.runtime, keyState_, shell, &shell.braille) {
+TForm1::TForm1(Shell& shell, SoundOpening soundOpening) : shell_(shell), keys_(shell.runtime, keyState_, shell, &shell.braille) {
     setObjectName("TForm1");
     resize(500, 350);
     screenbox = new ScreenBox(this);
@@ -37,7 +37,7 @@ TForm1::TForm1(Shell& shell) : shell_(shell), keys_(shell.runtime, keyState_, sh
     shell_.brailledisplay.setFocused(QGuiApplication::applicationState() == Qt::ApplicationActive);
     shell_.runtime.setScreenObserver(this);
     shell_.runtime.setNoteTimer(this);
-    startupSequence();
+    startupSequence(soundOpening);
 }
 
 TForm1::~TForm1() {
@@ -90,7 +90,7 @@ void TForm1::buildMenu() {
     });
 }
 
-void TForm1::startupSequence() {
+void TForm1::startupSequence(SoundOpening soundOpening) {
     shell_.loadlanguage();
     setWindowTitle(qtext(shell_.mainTitle()));
     Programmenu->setTitle(qtext(shell_.loadtext(txt::programmenu)));
@@ -107,7 +107,11 @@ void TForm1::startupSequence() {
     helpmenu->setTitle(qtext(shell_.loadtext(txt::helpmenu)));
     aboutsubmenu->setText(qtext(shell_.loadtext(txt::aboutitem)));
 
-    shell_.startupSequence();
+    shell_.startupSequence(soundOpening == SoundOpening::inConstructor);
+    // Opening the device takes a few round trips to the sound server; the window's map request has gone
+    // out with show() by the time the message loop runs this.
+    if (soundOpening == SoundOpening::afterShown)
+        QTimer::singleShot(0, this, [this] { shell_.openSoundDevice(); });
     screenChanged();
     usesapi5submenu->setChecked(shell_.usesapi5);
     braillekeyboarditem->setChecked(shell_.braillekeys);

@@ -24,7 +24,10 @@ class TAboutbox;
 class TForm1 : public QMainWindow, private ScreenObserver, private NoteTimer, private BrailleKeyTarget {
     Q_OBJECT
 public:
-    explicit TForm1(Shell& shell);
+    // When the sound device is opened: in the constructor, or once the window is on the screen, which it
+    // then reaches some milliseconds sooner (the program does that; tests want everything at once).
+    enum class SoundOpening { inConstructor, afterShown };
+    explicit TForm1(Shell& shell, SoundOpening soundOpening = SoundOpening::inConstructor);
     ~TForm1() override;
 
     // The dialogs are created after the main window; the program entry hands them over.
@@ -66,7 +69,7 @@ protected:
 
 private:
     void buildMenu();
-    void startupSequence();
+    void startupSequence(SoundOpening soundOpening);
     void screenChanged() override;
     void setRunItemsEnabled(bool enabled);
     // The screen box's announcing and description follow the screen-reader mode.

@@ -67,7 +67,7 @@ std::string Shell::mainTitle() const {
     return programName.substr(0, programName.find('.')) + " - " + loadtext(txt::programtitle);
 }
 
-void Shell::startupSequence() {
+void Shell::startupSequence(bool withSound) {
     runtime.screen().clear();
     engineready = false;
     usesapi5 = false;
@@ -86,7 +86,7 @@ void Shell::startupSequence() {
         runtime.ram.fill(0);
         runtime.loadram();
     });
-    if (parts_.hasSound()) openSoundDevice();
+    if (withSound && parts_.hasSound()) openSoundDevice();
     reported([this] {
         loadbrailletable(runtime.datafile("czech.zbt"), brailletables);
         braille.pendingprefix.clear();
@@ -98,6 +98,7 @@ void Shell::startupSequence() {
 }
 
 void Shell::openSoundDevice() {
+    if (!parts_.hasSound()) return;
     try {
         sound_ = parts_.openSound();
     } catch (const std::exception& failure) {

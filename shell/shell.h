@@ -81,8 +81,9 @@ public:
 
     // The start-up sequence after the captions: flags, speech, settings, memory image, sound device and
     // bank, braille table and key map. A failure of one step is shown and the next steps go on, so that
-    // one bad file does not cost the others; a missing sound bank ends the program.
-    void startupSequence();
+    // one bad file does not cost the others; a missing sound bank ends the program. Without `withSound`
+    // the sound device is left for the caller to open with openSoundDevice().
+    void startupSequence(bool withSound = true);
     // The Start command's work between disabling and enabling the menu items: prepares the voice, runs
     // the program and prints "ready". False when the run failed (its message shown), so the items stay
     // disabled.

@@ -38,6 +38,21 @@ TEST(MainWindow, OpensWithTitleMenuInStoredLanguageAndEmptyScreen) {
     EXPECT_TRUE(fixture.messages.shown.empty());
 }
 
+// The program's window goes on the screen before the sound device is opened, a few round trips to the
+// sound server that would hold it up; the device is there before the first key is handled.
+TEST(MainWindow, OpensTheSoundDeviceOnceTheMessageLoopRuns) {
+    ShellFixture fixture;
+    useFakeSound(fixture);
+    std::filesystem::copy_file(KALVO_SOUNDBANK, fixture.dir / "sounds.dat");
+    auto shell = fixture.makeShell();
+    TForm1 window(*shell, TForm1::SoundOpening::afterShown);
+    EXPECT_EQ(fixture.sound, nullptr);
+    QCoreApplication::processEvents();
+    ASSERT_NE(fixture.sound, nullptr);
+    EXPECT_FALSE(fixture.sound->names.empty());
+    EXPECT_TRUE(fixture.messages.shown.empty());
+}
+
 TEST(MainWindow, APrintHoldingALineBreakKeepsTheBoxAtTwentyFourLines) {
     ShellFixture fixture;
     auto shell = fixture.makeShell();
