@@ -11,7 +11,7 @@
 // The recording itself asks the server for 1 ms fragments, which keeps the sink running at a short
 // latency and never suspended: the absolute figures are those of such a sink, and the difference to the
 // reference speaking the same way is the figure that counts. A sound card woken from suspension (after
-// the program's output has paused for 30 s) is not measured here. Run through `make bench`.
+// the program's output has paused, 5 s after its last sound) is not measured here. Run through `make bench`.
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -50,6 +50,7 @@
 #include "speech/voices.h"
 
 #include "bench/speakingrig.h"
+#include "bench/threadtimes.h"
 
 namespace {
 
@@ -303,9 +304,8 @@ private:
 const char* const sentences[] = {"Karetní hra", "deset", "Začínáš", "kluk", "Jsi na kraji", "šedesát"};
 const char* const longSentence = "Rozdávám karty a hraješ ty a potom zase já a tak dále až do konce hry";
 
-// The bench's output pauses sooner than the program's, so that the first key after a pause is measured in
-// seconds, not minutes.
-constexpr std::chrono::milliseconds benchIdlePause{2000};
+// The output pauses as the program's does.
+constexpr std::chrono::milliseconds benchIdlePause = OpenAlDevice::defaultIdlePause;
 
 void speechLatency(SpeakingRig& rig, OpenAlDevice& device, MonitorRecorder& recorder,
                    ReferenceVoice& reference, int runs) {
@@ -563,12 +563,15 @@ int main(int argc, char** argv) {
         std::printf("        (the output paused %.1f s into the 10 s)\n", *pausedAfter);
     else
         std::printf("        (the output never paused)\n");
+    const auto threadsBefore = threadTimes();
+    const auto speakingFrom = Clock::now();
     const Load speaking = measureLoad(server, [&] {
         const auto end = Clock::now() + std::chrono::seconds(10);
         while (Clock::now() < end)
             rig.speech.speak(cp1250::fromUtf8(longSentence));
     });
     printLoad("speaking (eSpeak NG's synthesis included):", speaking, alone.server);
+    printThreadTimes(threadsBefore, std::chrono::duration<double>(Clock::now() - speakingFrom).count());
 
     // The game's key loop waiting for a key, its 20 ms clock running; the loop is left by ending the process.
     zemprog game(rig.runtime);

@@ -9,9 +9,6 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
-#include <dirent.h>
-#include <fstream>
-#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +24,7 @@
 #include "speech/voices.h"
 
 #include "bench/speakingrig.h"
+#include "bench/threadtimes.h"
 
 namespace {
 
@@ -93,35 +91,6 @@ private:
     std::atomic<Clock::time_point> lastSilence_{Clock::time_point()};
     std::thread thread_;
 };
-
-// The processor time of each thread of the process so far, in microseconds, by name and id.
-std::map<std::string, long> threadTimes() {
-    std::map<std::string, long> result;
-    DIR* dir = opendir("/proc/self/task");
-    if (!dir) return result;
-    while (dirent* e = readdir(dir)) {
-        if (e->d_name[0] == '.') continue;
-        const std::string task = std::string("/proc/self/task/") + e->d_name;
-        std::ifstream comm(task + "/comm");
-        std::string name;
-        std::getline(comm, name);
-        std::ifstream schedstat(task + "/schedstat");
-        long nanoseconds = 0;
-        schedstat >> nanoseconds;
-        result[name + " " + e->d_name] = nanoseconds / 1000;
-    }
-    closedir(dir);
-    return result;
-}
-
-// Where the time went since `before`, thread by thread: which part of the output stack costs what.
-void printThreadTimes(const std::map<std::string, long>& before) {
-    for (const auto& [name, microseconds] : threadTimes()) {
-        const auto found = before.find(name);
-        const long spent = microseconds - (found == before.end() ? 0 : found->second);
-        if (spent > 0) std::printf("    thread %s: %.1f ms\n", name.c_str(), spent / 1000.0);
-    }
-}
 
 void latencies() {
     auto device = OpenAlDevice::openLoopback(rate);

@@ -114,8 +114,8 @@ struct OpenAlWaveList::Item {
 
 namespace {
 
-// A tone measured out longer than this many frames of its item is looped and stopped instead: some
-// 8 MB of samples at most.
+// A tone measured out longer than this many frames of its item is looped and stopped instead: 8 MB of
+// samples at most for a mono item.
 constexpr int64_t maxMeasuredFrames = int64_t{1} << 22;
 
 } // namespace
@@ -307,10 +307,9 @@ void OpenAlWaveList::play(const std::string& name, const PlayParams& params) {
     const double pitch = params.rate > 0 ? std::clamp(params.rate / item.rate, 0.0001, maxPitch) : 1.0;
     // A looped tone of a given length is the item repeated over exactly that many frames, played once:
     // the mixer ends it at its last sample, wherever its periods fall.
-    const int64_t frames =
-        params.looped && params.lengthMs > 0
-            ? std::llround(params.lengthMs / 1000.0 * std::max(item.rate, 1) * pitch)
-            : 0;
+    const int64_t frames = params.looped && params.lengthMs > 0
+                               ? std::llround(params.lengthMs / 1000.0 * std::max(item.rate, 1) * pitch)
+                               : 0;
     alSourcei(source, AL_BUFFER, 0);
     voice->timed = frames > 0 && measureOut(*voice, item, frames);
     alSourcei(source, AL_BUFFER, static_cast<ALint>(voice->timed ? voice->measured : item.buffer));
@@ -342,12 +341,14 @@ bool OpenAlWaveList::measureOut(Voice& voice, const Item& item, int64_t frames) 
     for (size_t i = 0; i < tone.size(); ++i)
         tone[i] = samples[i % (itemFrames * channels)];
     if (!voice.measured) {
-        alGenBuffers(1, &voice.measured);
-        if (alGetError() != AL_NO_ERROR) {
-            voice.measured = 0;
-            return false;
-        }
+        // Errors are kept per context, and the speech stream's thread shares it: older ones go first.
+        alGetError();
+        ALuint buffer = 0;
+        alGenBuffers(1, &buffer);
+        if (alGetError() != AL_NO_ERROR) return false;
+        voice.measured = buffer;
     }
+    alGetError();
     alBufferData(voice.measured, channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, tone.data(),
                  static_cast<ALsizei>(tone.size() * sizeof(int16_t)), item.rate);
     return alGetError() == AL_NO_ERROR;

@@ -31,10 +31,11 @@ void prepareOpenAlOutput();
 
 class OpenAlDevice {
 public:
-    // How long nothing must play before the output is paused, which spares the processor the mixing of
-    // silence. Long, as a paused output lets the sound server suspend the sound card, and waking a card
-    // can delay or clip the next sound on some outputs.
-    static constexpr std::chrono::milliseconds defaultIdlePause{30000};
+    // How long nothing must play before the output is paused. An open output wakes the mixer and the
+    // sound server's client thread at every period, some 2.5 % of a core together while it lasts. Not at
+    // once: a paused output lets the sound server suspend the card a few seconds later, and waking a card
+    // can delay or clip the next sound on some outputs; a game's quick exchanges keep it running.
+    static constexpr std::chrono::milliseconds defaultIdlePause{5000};
 
     // The desktop's default output; fails with a RuntimeError when there is none. Must come before any
     // other use of OpenAL in the process: OpenAL Soft reads its settings once, at its first use.

@@ -21,36 +21,39 @@ void Runtime::playnotes(const std::vector<double>& values, double duration, doub
     storedoctave = static_cast<uint8_t>(truncnum(octave) & 0xFF);
     storedduration = static_cast<int32_t>(std::clamp<int64_t>(truncnum(duration), INT32_MIN, INT32_MAX));
 
-    auto itemName = [this](size_t position) {
-        return "snd" + std::to_string(position) + std::to_string(storedoctave);
-    };
-    // All names are checked first, so that a missing item leaves no tone sounding on.
+    // The names are fixed now: a chord played meanwhile (a menu's tones) changes the stored octave.
+    std::vector<std::string> names;
     for (size_t i = 1; i <= values.size(); ++i)
-        checkwave(itemName(i));
+        names.push_back("snd" + std::to_string(i) + std::to_string(storedoctave));
+    // All names are checked first, so that a missing item leaves no tone sounding on.
+    for (const auto& name : names)
+        checkwave(name);
 
+    // A chord played while another one waits (a menu's tones) ends that one's wait too: it is cut short.
+    const bool interrupting = noteplaying;
     noteplaying = true;
     notescut = false;
     // The device measures each tone out to its length, to the sample: a stop at the timer would land on
     // the mixer's next period, and a short tone would sound up to a period too long or too short.
-    const int32_t length = storedduration > 0 ? storedduration : 0;
+    const int32_t length = hooks_.noteTimer && storedduration > 0 ? storedduration : 0;
     for (size_t i = 1; i <= values.size(); ++i) {
         int64_t v = truncnum(values[i - 1]);
         if (v == 0) v = 2;
-        hooks_.waves->play(itemName(i), {.looped = true,
-                                         .rate = 64.0 * static_cast<double>(v),
-                                         .volume = sndvolume,
-                                         .lengthMs = length});
+        hooks_.waves->play(
+            names[i - 1],
+            {.looped = true, .rate = 64.0 * static_cast<double>(v), .volume = sndvolume, .lengthMs = length});
     }
     // A zero interval never fires: the tones go on until a key ends them.
     if (hooks_.noteTimer && storedduration > 0) hooks_.noteTimer->start(storedduration);
     while (noteplaying)
         hooks_.pump->waitForEvents();
-    for (size_t i = 1; i <= values.size(); ++i) {
+    for (const auto& name : names) {
         if (notescut)
-            hooks_.waves->stop(itemName(i));
+            hooks_.waves->stop(name);
         else
-            hooks_.waves->finish(itemName(i));
+            hooks_.waves->finish(name);
     }
+    if (interrupting) notescut = true;
 }
 
 void Runtime::noteTimerTick() {

@@ -15,7 +15,8 @@
 #include "shell/sounddialog.h"
 #include "speech/voicedialog.h"
 
-TForm1::TForm1(Shell& shell, SoundOpening soundOpening) : shell_(shell), keys_(shell.runtime, keyState_, shell, &shell.braille) {
+TForm1::TForm1(Shell& shell, SoundOpening soundOpening)
+    : shell_(shell), keys_(shell.runtime, keyState_, shell, &shell.braille) {
     setObjectName("TForm1");
     resize(500, 350);
     screenbox = new ScreenBox(this);
@@ -109,9 +110,9 @@ void TForm1::startupSequence(SoundOpening soundOpening) {
 
     shell_.startupSequence(soundOpening == SoundOpening::inConstructor);
     // Opening the device takes a few round trips to the sound server; the window's map request has gone
-    // out with show() by the time the message loop runs this.
+    // out with show() by the time the message loop runs this, before any key.
     if (soundOpening == SoundOpening::afterShown)
-        QTimer::singleShot(0, this, [this] { shell_.openSoundDevice(); });
+        QTimer::singleShot(0, this, [this] { shell_.finishStartup(); });
     screenChanged();
     usesapi5submenu->setChecked(shell_.usesapi5);
     braillekeyboarditem->setChecked(shell_.braillekeys);

@@ -24,8 +24,9 @@ class TAboutbox;
 class TForm1 : public QMainWindow, private ScreenObserver, private NoteTimer, private BrailleKeyTarget {
     Q_OBJECT
 public:
-    // When the sound device is opened: in the constructor, or once the window is on the screen, which it
-    // then reaches some milliseconds sooner (the program does that; tests want everything at once).
+    // When the sound device is opened (and the braille table and key map read, whose failures are to be
+    // heard): in the constructor, or once the window is on the screen, which it then reaches some
+    // milliseconds sooner. The program does the latter; tests want everything at once.
     enum class SoundOpening { inConstructor, afterShown };
     explicit TForm1(Shell& shell, SoundOpening soundOpening = SoundOpening::inConstructor);
     ~TForm1() override;

@@ -86,7 +86,11 @@ void Shell::startupSequence(bool withSound) {
         runtime.ram.fill(0);
         runtime.loadram();
     });
-    if (withSound && parts_.hasSound()) openSoundDevice();
+    if (withSound) finishStartup();
+}
+
+void Shell::finishStartup() {
+    openSoundDevice();
     reported([this] {
         loadbrailletable(runtime.datafile("czech.zbt"), brailletables);
         braille.pendingprefix.clear();
@@ -98,7 +102,8 @@ void Shell::startupSequence(bool withSound) {
 }
 
 void Shell::openSoundDevice() {
-    if (!parts_.hasSound()) return;
+    // A second device would take the voice's output and then, as the first goes, leave it without one.
+    if (!parts_.hasSound() || sound_) return;
     try {
         sound_ = parts_.openSound();
     } catch (const std::exception& failure) {

@@ -82,8 +82,11 @@ public:
     // The start-up sequence after the captions: flags, speech, settings, memory image, sound device and
     // bank, braille table and key map. A failure of one step is shown and the next steps go on, so that
     // one bad file does not cost the others; a missing sound bank ends the program. Without `withSound`
-    // the sound device is left for the caller to open with openSoundDevice().
+    // the sequence stops before the sound device, and finishStartup() does the rest later.
     void startupSequence(bool withSound = true);
+    // The sound device and bank, the braille table and the key map: the start-up's steps from the sound
+    // device on, so that a failure of the later ones is heard.
+    void finishStartup();
     // The Start command's work between disabling and enabling the menu items: prepares the voice, runs
     // the program and prints "ready". False when the run failed (its message shown), so the items stay
     // disabled.

@@ -69,6 +69,15 @@ TEST_F(PlaynotesTest, FourTonesTogetherAtSixtyFourTimesTheirValue) {
     EXPECT_EQ(runtime.storedduration, 1000);
 }
 
+// A menu's tones played while a chord waits end that chord's wait: it is stopped there, not left to run on
+// while the game goes on.
+TEST_F(PlaynotesTest, AChordInterruptedByAnotherIsStoppedAndTheOtherFinished) {
+    pump.actions = {[this] { runtime.playnotes({600}, 50, 1); }, [this] { runtime.noteTimerTick(); }};
+    runtime.playnotes({440}, 500, 3);
+    EXPECT_EQ(waves.finished, std::vector<std::string>{"snd11"});
+    EXPECT_EQ(waves.stopped, std::vector<std::string>{"snd13"});
+}
+
 TEST_F(PlaynotesTest, ZeroValueSoundsAsTwo) {
     runtime.playnotes({0}, 50, 1);
     EXPECT_EQ(waves.played, (std::vector<PlayRecord>{{"snd11", true, 128, 0, 50}}));

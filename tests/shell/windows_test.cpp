@@ -53,6 +53,23 @@ TEST(MainWindow, OpensTheSoundDeviceOnceTheMessageLoopRuns) {
     EXPECT_TRUE(fixture.messages.shown.empty());
 }
 
+// The steps after the sound device come after it still, so that their failures are heard.
+TEST(MainWindow, ABrailleTableThatCannotBeReadIsReportedOnceTheSoundDeviceIsOpen) {
+    ShellFixture fixture;
+    useFakeSound(fixture);
+    std::filesystem::copy_file(KALVO_SOUNDBANK, fixture.dir / "sounds.dat");
+    std::filesystem::remove(fixture.dir / "czech.zbt");
+    bool soundOpenAtMessage = false;
+    fixture.messages.onShown = [&] { soundOpenAtMessage = fixture.sound != nullptr; };
+    auto shell = fixture.makeShell();
+    TForm1 window(*shell, TForm1::SoundOpening::afterShown);
+    EXPECT_TRUE(fixture.messages.shown.empty());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(fixture.messages.shown.size(), 1u);
+    EXPECT_NE(fixture.messages.shown[0].find("czech.zbt"), std::string::npos) << fixture.messages.shown[0];
+    EXPECT_TRUE(soundOpenAtMessage);
+}
+
 TEST(MainWindow, APrintHoldingALineBreakKeepsTheBoxAtTwentyFourLines) {
     ShellFixture fixture;
     auto shell = fixture.makeShell();

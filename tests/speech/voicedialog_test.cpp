@@ -65,9 +65,6 @@ protected:
 TEST_F(VoiceDialogTest, AHiddenDialogLeavesItsListAloneUntilItIsShown) {
     // A list view announces a new current row as the focus even while hidden: a screen reader would
     // follow it into a window nobody sees.
-    dialog = std::make_unique<TForm4>(runtime, speech, voices, settings, program);
-    // Made at start-up, the dialog leaves the voices unlisted: listing reads every voice file.
-    EXPECT_EQ(engine.listings, 0);
     create("[voice]\nvoiceallowed=1\nperson=Zuzana\n");
     EXPECT_EQ(dialog->voicelist->count(), 0);
     int rows = -1;
@@ -79,6 +76,18 @@ TEST_F(VoiceDialogTest, AHiddenDialogLeavesItsListAloneUntilItIsShown) {
     EXPECT_EQ(rows, 3);
     EXPECT_EQ(current, "Zuzana");
     EXPECT_EQ(dialog->voicelist->accessibleName(), "Hlasy");
+}
+
+// Listing reads every voice file of the engine: the dialog, made at start-up, lists the voices when it is
+// first opened, and only then.
+TEST_F(VoiceDialogTest, ListsTheVoicesWhenFirstOpenedNotWhenMade) {
+    dir.write("kalvo.ini", "[voice]\nvoiceallowed=1\n");
+    dialog = std::make_unique<TForm4>(runtime, speech, voices, settings, program);
+    EXPECT_EQ(engine.listings, 0);
+    open([] {});
+    EXPECT_EQ(engine.listings, 1);
+    open([] {});
+    EXPECT_EQ(engine.listings, 1);
 }
 
 TEST_F(VoiceDialogTest, AnnouncesItselfOnceThenEachControlByEar) {

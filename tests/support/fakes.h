@@ -20,13 +20,14 @@ struct RecordingSleeper : Sleeper {
     void sleepMs(int milliseconds) override { sleeps.push_back(milliseconds); }
 };
 
-// Runs a scripted action at each turn of the message loop: the n-th turn runs actions[n], if any.
+// Runs a scripted action at each turn of the message loop: the n-th turn runs actions[n], if any. An
+// action may turn the loop itself (a nested wait): its turns are the following ones.
 struct ScriptedPump : EventPump {
     std::vector<std::function<void()>> actions;
     size_t turns = 0;
     void processPending() override {
-        if (turns < actions.size() && actions[turns]) actions[turns]();
-        ++turns;
+        const size_t turn = turns++;
+        if (turn < actions.size() && actions[turn]) actions[turn]();
     }
     void waitForEvents() override { processPending(); }
 };

@@ -14,8 +14,12 @@
 
 struct RecordingMessages : MessageBoxes {
     std::vector<std::string> shown;
-    bool answer = false; // what every question is answered
-    void showMessage(const std::string& text) override { shown.push_back(text); }
+    bool answer = false;           // what every question is answered
+    std::function<void()> onShown; // called as each message shows
+    void showMessage(const std::string& text) override {
+        shown.push_back(text);
+        if (onShown) onShown();
+    }
     bool askYesNo(const std::string& text) override {
         shown.push_back(text);
         return answer;
