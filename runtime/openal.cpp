@@ -295,6 +295,7 @@ void OpenAlWaveList::play(const std::string& name, const PlayParams& params) {
     }
     if (!voice) {
         ALuint source = 0;
+        alGetError(); // the speech stream's thread shares the context's errors
         alGenSources(1, &source);
         if (alGetError() != AL_NO_ERROR) return; // out of voices: this one sound is dropped
         voice = &voices_.emplace_back(Voice{source, name});

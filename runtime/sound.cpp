@@ -29,8 +29,9 @@ void Runtime::playnotes(const std::vector<double>& values, double duration, doub
     for (const auto& name : names)
         checkwave(name);
 
-    // A chord played while another one waits (a menu's tones) ends that one's wait too: it is cut short.
-    const bool interrupting = noteplaying;
+    // A chord played while this one waits (a menu's tones, the review's) ends this one's wait too: this
+    // one is then cut short, whatever became of the flags meanwhile.
+    const uint64_t mine = ++chordserial_;
     noteplaying = true;
     notescut = false;
     // The device measures each tone out to its length, to the sample: a stop at the timer would land on
@@ -47,13 +48,13 @@ void Runtime::playnotes(const std::vector<double>& values, double duration, doub
     if (hooks_.noteTimer && storedduration > 0) hooks_.noteTimer->start(storedduration);
     while (noteplaying)
         hooks_.pump->waitForEvents();
+    const bool cut = notescut || chordserial_ != mine;
     for (const auto& name : names) {
-        if (notescut)
+        if (cut)
             hooks_.waves->stop(name);
         else
             hooks_.waves->finish(name);
     }
-    if (interrupting) notescut = true;
 }
 
 void Runtime::noteTimerTick() {

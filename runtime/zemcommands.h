@@ -124,6 +124,7 @@ public:
     }
 
 private:
+    uint64_t chordserial_ = 0; // counts the chords played, to tell whether another came meanwhile
     void screenChanged();
     void requiredatafile();
     const std::string& checkwave(const std::string& name) const;

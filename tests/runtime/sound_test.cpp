@@ -69,13 +69,38 @@ TEST_F(PlaynotesTest, FourTonesTogetherAtSixtyFourTimesTheirValue) {
     EXPECT_EQ(runtime.storedduration, 1000);
 }
 
-// A menu's tones played while a chord waits end that chord's wait: it is stopped there, not left to run on
-// while the game goes on.
-TEST_F(PlaynotesTest, AChordInterruptedByAnotherIsStoppedAndTheOtherFinished) {
-    pump.actions = {[this] { runtime.playnotes({600}, 50, 1); }, [this] { runtime.noteTimerTick(); }};
-    runtime.playnotes({440}, 500, 3);
-    EXPECT_EQ(waves.finished, std::vector<std::string>{"snd11"});
-    EXPECT_EQ(waves.stopped, std::vector<std::string>{"snd13"});
+// A chord that another one interrupts (a menu's tones, the review's, after a key or not) is stopped where
+// its wait ends, not left to run on while the game goes on; one that runs its time is finished.
+TEST_F(PlaynotesTest, AChordIsStoppedWhenAnotherComesWhileItWaits) {
+    const auto tone = [this] { runtime.playnotes({600}, 50, 1); };
+    const auto tick = [this] { runtime.noteTimerTick(); };
+    struct Case {
+        const char* name;
+        std::vector<std::function<void()>> actions;
+        std::vector<std::string> stopped, finished;
+    };
+    const Case cases[] = {
+        {"one chord meanwhile", {tone, tick}, {"snd13"}, {"snd11"}},
+        {"two chords in a row", {[&] { tone(), tone(); }, tick, tick}, {"snd13"}, {"snd11", "snd11"}},
+        {"a key, then a chord",
+         {[&] {
+              runtime.endnotes();
+              tone();
+          },
+          tick},
+         {"snd13"},
+         {"snd11"}},
+        {"its own time", {tick}, {}, {"snd13"}},
+    };
+    for (const auto& c : cases) {
+        waves.stopped.clear();
+        waves.finished.clear();
+        pump.turns = 0;
+        pump.actions = c.actions;
+        runtime.playnotes({440}, 500, 3);
+        EXPECT_EQ(waves.stopped, c.stopped) << c.name;
+        EXPECT_EQ(waves.finished, c.finished) << c.name;
+    }
 }
 
 TEST_F(PlaynotesTest, ZeroValueSoundsAsTwo) {
