@@ -558,11 +558,13 @@ int main(int argc, char** argv) {
                 pausedAfter = std::chrono::duration<double>(Clock::now() - start).count();
         }
     });
-    printLoad("the output open, nothing playing:", idle, alone.server);
+    printLoad("the first 10 s after a sound, nothing playing:", idle, alone.server);
     if (pausedAfter)
         std::printf("        (the output paused %.1f s into the 10 s)\n", *pausedAfter);
     else
         std::printf("        (the output never paused)\n");
+    const Load settled = measureLoad(server, [&] { pumpFor(10000); });
+    printLoad("idle at the menu, the next 10 s:", settled, alone.server);
     const auto threadsBefore = threadTimes();
     const auto speakingFrom = Clock::now();
     const Load speaking = measureLoad(server, [&] {
