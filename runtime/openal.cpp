@@ -23,8 +23,9 @@ std::string openAlOutputSettings(std::string_view playerFiles, bool driversChose
     // mixer is heard as a gap: it asks for a real-time priority, which it gets where the system allows it.
     std::string text = "[general]\n"
                        "frequency = 22050\n"
-                       "period_size = 128\n"
-                       "periods = 4\n"
+                       "period_size = " +
+                       std::to_string(outputPeriodFrames) + "\nperiods = " + std::to_string(outputPeriods) +
+                       "\n"
                        "rt-prio = 1\n";
     // The sound server first: probing for other outputs before it only slows the start.
     if (!driversChosen) text += "drivers = pulse,\n";
@@ -120,6 +121,14 @@ constexpr int64_t maxMeasuredFrames = int64_t{1} << 22;
 
 } // namespace
 
+namespace {
+
+// Speech comes at 22,050 Hz and the tones sit far below its top, so mixing at that rate loses nothing
+// audible and halves the work of the mixer.
+constexpr ALCint outputAttributes[] = {ALC_FREQUENCY, 22050, 0};
+
+} // namespace
+
 std::unique_ptr<OpenAlDevice> OpenAlDevice::openDefault(std::chrono::milliseconds idlePause) {
     prepareOpenAlOutput();
     std::unique_ptr<OpenAlDevice> device(new OpenAlDevice);
@@ -127,16 +136,14 @@ std::unique_ptr<OpenAlDevice> OpenAlDevice::openDefault(std::chrono::millisecond
     if (!device->device_)
         throw RuntimeError("The sound device cannot be initialised: no sound output was found "
                            "(no sound card and no sound server).");
-    // Speech comes at 22,050 Hz and the tones sit far below its top, so mixing at that rate loses nothing
-    // audible and halves the work of a mixer that runs all the time.
-    const ALCint attributes[] = {ALC_FREQUENCY, 22050, 0};
-    device->context_ = alcCreateContext(device->device_, attributes);
+    device->context_ = alcCreateContext(device->device_, outputAttributes);
     if (!device->context_) throw RuntimeError("The sound device cannot be initialised.");
     ALCint rate = 0;
     alcGetIntegerv(device->device_, ALC_FREQUENCY, 1, &rate);
     device->rate_ = rate > 0 ? rate : 44100;
     device->makeCurrent();
     device->lastUse_ = std::chrono::steady_clock::now();
+    device->canReset_ = alcIsExtensionPresent(device->device_, "ALC_SOFT_HRTF");
     if (alcIsExtensionPresent(device->device_, "ALC_SOFT_pause_device") &&
         alcIsExtensionPresent(device->device_, "ALC_EXT_thread_local_context"))
         device->watcher_ = std::thread(&OpenAlDevice::watchIdle, device.get(), idlePause);
@@ -181,14 +188,21 @@ void OpenAlDevice::makeCurrent() {
     alcMakeContextCurrent(context_);
 }
 
-std::unique_lock<std::mutex> OpenAlDevice::wake() {
-    std::unique_lock lock(mutex_);
-    lastUse_ = std::chrono::steady_clock::now();
-    if (paused_) {
-        alcDeviceResumeSOFT(device_);
-        paused_ = false;
-    }
-    return lock;
+OpenAlDevice::Start::Start(OpenAlDevice& device)
+    : paused((device.mutex_.lock(), device.paused_)), device_(device), lock_(device.mutex_, std::adopt_lock) {
+    device_.lastUse_ = std::chrono::steady_clock::now();
+}
+
+OpenAlDevice::Start::~Start() {
+    if (!device_.paused_) return;
+    alcDeviceResumeSOFT(device_.device_);
+    device_.paused_ = false;
+    device_.wakeWatcher_.notify_all();
+}
+
+std::chrono::microseconds OpenAlDevice::startAhead() const {
+    return std::chrono::microseconds(int64_t{outputPeriodFrames} * outputPeriods * 1000000 /
+                                     std::max(rate_, 1));
 }
 
 void OpenAlDevice::addSource(unsigned source) {
@@ -212,10 +226,14 @@ void OpenAlDevice::watchIdle(std::chrono::milliseconds idlePause) {
     const auto check = std::max(idlePause / 4, std::chrono::milliseconds(10));
     std::unique_lock lock(mutex_);
     while (!quit_) {
-        wakeWatcher_.wait_for(lock, check);
+        // A paused output has nothing to watch until a sound wakes it.
+        if (paused_)
+            wakeWatcher_.wait(lock);
+        else
+            wakeWatcher_.wait_for(lock, check);
         if (quit_ || paused_) continue;
         const auto now = std::chrono::steady_clock::now();
-        // A sound is started under the lock only after wake(), so none can begin while this decides.
+        // A sound is started only under the lock (OpenAlDevice::Start), so none can begin while this decides.
         const bool playing = std::any_of(sources_.begin(), sources_.end(), [](unsigned source) {
             ALint state = 0;
             alGetSourcei(source, AL_SOURCE_STATE, &state);
@@ -224,6 +242,9 @@ void OpenAlDevice::watchIdle(std::chrono::milliseconds idlePause) {
         if (playing) lastUse_ = now;
         if (playing || now - lastUse_ < idlePause) continue;
         alcDevicePauseSOFT(device_);
+        // The output starts afresh: the sound server's stream is made anew and empty, so that the next
+        // sound is heard at once instead of behind the silence mixed before the pause (some 15 ms).
+        if (canReset_) alcResetDeviceSOFT(device_, outputAttributes);
         paused_ = true;
     }
     alcSetThreadContext(nullptr);
@@ -311,15 +332,23 @@ void OpenAlWaveList::play(const std::string& name, const PlayParams& params) {
     const int64_t frames = params.looped && params.lengthMs > 0
                                ? std::llround(params.lengthMs / 1000.0 * std::max(item.rate, 1) * pitch)
                                : 0;
+    const OpenAlDevice::Start start(device_);
+    // An output that starts afresh mixes its whole buffer at once, and a sound started within that time
+    // is heard only after it: a tone shorter than the buffer leads with silence up to the buffer's length,
+    // so that a tone following it (the card-laying sweep's) joins it as on a running output.
+    const double lead = start.paused && frames > 0
+                            ? std::max(0.0, std::chrono::duration<double>(device_.startAhead()).count() -
+                                                params.lengthMs / 1000.0)
+                            : 0.0;
+    const int64_t leadFrames = std::llround(lead * std::max(item.rate, 1) * pitch);
     alSourcei(source, AL_BUFFER, 0);
-    voice->timed = frames > 0 && measureOut(*voice, item, frames);
+    voice->timed = frames > 0 && measureOut(*voice, item, leadFrames, frames);
     alSourcei(source, AL_BUFFER, static_cast<ALint>(voice->timed ? voice->measured : item.buffer));
     alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
     alSource3f(source, AL_POSITION, 0, 0, 0);
     alSourcei(source, AL_LOOPING, params.looped && !voice->timed ? AL_TRUE : AL_FALSE);
     alSourcef(source, AL_PITCH, static_cast<float>(pitch));
     alSourcef(source, AL_GAIN, static_cast<float>(volumeGain(params.volume)));
-    const auto awake = device_.wake();
     alSourcePlay(source);
 }
 
@@ -333,14 +362,15 @@ bool OpenAlWaveList::isPlaying(const std::string& name) const {
     return false;
 }
 
-bool OpenAlWaveList::measureOut(Voice& voice, const Item& item, int64_t frames) {
+bool OpenAlWaveList::measureOut(Voice& voice, const Item& item, int64_t lead, int64_t frames) {
     const auto& samples = item.wave.samples;
     const size_t channels = item.wave.channels == 2 ? 2 : 1;
     const size_t itemFrames = samples.size() / channels;
-    if (itemFrames == 0 || frames > maxMeasuredFrames) return false;
-    std::vector<int16_t> tone(static_cast<size_t>(frames) * channels);
-    for (size_t i = 0; i < tone.size(); ++i)
-        tone[i] = samples[i % (itemFrames * channels)];
+    if (itemFrames == 0 || lead + frames > maxMeasuredFrames) return false;
+    std::vector<int16_t> tone(static_cast<size_t>(lead + frames) * channels);
+    const size_t silent = static_cast<size_t>(lead) * channels;
+    for (size_t i = silent; i < tone.size(); ++i)
+        tone[i] = samples[(i - silent) % (itemFrames * channels)];
     if (!voice.measured) {
         // Errors are kept per context, and the speech stream's thread shares it: older ones go first.
         alGetError();
@@ -397,7 +427,7 @@ void OpenAlStream::queue(const int16_t* samples, int count) {
     ALint state = 0;
     alGetSourcei(source_, AL_SOURCE_STATE, &state);
     if (state != AL_PLAYING) {
-        const auto awake = device_.wake();
+        const OpenAlDevice::Start start(device_);
         alSourcePlay(source_);
     }
 }
@@ -438,7 +468,7 @@ std::chrono::microseconds OpenAlStream::service() {
     if (state == AL_PLAYING) {
         alGetSourcei(source_, AL_SAMPLE_OFFSET, &offset);
     } else {
-        const auto awake = device_.wake();
+        const OpenAlDevice::Start start(device_);
         alSourcePlay(source_);
     }
     const int64_t left = std::max<int64_t>(queuedSamples_ - offset, 1);

@@ -23,6 +23,8 @@ struct ALCcontext_struct;
 // ~/.config/alsoft.conf, the file named in ALSOFT_CONF), which stay in force after ours; `driversChosen`
 // says that the player chose the outputs in ALSOFT_DRIVERS.
 std::string openAlOutputSettings(std::string_view playerFiles, bool driversChosen);
+inline constexpr int outputPeriodFrames = 128;
+inline constexpr int outputPeriods = 4;
 
 // Hands the settings above to OpenAL Soft, which reads its configuration once, at its first use. Call it
 // at the start of main(), before any other thread runs: it sets ALSOFT_CONF in the environment.
@@ -31,11 +33,13 @@ void prepareOpenAlOutput();
 
 class OpenAlDevice {
 public:
-    // How long nothing must play before the output is paused. An open output wakes the mixer and the
-    // sound server's client thread at every period, some 2.5 % of a core together while it lasts. Not at
-    // once: a paused output lets the sound server suspend the card a few seconds later, and waking a card
-    // can delay or clip the next sound on some outputs; a game's quick exchanges keep it running.
-    static constexpr std::chrono::milliseconds defaultIdlePause{5000};
+    // How long nothing must play before the output is paused and started afresh. An open output keeps
+    // some 15 ms of mixed audio queued at the sound server, ahead of every new sound, and wakes the
+    // mixer and the server's client thread at every period (some 2.5 % of a core together); a sound after
+    // the pause starts on an empty stream, heard as soon as a direct player's would be. A quarter second:
+    // the game's pauses between chords and a player's quick keys keep it running. A paused output lets
+    // the sound server suspend the card some seconds later, as any program that closes its stream does.
+    static constexpr std::chrono::milliseconds defaultIdlePause{250};
 
     // The desktop's default output; fails with a RuntimeError when there is none. Must come before any
     // other use of OpenAL in the process: OpenAL Soft reads its settings once, at its first use.
@@ -49,12 +53,27 @@ public:
     std::vector<float> render(int frames);
     void makeCurrent();
 
-    // Wakes a paused output and keeps it awake while the caller starts a sound under the returned lock.
-    std::unique_lock<std::mutex> wake();
+    // Keeps the output from pausing while the caller starts a sound; `paused` says that the output is
+    // paused and will start afresh when the start is over. The sound is set playing first and the output
+    // resumed after, so that the output's first mix holds it from its first sample.
+    class Start {
+    public:
+        explicit Start(OpenAlDevice& device);
+        ~Start();
+        Start(const Start&) = delete;
+        Start& operator=(const Start&) = delete;
+        const bool paused;
+
+    private:
+        OpenAlDevice& device_;
+        std::unique_lock<std::mutex> lock_;
+    };
     // The sources whose playing keeps the output awake.
     void addSource(unsigned source);
     void removeSource(unsigned source);
     bool paused() const;
+    // The audio a fresh output mixes ahead in one go when it starts: its whole buffer at the server.
+    std::chrono::microseconds startAhead() const;
 
 private:
     OpenAlDevice() = default;
@@ -69,6 +88,7 @@ private:
     std::condition_variable wakeWatcher_;
     bool quit_ = false;
     bool paused_ = false;
+    bool canReset_ = false; // the output can be started afresh (ALC_SOFT_HRTF's reset)
     std::chrono::steady_clock::time_point lastUse_;
     std::vector<unsigned> sources_;
     std::thread watcher_;
@@ -97,8 +117,9 @@ private:
         bool timed = false;    // now playing that buffer, which ends by itself
     };
     void clear();
-    // Fills the voice's own buffer with the item repeated over the given frames; false if it cannot.
-    bool measureOut(Voice& voice, const Item& item, int64_t frames);
+    // Fills the voice's own buffer with `lead` frames of silence and the item repeated over `frames`;
+    // false if it cannot.
+    bool measureOut(Voice& voice, const Item& item, int64_t lead, int64_t frames);
 
     OpenAlDevice& device_;
     std::vector<std::unique_ptr<Item>> items_;

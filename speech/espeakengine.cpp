@@ -12,10 +12,12 @@ namespace {
 EspeakEngine* instance = nullptr;
 int sampleRate = 0;
 
-// eSpeak NG keeps global state and can be initialised only once in a process.
+// eSpeak NG keeps global state and can be initialised only once in a process. Its audio comes in pieces
+// of 50 ms: more than an output that starts afresh mixes in its first go (some 23 ms), which must not
+// run out before the second piece is queued; eSpeak NG makes a piece in about a millisecond.
 int initialiseOnce() {
     static const int rate =
-        espeak_Initialize(AUDIO_OUTPUT_RETRIEVAL, 20, nullptr, espeakINITIALIZE_DONT_EXIT);
+        espeak_Initialize(AUDIO_OUTPUT_RETRIEVAL, 50, nullptr, espeakINITIALIZE_DONT_EXIT);
     return rate;
 }
 
