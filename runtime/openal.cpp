@@ -243,8 +243,9 @@ void OpenAlDevice::watchIdle(std::chrono::milliseconds idlePause) {
         if (playing || now - lastUse_ < idlePause) continue;
         alcDevicePauseSOFT(device_);
         // The output starts afresh: the sound server's stream is made anew and empty, so that the next
-        // sound is heard at once instead of behind the silence mixed before the pause (some 15 ms).
-        if (canReset_) alcResetDeviceSOFT(device_, outputAttributes);
+        // sound is heard at once instead of behind the silence mixed before the pause (some 15 ms). A
+        // reset that fails is not tried again: the output goes on as it would have without it.
+        if (canReset_ && !alcResetDeviceSOFT(device_, outputAttributes)) canReset_ = false;
         paused_ = true;
     }
     alcSetThreadContext(nullptr);
@@ -298,6 +299,19 @@ bool OpenAlWaveList::contains(const std::string& name) const {
 }
 
 void OpenAlWaveList::play(const std::string& name, const PlayParams& params) {
+    const OpenAlDevice::Start start(device_);
+    startVoice(name, params, start);
+}
+
+// One start for all: on an output that starts afresh, all are set playing before its first mix.
+void OpenAlWaveList::playTogether(const std::vector<std::pair<std::string, PlayParams>>& items) {
+    const OpenAlDevice::Start start(device_);
+    for (const auto& [name, params] : items)
+        startVoice(name, params, start);
+}
+
+void OpenAlWaveList::startVoice(const std::string& name, const PlayParams& params,
+                                const OpenAlDevice::Start& start) {
     auto found =
         std::find_if(items_.begin(), items_.end(), [&](const auto& item) { return item->name == name; });
     if (found == items_.end()) throw RuntimeError("Wave '" + name + "' not found");
@@ -321,7 +335,7 @@ void OpenAlWaveList::play(const std::string& name, const PlayParams& params) {
         if (alGetError() != AL_NO_ERROR) return; // out of voices: this one sound is dropped
         voice = &voices_.emplace_back(Voice{source, name});
         useBestResampler(source);
-        device_.addSource(source);
+        start.addSource(source); // the start holds the device's lock
     }
     const ALuint source = voice->source;
     // The mixer cannot step more than 255 samples of the item per output sample.
@@ -332,7 +346,6 @@ void OpenAlWaveList::play(const std::string& name, const PlayParams& params) {
     const int64_t frames = params.looped && params.lengthMs > 0
                                ? std::llround(params.lengthMs / 1000.0 * std::max(item.rate, 1) * pitch)
                                : 0;
-    const OpenAlDevice::Start start(device_);
     // An output that starts afresh mixes its whole buffer at once, and a sound started within that time
     // is heard only after it: a tone shorter than the buffer leads with silence up to the buffer's length,
     // so that a tone following it (the card-laying sweep's) joins it as on a running output.

@@ -33,12 +33,13 @@ void prepareOpenAlOutput();
 
 class OpenAlDevice {
 public:
-    // How long nothing must play before the output is paused and started afresh. An open output keeps
-    // some 15 ms of mixed audio queued at the sound server, ahead of every new sound, and wakes the
-    // mixer and the server's client thread at every period (some 2.5 % of a core together); a sound after
-    // the pause starts on an empty stream, heard as soon as a direct player's would be. A quarter second:
-    // the game's pauses between chords and a player's quick keys keep it running. A paused output lets
-    // the sound server suspend the card some seconds later, as any program that closes its stream does.
+    // How long nothing must play before the output is paused and started afresh. A running output keeps
+    // its buffer at the sound server full, some 15 ms of mixed audio ahead of every new sound, and wakes
+    // the mixer and the server's client thread at every period; a sound after the pause starts on an
+    // empty stream (measured: within a few ms of eSpeak NG speaking by itself). A quarter second: the
+    // game's pauses between chords and a player's quick keys keep it running. A paused output lets the
+    // sound server suspend the card some seconds later, as for any program that stops playing, and waking
+    // a card can delay or clip the next sound on some outputs.
     static constexpr std::chrono::milliseconds defaultIdlePause{250};
 
     // The desktop's default output; fails with a RuntimeError when there is none. Must come before any
@@ -63,6 +64,8 @@ public:
         Start(const Start&) = delete;
         Start& operator=(const Start&) = delete;
         const bool paused;
+        // A new source made during the start, which keeps the output awake while it plays.
+        void addSource(unsigned source) const { device_.sources_.push_back(source); }
 
     private:
         OpenAlDevice& device_;
@@ -72,7 +75,8 @@ public:
     void addSource(unsigned source);
     void removeSource(unsigned source);
     bool paused() const;
-    // The audio a fresh output mixes ahead in one go when it starts: its whole buffer at the server.
+    // The audio a fresh output mixes ahead in one go when it starts: its whole buffer at the server, as the
+    // program sets it (a player's own OpenAL Soft settings may change it).
     std::chrono::microseconds startAhead() const;
 
 private:
@@ -104,6 +108,7 @@ public:
 
     bool contains(const std::string& name) const override;
     void play(const std::string& name, const PlayParams& params) override;
+    void playTogether(const std::vector<std::pair<std::string, PlayParams>>& items) override;
     bool isPlaying(const std::string& name) const override;
     void stop(const std::string& name) override;
     void finish(const std::string& name) override;
@@ -117,6 +122,8 @@ private:
         bool timed = false;    // now playing that buffer, which ends by itself
     };
     void clear();
+    // Sets one instance playing; `fresh`: the output is paused and will start afresh after the start.
+    void startVoice(const std::string& name, const PlayParams& params, const OpenAlDevice::Start& start);
     // Fills the voice's own buffer with `lead` frames of silence and the item repeated over `frames`;
     // false if it cannot.
     bool measureOut(Voice& voice, const Item& item, int64_t lead, int64_t frames);
@@ -136,6 +143,9 @@ public:
     void load(const SoundBank& bank) override { waves_.load(bank); }
     bool contains(const std::string& name) const override { return waves_.contains(name); }
     void play(const std::string& name, const PlayParams& params) override { waves_.play(name, params); }
+    void playTogether(const std::vector<std::pair<std::string, PlayParams>>& items) override {
+        waves_.playTogether(items);
+    }
     bool isPlaying(const std::string& name) const override { return waves_.isPlaying(name); }
     void stop(const std::string& name) override { waves_.stop(name); }
     void finish(const std::string& name) override { waves_.finish(name); }

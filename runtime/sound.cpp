@@ -37,14 +37,17 @@ void Runtime::playnotes(const std::vector<double>& values, double duration, doub
     // The device measures each tone out to its length, to the sample: a stop at the timer would land on
     // the mixer's next period, and a short tone would sound up to a period too long or too short.
     const int32_t length = hooks_.noteTimer && storedduration > 0 ? storedduration : 0;
+    std::vector<std::pair<std::string, PlayParams>> chord;
     for (size_t i = 1; i <= values.size(); ++i) {
         int64_t v = truncnum(values[i - 1]);
         if (v == 0) v = 2;
-        hooks_.waves->play(
-            names[i - 1],
-            {.looped = true, .rate = 64.0 * static_cast<double>(v), .volume = sndvolume, .lengthMs = length});
+        chord.push_back({names[i - 1],
+                         {.looped = true,
+                          .rate = 64.0 * static_cast<double>(v),
+                          .volume = sndvolume,
+                          .lengthMs = length}});
     }
-    // A zero interval never fires: the tones go on until a key ends them.
+    hooks_.waves->playTogether(chord); // A zero interval never fires: the tones go on until a key ends them.
     if (hooks_.noteTimer && storedduration > 0) hooks_.noteTimer->start(storedduration);
     while (noteplaying)
         hooks_.pump->waitForEvents();

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct PlayParams {
     bool looped = false;
@@ -19,6 +21,11 @@ public:
     virtual bool contains(const std::string& name) const = 0;
     // Starts one more instance of the item without waiting; several instances may overlap.
     virtual void play(const std::string& name, const PlayParams& params) = 0;
+    // Starts several at the same moment: a chord.
+    virtual void playTogether(const std::vector<std::pair<std::string, PlayParams>>& items) {
+        for (const auto& [name, params] : items)
+            play(name, params);
+    }
     virtual bool isPlaying(const std::string& name) const = 0;
     // Stops every playing instance of the item.
     virtual void stop(const std::string& name) = 0;

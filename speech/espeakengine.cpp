@@ -165,6 +165,8 @@ int espeakSynthCallback(short* samples, int count, void* eventList) {
     bool wake;
     {
         std::lock_guard lock(self->mutex_);
+        // A reset may have come since the check above: its text's audio must not follow it out.
+        if (generation != self->generation_) return 1;
         if (samples && count > 0 && self->stream_) self->stream_->queue(samples, count);
         if (ended && generation == self->generation_ && self->pendingTexts_ > 0) --self->pendingTexts_;
         // The monitor needs to hear of the first sound and of the end; more audio only moves its deadline.
