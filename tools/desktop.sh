@@ -72,11 +72,28 @@ relaunch_if_display_refused() {
 wait_for_message() {
     local text=$1 seconds=${2:-10}
     for _ in $(seq $((seconds * 10))); do
-        grep -qF "kalvo: $text" "$(dirname "$screen_file")/program.log" 2>/dev/null && return 0
+        if grep -qF "kalvo: $text" "$(dirname "$screen_file")/program.log" 2>/dev/null; then
+            wait_for_message_box
+            return 0
+        fi
         relaunch_if_display_refused || true
         sleep 0.1
     done
     return 1
+}
+
+# The message is logged as its box is made, and the box shows a moment later: after the main window
+# when the message comes from the start-up's steps that follow the window. Waits (at most 5 s) until a
+# window of the program other than the main window is on screen, so that the box is there to answer.
+wait_for_message_box() {
+    local main others
+    for _ in $(seq 50); do
+        main=$(xdotool search --onlyvisible --name '^kalvo - ' 2>/dev/null || true)
+        others=$({ xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null || true; } |
+            grep -vxF -e "${main:-none}" -c || true)
+        [ "${others:-0}" -ge 1 ] && return 0
+        sleep 0.1
+    done
 }
 
 # Answers the message boxes with Enter until the main window is the program's only window on screen.
