@@ -109,8 +109,7 @@ void useBestResampler(ALuint source) {
 struct OpenAlWaveList::Item {
     std::string name;
     unsigned buffer = 0;
-    int rate = 0;
-    Wave wave; // kept to measure out tones of a given length
+    Wave wave; // its rate, and its samples kept to measure out tones of a given length
 };
 
 namespace {
@@ -118,10 +117,6 @@ namespace {
 // A tone measured out longer than this many frames of its item is looped and stopped instead: 8 MB of
 // samples at most for a mono item.
 constexpr int64_t maxMeasuredFrames = int64_t{1} << 22;
-
-} // namespace
-
-namespace {
 
 // Speech comes at 22,050 Hz and the tones sit far below its top, so mixing at that rate loses nothing
 // audible and halves the work of the mixer.
@@ -283,7 +278,6 @@ void OpenAlWaveList::load(const SoundBank& bank) {
     for (const auto& [name, wave] : bank) {
         auto item = std::make_unique<Item>();
         item->name = name;
-        item->rate = wave.rate;
         item->wave = wave;
         alGenBuffers(1, &item->buffer);
         alBufferData(item->buffer, wave.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16,
@@ -339,12 +333,12 @@ void OpenAlWaveList::startVoice(const std::string& name, const PlayParams& param
     }
     const ALuint source = voice->source;
     // The mixer cannot step more than 255 samples of the item per output sample.
-    const double maxPitch = 255.0 * device_.rate() / std::max(item.rate, 1);
-    const double pitch = params.rate > 0 ? std::clamp(params.rate / item.rate, 0.0001, maxPitch) : 1.0;
+    const double maxPitch = 255.0 * device_.rate() / std::max(item.wave.rate, 1);
+    const double pitch = params.rate > 0 ? std::clamp(params.rate / item.wave.rate, 0.0001, maxPitch) : 1.0;
     // A looped tone of a given length is the item repeated over exactly that many frames, played once:
     // the mixer ends it at its last sample, wherever its periods fall.
     const int64_t frames = params.looped && params.lengthMs > 0
-                               ? std::llround(params.lengthMs / 1000.0 * std::max(item.rate, 1) * pitch)
+                               ? std::llround(params.lengthMs / 1000.0 * std::max(item.wave.rate, 1) * pitch)
                                : 0;
     // An output that starts afresh mixes its whole buffer at once, and a sound started within that time
     // is heard only after it: a tone shorter than the buffer leads with silence up to the buffer's length,
@@ -353,7 +347,7 @@ void OpenAlWaveList::startVoice(const std::string& name, const PlayParams& param
                             ? std::max(0.0, std::chrono::duration<double>(device_.startAhead()).count() -
                                                 params.lengthMs / 1000.0)
                             : 0.0;
-    const int64_t leadFrames = std::llround(lead * std::max(item.rate, 1) * pitch);
+    const int64_t leadFrames = std::llround(lead * std::max(item.wave.rate, 1) * pitch);
     alSourcei(source, AL_BUFFER, 0);
     voice->timed = frames > 0 && measureOut(*voice, item, leadFrames, frames);
     alSourcei(source, AL_BUFFER, static_cast<ALint>(voice->timed ? voice->measured : item.buffer));
@@ -394,7 +388,7 @@ bool OpenAlWaveList::measureOut(Voice& voice, const Item& item, int64_t lead, in
     }
     alGetError();
     alBufferData(voice.measured, channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, tone.data(),
-                 static_cast<ALsizei>(tone.size() * sizeof(int16_t)), item.rate);
+                 static_cast<ALsizei>(tone.size() * sizeof(int16_t)), item.wave.rate);
     return alGetError() == AL_NO_ERROR;
 }
 
