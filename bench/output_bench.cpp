@@ -7,7 +7,8 @@
 //     nothing shows as the time to the next pause of the sentence;
 //   - tone lengths asked of playnotes against the lengths heard;
 //   - processor: the program's process and the sound server, with the output idle, speaking, and waiting
-//     in the game's key loop, against the sound server with the program's output closed.
+//     in the game's key loop, against the sound server with the program's output closed; and, for
+//     comparison, eSpeak NG's process and the server while it speaks the same text by itself.
 // The recording itself asks the server for 1 ms fragments, which keeps the sink running at a short
 // latency and never suspended: the absolute figures are those of such a sink, and the difference to the
 // reference speaking the same way is the figure that counts. A sound card woken from suspension (after
@@ -284,6 +285,16 @@ public:
             } else if (line == "stop") {
                 answer();
                 espeak_Cancel();
+            } else if (line.rfind("talk ", 0) == 0) {
+                // The text again and again for 10 s, answered when done.
+                const std::string text = line.substr(5);
+                const auto end = Clock::now() + std::chrono::seconds(10);
+                while (Clock::now() < end) {
+                    espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8,
+                                 nullptr, nullptr);
+                    espeak_Synchronize();
+                }
+                answer();
             } else if (line.rfind("say ", 0) == 0) {
                 const std::string text = line.substr(4);
                 answer();
@@ -294,6 +305,8 @@ public:
         espeak_Terminate();
         return 0;
     }
+
+    pid_t pid() const { return pid_; }
 
 private:
     pid_t pid_ = -1;
@@ -445,7 +458,7 @@ void toneLengths(OpenAlSound& sound, MonitorRecorder& recorder, int runs) {
                 longestGap.line().c_str(), broken, runs);
 }
 
-// Processor time in seconds: of this process, and of the sound server from /proc.
+// Processor time in seconds: of this process, and of another (the sound server, the reference) from /proc.
 double ownCpu() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
@@ -480,8 +493,8 @@ pid_t soundServer() {
     return found;
 }
 
-double serverCpu(pid_t server) {
-    std::istringstream fields(statFields(server));
+double processCpu(pid_t pid) {
+    std::istringstream fields(statFields(pid));
     std::string field;
     long ticks = 0;
     for (int i = 3; i <= 15 && fields >> field; ++i)
@@ -494,16 +507,16 @@ struct Load {
 };
 
 template <typename Work> Load measureLoad(pid_t server, Work work) {
-    const double own0 = ownCpu(), server0 = server > 0 ? serverCpu(server) : 0;
+    const double own0 = ownCpu(), server0 = server > 0 ? processCpu(server) : 0;
     const auto wall0 = Clock::now();
     work();
     const double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
-    return {100 * (ownCpu() - own0) / wall, server > 0 ? 100 * (serverCpu(server) - server0) / wall : NAN};
+    return {100 * (ownCpu() - own0) / wall, server > 0 ? 100 * (processCpu(server) - server0) / wall : NAN};
 }
 
-void printLoad(const char* what, Load load, double serverAlone) {
-    std::printf("    %-44s this process %.2f%%, sound server %.2f%% (%+.2f%% over its own) of one core\n",
-                what, load.own, load.server, load.server - serverAlone);
+void printLoad(const char* what, Load load, double serverAlone, const char* whose = "this process") {
+    std::printf("    %-44s %s %.2f%%, sound server %.2f%% (%+.2f%% over its own) of one core\n", what, whose,
+                load.own, load.server, load.server - serverAlone);
 }
 
 } // namespace
@@ -574,7 +587,22 @@ int main(int argc, char** argv) {
     });
     printLoad("speaking (eSpeak NG's synthesis included):", speaking, alone.server);
     printThreadTimes(threadsBefore, std::chrono::duration<double>(Clock::now() - speakingFrom).count());
+    {
+        // The same speech from eSpeak NG's own output, for comparison.
+        ReferenceVoice reference("/proc/self/exe");
+        const double child0 = processCpu(reference.pid()), server0 = server > 0 ? processCpu(server) : 0;
+        const auto wall0 = Clock::now();
+        reference.ask(std::string("talk ") + longSentence);
+        const double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
+        printLoad("eSpeak NG speaking by itself (reference):",
+                  {100 * (processCpu(reference.pid()) - child0) / wall,
+                   server > 0 ? 100 * (processCpu(server) - server0) / wall : NAN},
+                  alone.server, "its process");
+    }
 
+    // The server keeps a sink running for 5 s after its last stream stopped playing before it suspends
+    // it, whoever played: that tail is in the first figure above, and is let pass here.
+    pumpFor(6000);
     // The game's key loop waiting for a key, its 20 ms clock running; the loop is left by ending the process.
     zemprog game(rig.runtime);
     TForm8 clock([&game] { game.castimerTimer(); });
@@ -585,13 +613,13 @@ int main(int argc, char** argv) {
     rig.speech.voiceallowed = false;
     rig.runtime.zemlonsounds = false;
     QTimer::singleShot(100, [&] {
-        const double own0 = ownCpu(), server0 = server > 0 ? serverCpu(server) : 0;
+        const double own0 = ownCpu(), server0 = server > 0 ? processCpu(server) : 0;
         const auto wall0 = Clock::now();
         QTimer::singleShot(10000, [&, own0, server0, wall0] {
             const double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
             printLoad("waiting for a key in a game:",
                       {100 * (ownCpu() - own0) / wall,
-                       server > 0 ? 100 * (serverCpu(server) - server0) / wall : NAN},
+                       server > 0 ? 100 * (processCpu(server) - server0) / wall : NAN},
                       alone.server);
             std::fflush(stdout);
             std::_Exit(0);
