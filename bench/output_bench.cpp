@@ -253,7 +253,8 @@ public:
         fclose(out_);
         waitpid(pid_, nullptr, 0);
     }
-    // Sends one command; the time the child took just before acting on it.
+    // Sends one command; the time the child took just before acting on it ("talk": when it was done), or
+    // nothing when it could not do it.
     std::optional<Clock::time_point> ask(const std::string& command) {
         std::fprintf(in_, "%s\n", command.c_str());
         std::fflush(in_);
@@ -262,7 +263,8 @@ public:
         return Clock::time_point(std::chrono::nanoseconds(nanoseconds));
     }
 
-    // The child's side: speaks what it is told, and answers each command with the time it started on it.
+    // The child's side: speaks what it is told, and answers each command with the time it started on it
+    // ("talk": the time it was done; a word that is no number when it failed).
     static int serve() {
         if (espeak_Initialize(AUDIO_OUTPUT_PLAYBACK, 0, nullptr, 0) <= 0) return 1;
         espeak_SetVoiceByName("cs");
@@ -286,15 +288,22 @@ public:
                 answer();
                 espeak_Cancel();
             } else if (line.rfind("talk ", 0) == 0) {
-                // The text again and again for 10 s, answered when done.
+                // The text again and again for 10 s and the sentence under way, answered when done. A
+                // failed sentence would leave a loop that costs the processor instead of speaking.
                 const std::string text = line.substr(5);
                 const auto end = Clock::now() + std::chrono::seconds(10);
-                while (Clock::now() < end) {
-                    espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8,
-                                 nullptr, nullptr);
-                    espeak_Synchronize();
+                bool spoken = true;
+                while (spoken && Clock::now() < end) {
+                    spoken = espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0,
+                                          espeakCHARS_UTF8, nullptr, nullptr) == EE_OK &&
+                             espeak_Synchronize() == EE_OK;
                 }
-                answer();
+                if (spoken) {
+                    answer();
+                } else {
+                    std::printf("failed\n");
+                    std::fflush(stdout);
+                }
             } else if (line.rfind("say ", 0) == 0) {
                 const std::string text = line.substr(4);
                 answer();
@@ -559,8 +568,8 @@ int main(int argc, char** argv) {
     }
 
     // Without the recorder, which loads the server itself.
-    std::printf(
-        "processor, over 10 s each (goal: this process at most 2%%, the server at most 1%% over its own):\n");
+    std::printf("processor, over some 10 s each (goal: this process at most 2%%, the server at most 1%% over "
+                "its own):\n");
     std::printf("    the sound server with the program's output closed: %.2f%%\n", alone.server);
     std::optional<double> pausedAfter;
     const Load idle = measureLoad(server, [&] {
@@ -588,20 +597,27 @@ int main(int argc, char** argv) {
     printLoad("speaking (eSpeak NG's synthesis included):", speaking, alone.server);
     printThreadTimes(threadsBefore, std::chrono::duration<double>(Clock::now() - speakingFrom).count());
     {
-        // The same speech from eSpeak NG's own output, for comparison.
+        // The same speech from eSpeak NG's own output, for comparison, once ours has paused.
+        for (int i = 0; i < 40 && !sound->device().paused(); ++i)
+            pumpFor(50);
         ReferenceVoice reference("/proc/self/exe");
         const double child0 = processCpu(reference.pid()), server0 = server > 0 ? processCpu(server) : 0;
         const auto wall0 = Clock::now();
-        reference.ask(std::string("talk ") + longSentence);
-        const double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
-        printLoad("eSpeak NG speaking by itself (reference):",
-                  {100 * (processCpu(reference.pid()) - child0) / wall,
-                   server > 0 ? 100 * (processCpu(server) - server0) / wall : NAN},
-                  alone.server, "its process");
+        if (reference.ask(std::string("talk ") + longSentence)) {
+            const double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
+            printLoad("eSpeak NG speaking by itself (reference):",
+                      {100 * (processCpu(reference.pid()) - child0) / wall,
+                       server > 0 ? 100 * (processCpu(server) - server0) / wall : NAN},
+                      alone.server, "its process");
+        } else {
+            std::printf(
+                "    eSpeak NG speaking by itself (reference): it could not speak, nothing measured\n");
+        }
     }
 
-    // The server keeps a sink running for 5 s after its last stream stopped playing before it suspends
-    // it, whoever played: that tail is in the first figure above, and is let pass here.
+    // The server keeps a sink running for 5 s after the last stream on it was paused or closed before it
+    // suspends it (its default), whoever played: that tail is in "the first 10 s after a sound" above, and
+    // is let pass here, the reference's output having closed just now.
     pumpFor(6000);
     // The game's key loop waiting for a key, its 20 ms clock running; the loop is left by ending the process.
     zemprog game(rig.runtime);
