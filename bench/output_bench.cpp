@@ -515,12 +515,14 @@ struct Load {
     double own, server;
 };
 
-template <typename Work> Load measureLoad(pid_t server, Work work) {
-    const double own0 = ownCpu(), server0 = server > 0 ? processCpu(server) : 0;
+// The load of this process (or of `whose`) and of the server while `work` runs.
+template <typename Work> Load measureLoad(pid_t server, Work work, pid_t whose = 0) {
+    auto own = [whose] { return whose > 0 ? processCpu(whose) : ownCpu(); };
+    const double own0 = own(), server0 = server > 0 ? processCpu(server) : 0;
     const auto wall0 = Clock::now();
     work();
     const double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
-    return {100 * (ownCpu() - own0) / wall, server > 0 ? 100 * (processCpu(server) - server0) / wall : NAN};
+    return {100 * (own() - own0) / wall, server > 0 ? 100 * (processCpu(server) - server0) / wall : NAN};
 }
 
 void printLoad(const char* what, Load load, double serverAlone, const char* whose = "this process") {
@@ -601,14 +603,12 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 40 && !sound->device().paused(); ++i)
             pumpFor(50);
         ReferenceVoice reference("/proc/self/exe");
-        const double child0 = processCpu(reference.pid()), server0 = server > 0 ? processCpu(server) : 0;
-        const auto wall0 = Clock::now();
-        if (reference.ask(std::string("talk ") + longSentence)) {
-            const double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
-            printLoad("eSpeak NG speaking by itself (reference):",
-                      {100 * (processCpu(reference.pid()) - child0) / wall,
-                       server > 0 ? 100 * (processCpu(server) - server0) / wall : NAN},
-                      alone.server, "its process");
+        bool spoke = false;
+        const Load load = measureLoad(
+            server, [&] { spoke = reference.ask(std::string("talk ") + longSentence).has_value(); },
+            reference.pid());
+        if (spoke) {
+            printLoad("eSpeak NG speaking by itself (reference):", load, alone.server, "its process");
         } else {
             std::printf(
                 "    eSpeak NG speaking by itself (reference): it could not speak, nothing measured\n");
