@@ -1,6 +1,7 @@
 # The two commands of the README. Both install the missing Debian packages first.
 BUILD_DIR ?= build
 TEST_DIR ?= build-test
+CORE_DIR ?= build-core
 JOBS ?= $(shell nproc)
 
 FUZZ_DIR ?= build-fuzz
@@ -10,7 +11,7 @@ PACKAGE_DIR ?= build-package
 # Debian's build flags with every hardening feature (immediate binding as well).
 DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags
 
-.PHONY: all deps build run test bench fuzz package format
+.PHONY: all deps build run test core bench fuzz package format
 
 all: build
 
@@ -25,11 +26,18 @@ build: deps
 run: build
 	@bash tools/run.sh $(BUILD_DIR)
 
-# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
-test: deps
+# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test. The core
+# (runtime/, game/) is first built and tested alone, without Qt, so that nothing of Qt creeps into it.
+test: deps core
 	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DKALVO_SANITIZE=ON
 	cmake --build $(TEST_DIR) -j$(JOBS)
 	bash tools/test.sh $(TEST_DIR)
+
+core:
+	@! grep -rn '#include <Q' runtime game || { echo "Qt in the core (above)"; exit 1; }
+	cmake -S . -B $(CORE_DIR) -DCMAKE_BUILD_TYPE=Debug -DKALVO_SANITIZE=ON -DKALVO_CORE_ONLY=ON
+	cmake --build $(CORE_DIR) -j$(JOBS)
+	cd $(CORE_DIR) && ctest --output-on-failure -j$(JOBS)
 
 # Builds optimised and prints the speech figures: start latency, silencing, what waiting costs.
 bench: build

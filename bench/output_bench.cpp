@@ -39,11 +39,11 @@
 #include <unistd.h>
 #include <vector>
 
-#include "game/castimerform.h"
+#include "qt/gameclock.h"
 #include "game/zemprog.h"
 #include "runtime/cp1250.h"
 #include "runtime/openal.h"
-#include "runtime/qteventpump.h"
+#include "qt/eventloop.h"
 #include "runtime/soundbank.h"
 #include "runtime/zemcommands.h"
 #include "speech/espeakengine.h"

@@ -2,7 +2,7 @@
 // The program's speaking classes on the real eSpeak NG, heard through the given device, with the default
 // voice selected: what the benchmarks make speak.
 #include "runtime/openal.h"
-#include "runtime/qteventpump.h"
+#include "qt/eventloop.h"
 #include "runtime/zemcommands.h"
 #include "speech/espeakengine.h"
 #include "speech/speaking.h"

@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "input/braille.h"
-#include "runtime/qttext.h"
+#include "qt/text.h"
 #include "runtime/textids.h"
 #include "runtime/zemcommands.h"
 #include "speech/speaking.h"

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "runtime/memorymap.h"
-#include "runtime/qttext.h"
+#include "qt/text.h"
 #include "runtime/textids.h"
 #include "runtime/zemcommands.h"
 #include "speech/speaking.h"

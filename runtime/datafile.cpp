@@ -2,8 +2,9 @@
 
 #include <cctype>
 #include <cerrno>
-#include <charconv>
+#include <locale>
 #include <cstring>
+#include <sstream>
 #include <unistd.h>
 
 #include "runtime/datafiles.h"
@@ -79,8 +80,11 @@ bool parseDataNumber(const std::string& item, double& value) {
     }
     if (i != item.size()) return false;
     const char* begin = item.data() + mantissa;
-    const auto result = std::from_chars(begin, item.data() + item.size(), value);
-    if (result.ec != std::errc() || result.ptr != item.data() + item.size()) return false;
+    // Read in the classic locale, whatever the player's: "2.5" is 2.5 everywhere. (A stream rather than
+    // std::from_chars, which not every standard library has for doubles.)
+    std::istringstream number(std::string(begin, item.data() + item.size()));
+    number.imbue(std::locale::classic());
+    if (!(number >> value) || number.peek() != std::char_traits<char>::eof()) return false;
     if (mantissa == 1 && item[0] == '-') value = -value;
     return true;
 }

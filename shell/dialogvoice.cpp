@@ -11,7 +11,7 @@
 #include <QRadioButton>
 
 #include "runtime/programcommands.h"
-#include "runtime/qttext.h"
+#include "qt/text.h"
 #include "runtime/textids.h"
 #include "runtime/zemcommands.h"
 #include "speech/speaking.h"

@@ -4,13 +4,13 @@
 #include <QLoggingCategory>
 #include <cstdlib>
 
-#include "game/castimerform.h"
+#include "qt/gameclock.h"
 #include "game/zemprog.h"
 #include "input/brlapidevice.h"
 #include "input/inputdialog.h"
 #include "input/reviewwindow.h"
 #include "runtime/openal.h"
-#include "runtime/qteventpump.h"
+#include "qt/eventloop.h"
 #include "shell/languagedialog.h"
 #include "shell/mainwindow.h"
 #include "shell/paths.h"
@@ -19,7 +19,7 @@
 #include "shell/sounddialog.h"
 #include "speech/dispatcherengine.h"
 #include "speech/espeakengine.h"
-#include "speech/voicedialog.h"
+#include "shell/voicedialog.h"
 
 namespace {
 

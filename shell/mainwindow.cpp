@@ -13,7 +13,7 @@
 #include "shell/screenbox.h"
 #include "shell/shell.h"
 #include "shell/sounddialog.h"
-#include "speech/voicedialog.h"
+#include "shell/voicedialog.h"
 
 TForm1::TForm1(Shell& shell, SoundOpening soundOpening)
     : shell_(shell), keys_(shell.runtime, keyState_, shell, &shell.braille) {

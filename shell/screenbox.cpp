@@ -7,7 +7,7 @@
 #include <QTextBlock>
 #include <QVBoxLayout>
 
-#include "runtime/qttext.h"
+#include "qt/text.h"
 
 ScreenTranscript::Change ScreenTranscript::append(const QString& text) {
     QString line = text;

@@ -9,7 +9,7 @@
 #include "input/brailledisplay.h"
 #include "input/reviewwindow.h"
 #include "runtime/programcommands.h"
-#include "runtime/qttext.h"
+#include "qt/text.h"
 #include "runtime/zemcommands.h"
 #include "shell/settings.h"
 #include "shell/texts.h"

@@ -1,6 +1,6 @@
 #include "speech/voicesettings.h"
 
-#include "runtime/qttext.h"
+#include "runtime/cp1250.h"
 #include "runtime/settingsfile.h"
 #include "runtime/textids.h"
 #include "runtime/zemcommands.h"
@@ -11,7 +11,7 @@ namespace {
 
 // Voice names compare without regard to letter case, accented letters included.
 bool sameVoice(const std::string& a, const std::string& b) {
-    return qtext(a).compare(qtext(b), Qt::CaseInsensitive) == 0;
+    return cp1250::sameIgnoringCase(a, b);
 }
 
 } // namespace

@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "runtime/cp1250.h"
-#include "runtime/qteventpump.h"
+#include "qt/eventloop.h"
 #include "runtime/zemcommands.h"
 #include "speech/dispatcherengine.h"
 #include "speech/speaking.h"

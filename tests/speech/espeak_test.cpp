@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "runtime/cp1250.h"
-#include "runtime/qteventpump.h"
+#include "qt/eventloop.h"
 #include "runtime/zemcommands.h"
 #include "speech/espeakengine.h"
 #include "speech/speaking.h"

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "runtime/qteventpump.h"
+#include "qt/eventloop.h"
 #include "runtime/soundbank.h"
 #include "shell/shell.h"
 #include "tests/support/fakes.h"

@@ -1,4 +1,4 @@
-#include "runtime/qteventpump.h"
+#include "qt/eventloop.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

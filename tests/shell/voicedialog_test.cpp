@@ -6,11 +6,11 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "runtime/qteventpump.h"
+#include "qt/eventloop.h"
 #include "runtime/settingsfile.h"
 #include "runtime/zemcommands.h"
 #include "speech/speaking.h"
-#include "speech/voicedialog.h"
+#include "shell/voicedialog.h"
 #include "speech/voices.h"
 #include "speech/voicesettings.h"
 #include "tests/support/fakecommands.h"

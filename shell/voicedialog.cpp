@@ -1,4 +1,4 @@
-#include "speech/voicedialog.h"
+#include "shell/voicedialog.h"
 
 #include <QEvent>
 #include <QFocusEvent>
@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QSlider>
 
-#include "runtime/qttext.h"
+#include "qt/text.h"
 #include "runtime/settingsfile.h"
 #include "runtime/textids.h"
 #include "runtime/zemcommands.h"

@@ -1,4 +1,4 @@
-#include "game/castimerform.h"
+#include "qt/gameclock.h"
 
 #include <QTimer>
 
