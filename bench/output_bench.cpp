@@ -623,9 +623,7 @@ int main(int argc, char** argv) {
     zemprog game(rig.runtime);
     TForm8 clock([&game] { game.castimerTimer(); });
     game.setCastimer(&clock);
-    game.cards[1] = "8";
-    game.playercount = 1;
-    game.handpos = 1;
+    game.arrange({"8"}, {}, 0);
     rig.speech.voiceallowed = false;
     rig.runtime.zemlonsounds = false;
     QTimer::singleShot(100, [&] {

@@ -172,9 +172,7 @@ void waitingCost() {
     zemprog game(runtime);
     TForm8 clock([&game] { game.castimerTimer(); });
     game.setCastimer(&clock);
-    game.cards[1] = "8";
-    game.playercount = 1;
-    game.handpos = 1;
+    game.arrange({"8"}, {}, 0);
     speech.voiceallowed = false; // the turn's words are not what is measured
     runtime.zemlonsounds = false;
     double loopShare = 0;

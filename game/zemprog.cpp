@@ -1,6 +1,9 @@
 #include "game/zemprog.h"
 
+#include <algorithm>
+
 #include "runtime/cp1250.h"
+#include "runtime/keycodes.h"
 #include "runtime/memorymap.h"
 #include "runtime/zemcommands.h"
 
@@ -11,62 +14,53 @@ std::string cz(const char* utf8) {
     return cp1250::fromUtf8(utf8);
 }
 
-struct Card {
-    const char* name;
-    int effect;
-    int recordcode;
-};
-
-// In the order of their deal numbers: 1 to 4 are "7", 5 to 8 are "8", and so on.
-const std::array<Card, 8>& cardtable() {
-    static const std::array<Card, 8> table = {{{"7", -5, 5},
-                                               {"8", 8, 8},
-                                               {"9", 9, 9},
-                                               {"10", 10, 10},
-                                               {"kluk", 3, 3},
-                                               {"dáma", 2, 2},
-                                               {"král", 1, 1},
-                                               {"eso", -10, 11}}};
-    return table;
-}
-
-const std::string& cardname(int index) {
-    static const std::array<std::string, 8> names = [] {
-        std::array<std::string, 8> result;
+const std::string& cardname(int kind) {
+    static const std::array<std::string, cardkinds.size()> names = [] {
+        std::array<std::string, cardkinds.size()> result;
         for (size_t i = 0; i < result.size(); ++i)
-            result[i] = cz(cardtable()[i].name);
+            result[i] = cz(cardkinds[i].name);
         return result;
     }();
-    return names[index];
+    return names[kind];
+}
+
+// The kind of a card name; nothing for any other text (an empty place in a hand).
+const CardKind* kindof(const std::string& card) {
+    for (size_t i = 0; i < cardkinds.size(); ++i)
+        if (cardname(static_cast<int>(i)) == card) return &cardkinds[i];
+    return nullptr;
+}
+
+int cardindex(const std::string& card) {
+    const CardKind* kind = kindof(card);
+    return kind ? static_cast<int>(kind - cardkinds.data()) : -1;
 }
 
 // The pile effect of a card name; nothing for any other text.
 bool lookupeffect(const std::string& card, double& cardvalue) {
-    for (int i = 0; i < 8; ++i)
-        if (cardname(i) == card) {
-            cardvalue = cardtable()[i].effect;
-            return true;
-        }
-    return false;
+    const CardKind* kind = kindof(card);
+    if (kind) cardvalue = kind->effect;
+    return kind != nullptr;
 }
 
-int cardindex(const std::string& card) {
-    for (int i = 0; i < 8; ++i)
-        if (cardname(i) == card) return i;
-    return -1;
+// Whether a card that takes off has taken the pile below its bound.
+bool toolow(const std::string& card, double pile) {
+    const CardKind* kind = kindof(card);
+    return kind && kind->effect < 0 && pile < kind->lowestpile;
 }
-
-const std::string seven = "7";
-const std::string ace = "eso";
 
 // Whether the card may stay once its effect is in the pile.
 bool legal(const std::string& card, double pile) {
-    if (card == seven && pile < 5) return false;
-    if (card == ace && pile < 10) return false;
-    return pile <= 60;
+    return !toolow(card, pile) && pile <= pilelimit;
 }
 
 const std::array<const char*, 6> levelwords = {"", "kotníky", "kolena", "pás", "krk", "nos"};
+constexpr int drowned = 6; // the level of a side that has sunk below its nose
+
+// The tones: the player's turn, the computer's turn, and the sweep of a laid card.
+constexpr double playertone = 4000, computertone = 440, turntonems = 500;
+constexpr int sweepfrom = 600, sweepto = 1600, sweepstep = 50, sweepnotems = 10;
+constexpr int dealpausems = 100; // between two draws of the deal
 
 using mem::complevel;
 using mem::endreason;
@@ -74,28 +68,25 @@ using mem::lastrecord;
 using mem::playerlevel;
 using mem::starter;
 
-std::string key(int code) {
-    return Runtime::chrstr(code);
-}
-
-// Counts how deep the game's steps nest.
-struct DepthGuard {
-    int& depth;
-    DepthGuard(int& d, int& maximum) : depth(d) { maximum = std::max(maximum, ++depth); }
-    ~DepthGuard() { --depth; }
-};
-
 } // namespace
 
 zemprog::zemprog(Runtime& runtime, Castimer* castimer) : rt_(runtime), castimer_(castimer) {}
 
 void zemprog::castimerTimer() {
-    gameclock += 1;
-    if (gameclock > 400) gameclock = 0;
+    s_.gameclock += 1;
+    if (s_.gameclock > clockwrap) s_.gameclock = 0;
 }
 
 void zemprog::enableclock(bool enabled) {
     if (castimer_) castimer_->setEnabled(enabled);
+}
+
+void zemprog::setendreason(EndReason reason) {
+    rt_.poke(endreason, static_cast<double>(reason));
+}
+
+void zemprog::printcard(double position) {
+    rt_.printstr(s_.cards[static_cast<int>(position)], sepnewline);
 }
 
 void zemprog::run() {
@@ -107,7 +98,6 @@ void zemprog::runfrom(Step step) {
     // Each step hands over to the next: a loop, so that no depth builds up however long the play.
     Next next = step;
     while (next != Next::end) {
-        DepthGuard guard(depth_, maxdepth);
         switch (next) {
         case Next::startgame:
             next = startgame();
@@ -148,7 +138,7 @@ zemprog::Next zemprog::startgame() {
     resetgame();
     // The reason belongs to one game: a game won by an empty hand writes none, and its replay must not
     // end with the reason of an older game.
-    rt_.poke(endreason, 0);
+    setendreason(EndReason::none);
     rt_.printstr(cz("Rozdávám."), sepnewline);
     dealcards();
     sortcomputercards();
@@ -156,26 +146,22 @@ zemprog::Next zemprog::startgame() {
 }
 
 zemprog::Next zemprog::startchecks() {
-    if (rt_.peek(complevel) > 6) {
-        rt_.poke(complevel, 0);
-        rt_.poke(playerlevel, 0);
-    }
-    if (rt_.peek(playerlevel) > 6) {
+    if (rt_.peek(complevel) > drowned || rt_.peek(playerlevel) > drowned) {
         rt_.poke(complevel, 0);
         rt_.poke(playerlevel, 0);
     }
     const int computer = rt_.peek(complevel), player = rt_.peek(playerlevel);
-    if (computer == 6 && player < 6) {
+    if (computer == drowned && player < drowned) {
         rt_.printstr(cz("Já jsem utopen v bahně. Aby si mě vytáhnul, musíš vymazat stav hry z paměti."),
                      sepnewline);
         return Next::keepquestion;
     }
-    if (player == 6 && computer < 6) {
+    if (player == drowned && computer < drowned) {
         rt_.printstr(cz("Jsi utopen v bahně. Vyplavat můžeš pouze tehdy, když vymažeš stav hry z paměti."),
                      sepnewline);
         return Next::keepquestion;
     }
-    if (player == 6 && computer == 6) {
+    if (player == drowned && computer == drowned) {
         rt_.printstr(cz("Oba jsme utopeni v hovnech. Vyplaveme pouze tehdy, když vymažeš stav hry z paměti."),
                      sepnewline);
         return Next::keepquestion;
@@ -184,21 +170,31 @@ zemprog::Next zemprog::startchecks() {
 }
 
 void zemprog::resetgame() {
-    cards.fill(std::string());
-    pile = handpos = playercount = complast = cardvalue = recordaddr = slowcount = gameclock = 0;
-    dealtflags.fill(0);
-    searchanswer.clear();
-    levelword.clear();
-    recordaddr = mem::recordarea;
-    handpos = 1;
-    playercount = 16;
-    complast = 66;
+    s_ = GameState{};
+    s_.recordaddr = mem::recordarea;
+    s_.handpos = hand::playerfirst;
+    s_.playercount = hand::playerlast;
+    s_.complast = hand::computerlast;
+}
+
+void zemprog::arrange(const std::vector<std::string>& player, const std::vector<std::string>& computer,
+                      double pile) {
+    s_.cards.fill(std::string());
+    const size_t players = std::min(player.size(), static_cast<size_t>(hand::size));
+    const size_t computers = std::min(computer.size(), static_cast<size_t>(hand::size));
+    std::copy_n(player.begin(), players, s_.cards.begin() + hand::playerfirst);
+    std::copy_n(computer.begin(), computers, s_.cards.begin() + hand::computerfirst);
+    s_.playercount = hand::playerfirst - 1 + static_cast<double>(players);
+    s_.complast = hand::computerfirst - 1 + static_cast<double>(computers);
+    s_.handpos = hand::playerfirst;
+    s_.recordaddr = mem::recordarea;
+    s_.pile = pile;
 }
 
 void zemprog::dealcards() {
-    int fill = 1;
-    while (fill <= 32) {
-        const int d = static_cast<int>(truncnum(rt_.rnd(1) * 32)) + 1;
+    int fill = hand::playerfirst;
+    while (fill <= hand::dealtlast) {
+        const int d = static_cast<int>(truncnum(rt_.rnd(1) * deckSize)) + 1;
         std::vector<double> notes(4);
         for (double& note : notes)
             note = rt_.readnum();
@@ -208,33 +204,35 @@ void zemprog::dealcards() {
             rt_.restoredata();
         }
         rt_.playnotes(notes, durationbase - 150, 3);
-        rt_.sleeper().sleepMs(100);
-        if (dealtflags[d] == 0) {
-            dealtflags[d] = 1;
-            cards[fill] = cardname((d - 1) / 4);
+        rt_.sleeper().sleepMs(dealpausems);
+        if (s_.dealtflags[d] == 0) {
+            s_.dealtflags[d] = 1;
+            s_.cards[fill] = cardname((d - 1) / cardsofakind);
             ++fill;
         }
     }
 }
 
 void zemprog::sortcomputercards() {
-    static const std::array<int, 8> rankorder = {3, 2, 1, 4,
-                                                 5, 6, 0, 7}; // 10, 9, 8, kluk, dáma, král, 7, eso
-    int target = 51;
+    // The computer's hand from the deal's second half, in the order it plays: 10, 9, 8, kluk, dáma, král,
+    // 7, eso.
+    static const std::array<int, cardkinds.size()> rankorder = {3, 2, 1, 4, 5, 6, 0, 7};
+    int target = hand::computerfirst;
     for (int rank : rankorder)
-        for (int p = 17; p <= 32; ++p)
-            if (cards[p] == cardname(rank)) {
-                cards[p].clear();
-                cards[target++] = cardname(rank);
+        for (int p = hand::playerlast + 1; p <= hand::dealtlast; ++p)
+            if (s_.cards[p] == cardname(rank)) {
+                s_.cards[p].clear();
+                s_.cards[target++] = cardname(rank);
             }
 }
 
 zemprog::Next zemprog::choosestarter() {
     int playertens = 0, computertens = 0;
-    for (int p = 1; p <= 16; ++p)
-        playertens += cards[p] == "10";
-    for (int p = 51; p <= 55; ++p)
-        computertens += cards[p] == "10";
+    const std::string& ten = cardname(cardkind::ten);
+    for (int p = hand::playerfirst; p <= hand::playerlast; ++p)
+        playertens += s_.cards[p] == ten;
+    for (int p = hand::computerfirst; p <= hand::computertenslast; ++p)
+        computertens += s_.cards[p] == ten;
     bool playerstarts;
     if (playertens != computertens)
         playerstarts = playertens > computertens;
@@ -251,10 +249,10 @@ zemprog::Next zemprog::choosestarter() {
 }
 
 zemprog::Next zemprog::playerturn() {
-    cardvalue = 0;
-    handpos = 1;
+    s_.cardvalue = 0;
+    s_.handpos = hand::playerfirst;
     if (!highcardcheck()) return Next::sinkplayer;
-    rt_.playnotes({4000}, 500, 3);
+    rt_.playnotes({playertone}, turntonems, 3);
     enableclock(true);
     return Next::keyloop;
 }
@@ -262,35 +260,37 @@ zemprog::Next zemprog::playerturn() {
 bool zemprog::highcardcheck() {
     // A 7 or an ace counts only where the pile allows it: a hand that can lay nothing must sink here, not
     // have every card refused until the game ends by the player's slowness.
-    for (int p = 1; p <= 16; ++p) {
+    for (int p = hand::playerfirst; p <= hand::playerlast; ++p) {
         double effect = 0;
-        if (lookupeffect(cards[p], effect) && legal(cards[p], pile + effect)) {
-            handpos = 1;
+        if (lookupeffect(s_.cards[p], effect) && legal(s_.cards[p], s_.pile + effect)) {
+            s_.handpos = hand::playerfirst;
             return true;
         }
     }
     rt_.printstr(cz("Máš samé vysoké karty. Prohrál jsi."), sepnewline);
-    rt_.poke(endreason, 2);
+    setendreason(EndReason::playerstuck);
     return false;
 }
 
 zemprog::Next zemprog::keyloop() {
-    const std::string enter = key(13), escape = key(27), left = key(132), right = key(136),
-                      shiftleft = key(148), shiftright = key(152);
+    using namespace gamekey;
+    const std::string enterkey = text(enter), escapekey = text(escape), leftkey = text(arrow | left),
+                      rightkey = text(arrow | right), shiftleft = text(arrow | left | shift),
+                      shiftright = text(arrow | right | shift);
     for (;;) {
-        gameclock = 0;
-        slowcount = 0;
+        s_.gameclock = 0;
+        s_.slowcount = 0;
         std::string pressed;
         for (;;) {
             pressed = rt_.inkey();
-            if (gameclock >= 400) {
-                slowcount += 1;
-                gameclock = 0;
+            if (s_.gameclock >= clockwrap) {
+                s_.slowcount += 1;
+                s_.gameclock = 0;
                 rt_.printstr(cz("Nějak dlouho ti to trvá"), sepnewline);
             }
-            if (slowcount == 2 && gameclock == 399) {
+            if (s_.slowcount == warningsbeforeend && s_.gameclock == clockwrap - 1) {
                 rt_.printstr(cz("Jsi strašně pomalý. S tebou nehraji."), sepnewline);
-                rt_.poke(endreason, 5);
+                setendreason(EndReason::tooslow);
                 return Next::keepquestion;
             }
             if (!pressed.empty()) break;
@@ -298,38 +298,38 @@ zemprog::Next zemprog::keyloop() {
             rt_.pump().waitForEvents();
         }
 
-        const int last = static_cast<int>(playercount);
         if (pressed == shiftright || pressed == shiftleft) {
-            handpos = pressed == shiftright ? playercount : 1;
+            s_.handpos = pressed == shiftright ? s_.playercount : hand::playerfirst;
             rt_.printstr(cz("Jsi na kraji, "), sepnone);
-            rt_.printstr(cards[static_cast<int>(handpos)], sepnewline);
-        } else if (pressed == escape) {
+            printcard(s_.handpos);
+        } else if (pressed == escapekey) {
             rt_.printstr(cz("Z této hry se tak snadno nedostaneš"), sepnewline);
         } else if (pressed == "h") {
-            const std::string card = cards[static_cast<int>(handpos)];
+            const std::string card = s_.cards[static_cast<int>(s_.handpos)];
             cardeffect(card);
-            if (card == cz("král")) return Next::playerturn;
+            if (card == cardname(cardkind::king)) return Next::playerturn;
         } else if (pressed == "v") {
             rt_.printstr(cz("Kterou kartu chceš vyhodit"), sepnewline);
-            rt_.inputstr(searchanswer, 0);
-            for (int p = 1; p <= last; ++p)
-                if (cards[p] == searchanswer) {
-                    handpos = p;
+            rt_.inputstr(s_.searchanswer, 0);
+            const int last = static_cast<int>(s_.playercount);
+            for (int p = hand::playerfirst; p <= last; ++p)
+                if (s_.cards[p] == s_.searchanswer) {
+                    s_.handpos = p;
                     return playcard();
                 }
-            rt_.printstr(cardindex(searchanswer) >= 0 ? cz("Tuto kartu nemáš.")
-                                                      : cz("Tato karta neexistuje."),
+            rt_.printstr(cardindex(s_.searchanswer) >= 0 ? cz("Tuto kartu nemáš.")
+                                                         : cz("Tato karta neexistuje."),
                          sepnewline);
             return Next::playerturn;
-        } else if (pressed == left) {
-            handpos -= 1;
-            if (handpos < 1) {
-                handpos = 1;
+        } else if (pressed == leftkey) {
+            s_.handpos -= 1;
+            if (s_.handpos < hand::playerfirst) {
+                s_.handpos = hand::playerfirst;
                 rt_.printstr(cz("Jsi na kraji, "), sepnone);
             }
-            rt_.printstr(cards[static_cast<int>(handpos)], sepnewline);
+            printcard(s_.handpos);
         } else if (pressed == "k") {
-            rt_.printstr(cards[static_cast<int>(handpos)], sepnewline);
+            printcard(s_.handpos);
         } else if (pressed == "p") {
             for (const char* line : {"Vysvětlení jednotlivých písmen:", "s=kolik je právě na hromádce,",
                                      "k=karta, na které právě jsi,", "h=hodnota karty, na které právě jsi,",
@@ -339,108 +339,104 @@ zemprog::Next zemprog::keyloop() {
         } else if (pressed == "j" || pressed == "t") {
             const bool mine = pressed == "j";
             const int level = rt_.peek(mine ? playerlevel : complevel);
-            if (level >= 1 && level <= 5) {
+            if (level >= 1 && level < drowned) {
                 rt_.printstr(cz(mine ? "Jsi namočen po " : "Jsem namočen po "), sepnone);
                 rt_.printstr(wordforlevel(level), sepnewline);
             } else if (level == 0) {
                 rt_.printstr(cz(mine ? "Nejsi ještě namočen" : "Nejsem vůbec namočen"), sepnewline);
             }
-        } else if (pressed == right) {
-            handpos += 1;
-            if (handpos > playercount) {
-                handpos = playercount;
+        } else if (pressed == rightkey) {
+            s_.handpos += 1;
+            if (s_.handpos > s_.playercount) {
+                s_.handpos = s_.playercount;
                 rt_.printstr(cz("Jsi na kraji, "), sepnone);
             }
-            rt_.printstr(cards[static_cast<int>(handpos)], sepnewline);
-        } else if (pressed == enter) {
+            printcard(s_.handpos);
+        } else if (pressed == enterkey) {
             return playcard();
         } else if (pressed == "s") {
-            rt_.printnum(sepnewline, pile);
+            rt_.printnum(sepnewline, s_.pile);
         }
     }
 }
 
 void zemprog::cardeffect(const std::string& card) {
-    static const std::array<const char*, 8> texts = {"snižuje o 5",     "zvyšuje o 8", "zvyšuje o 9",
-                                                     "zvyšuje o 10",    "zvyšuje o 3", "zvyšuje o 2",
-                                                     "zvyšuje o jednu", "snižuje o 10"};
     rt_.printstr(cz("Tato karta "), sepnone);
-    const int index = cardindex(card);
     // Only a card can stand at the position; an empty one says nothing more.
-    if (index >= 0) rt_.printstr(cz(texts[index]), sepnewline);
+    if (const CardKind* kind = kindof(card)) rt_.printstr(cz(kind->effecttext), sepnewline);
 }
 
 zemprog::Next zemprog::playcard() {
-    const std::string card = cards[static_cast<int>(handpos)];
+    const std::string card = s_.cards[static_cast<int>(s_.handpos)];
     double effect = 0;
     lookupeffect(card, effect);
-    pile += effect;
-    if ((card == seven && pile < 5) || (card == ace && pile < 10)) {
-        lookupeffect(card, cardvalue);
-        pile -= cardvalue;
+    s_.pile += effect;
+    if (toolow(card, s_.pile)) {
+        lookupeffect(card, s_.cardvalue);
+        s_.pile -= s_.cardvalue;
         rt_.printstr(cz("Tato karta nemůže být za tím použita."), sepnewline);
         return Next::keyloop;
     }
-    if (pile > 60) {
-        lookupeffect(card, cardvalue);
-        pile -= cardvalue;
+    if (s_.pile > pilelimit) {
+        lookupeffect(card, s_.cardvalue);
+        s_.pile -= s_.cardvalue;
         rt_.printstr(cz("Tuto kartu teď nemůžeš použít."), sepnewline);
         return Next::playerturn;
     }
-    acceptcard(static_cast<int>(handpos));
+    acceptcard(static_cast<int>(s_.handpos));
     return Next::computerturn;
 }
 
 void zemprog::sweep() {
-    for (int value = 600; value <= 1600; value += 50)
-        rt_.playnotes({static_cast<double>(value)}, 10, 1);
+    for (int value = sweepfrom; value <= sweepto; value += sweepstep)
+        rt_.playnotes({static_cast<double>(value)}, sweepnotems, 1);
 }
 
 void zemprog::acceptcard(int position) {
-    recordaddr += 2;
+    s_.recordaddr += 2;
     sweep();
-    rt_.printnum(sepnewline, pile);
-    playercount -= 1;
-    lookupeffect(cards[position], cardvalue);
+    rt_.printnum(sepnewline, s_.pile);
+    s_.playercount -= 1;
+    lookupeffect(s_.cards[position], s_.cardvalue);
     writemove();
-    for (int k = 1; k <= 16; ++k)
-        cards[position + k - 1] = cards[position + k];
-    if (onMove) onMove();
+    // The cards after it close up; a hand is at most hand::size long.
+    for (int k = 1; k <= hand::size; ++k)
+        s_.cards[position + k - 1] = s_.cards[position + k];
 }
 
 void zemprog::writemove() {
-    double code = cardvalue;
-    if (cardvalue == -5) code = 5;
-    if (cardvalue == -10) code = 11;
-    rt_.poke(recordaddr, code);
-    rt_.poke(recordaddr + 1, pile);
-    rt_.poke(lastrecord, recordaddr - mem::gamebase);
+    double code = s_.cardvalue;
+    for (const CardKind& kind : cardkinds)
+        if (kind.effect == s_.cardvalue) code = kind.recordcode;
+    rt_.poke(s_.recordaddr, code);
+    rt_.poke(s_.recordaddr + 1, s_.pile);
+    rt_.poke(lastrecord, s_.recordaddr - mem::gamebase);
 }
 
 zemprog::Next zemprog::computerturn() {
-    if (playercount == 0) {
+    if (s_.playercount == 0) {
         rt_.printstr(cz("Právě jsi vyhodil poslední kartu. Jsi vítěz."), sepnewline);
         return Next::sinkcomputer;
     }
-    rt_.playnotes({440}, 500, 3);
-    int p = 51;
+    rt_.playnotes({computertone}, turntonems, 3);
+    int p = hand::computerfirst;
     for (;; ++p) {
-        cardvalue = 0;
-        lookupeffect(cards[p], cardvalue);
-        pile += cardvalue;
-        if (legal(cards[p], pile)) break;
-        pile -= cardvalue;
+        s_.cardvalue = 0;
+        lookupeffect(s_.cards[p], s_.cardvalue);
+        s_.pile += s_.cardvalue;
+        if (legal(s_.cards[p], s_.pile)) break;
+        s_.pile -= s_.cardvalue;
     }
-    if (cards[p].empty()) {
-        rt_.poke(endreason, 1);
+    if (s_.cards[p].empty()) {
+        setendreason(EndReason::computerstuck);
         rt_.printstr(cz("Mám samé vysoké karty. Vyhrál jsi."), sepnewline);
         return Next::sinkcomputer;
     }
-    rt_.printstr(cards[p], sepnewline);
+    printcard(p);
     acceptcard(p);
-    playercount += 1;
-    complast -= 1;
-    if (complast < 51) {
+    s_.playercount += 1;
+    s_.complast -= 1;
+    if (s_.complast < hand::computerfirst) {
         rt_.printstr(cz("Právě jsem vyhodil poslední kartu. Jsem vítěz."), sepnewline);
         return Next::sinkplayer;
     }
@@ -448,15 +444,15 @@ zemprog::Next zemprog::computerturn() {
 }
 
 const std::string& zemprog::wordforlevel(int level) {
-    if (level >= 1 && level <= 5) levelword = cz(levelwords[level]);
-    return levelword;
+    if (level >= 1 && level < drowned) s_.levelword = cz(levelwords[level]);
+    return s_.levelword;
 }
 
 zemprog::Next zemprog::sink(bool computer) {
     const double address = computer ? complevel : playerlevel;
     const int level = rt_.peek(address);
-    if (level == 5) {
-        rt_.poke(address, 6);
+    if (level == drowned - 1) {
+        rt_.poke(address, drowned);
         rt_.printstr(computer ? cz("Utopil jsem se v bahně. Jsem úplně poražen. Gratuluji ti!")
                               : cz("Utopil jsi se v bahně. Tím pro tebe hra končí."),
                      sepnewline);
@@ -500,7 +496,9 @@ zemprog::Next zemprog::endofgame() {
 }
 
 bool zemprog::replaygame() {
-    auto turntone = [this](int side) { rt_.playnotes({side == 0 ? 4000.0 : 440.0}, 500, 3); };
+    auto turntone = [this](int side) {
+        rt_.playnotes({side == 0 ? playertone : computertone}, turntonems, 3);
+    };
     // The turns alternate in the replay only: the stored starter stays, so every replay opens alike.
     const int first = rt_.peek(starter);
     int side = first;
@@ -508,17 +506,15 @@ bool zemprog::replaygame() {
     if (first == 1) rt_.printstr(cz("Začínám"), sepnewline);
     if (first == 0 || first == 1) turntone(first);
 
-    static const std::array<std::pair<int, int>, 8> codes = {
-        {{5, 0}, {8, 1}, {9, 2}, {10, 3}, {3, 4}, {2, 5}, {1, 6}, {11, 7}}};
     const int end = mem::gamebase + rt_.peek(lastrecord);
     int address = mem::gamerecord;
     do {
         const int code = rt_.peek(address);
         const int total = rt_.peek(address + 1);
-        auto found =
-            std::find_if(codes.begin(), codes.end(), [code](const auto& c) { return c.first == code; });
-        if (found == codes.end()) break;
-        rt_.printstr(cardname(found->second), sepnewline);
+        const auto found = std::find_if(cardkinds.begin(), cardkinds.end(),
+                                        [code](const CardKind& kind) { return kind.recordcode == code; });
+        if (found == cardkinds.end()) break;
+        rt_.printstr(cardname(static_cast<int>(found - cardkinds.begin())), sepnewline);
         sweep();
         rt_.printnum(sepnewline, total);
         if (side == 0 || side == 1) {
@@ -528,20 +524,20 @@ bool zemprog::replaygame() {
         address += 2;
     } while (address <= end);
 
-    switch (rt_.peek(endreason)) {
-    case 1:
+    switch (static_cast<EndReason>(rt_.peek(endreason))) {
+    case EndReason::computerstuck:
         rt_.printstr(cz("Mám samé vysoké karty. Vyhrál jsi."), sepnewline);
         rt_.printstr(cz("Ponořuji se do bahna po "), sepnone);
         rt_.printstr(wordforlevel(rt_.peek(complevel)), sepnone);
         rt_.printstr(".", sepnewline);
         return true;
-    case 2:
+    case EndReason::playerstuck:
         rt_.printstr(cz("Máš samé vysoké karty. Prohrál jsi."), sepnewline);
         rt_.printstr(cz("Ponořuješ se do bahna po "), sepnone);
         rt_.printstr(wordforlevel(rt_.peek(playerlevel)), sepnone);
         rt_.printstr(".", sepnewline);
         return true;
-    case 5:
+    case EndReason::tooslow:
         rt_.printstr(cz("Byl jsi moc pomalý, a proto jsem ukončil hru."), sepnewline);
         return true;
     default:

@@ -1,8 +1,10 @@
 #pragma once
 // The translated card game "Kalvo 60": a game for one player against the computer, spoken in Czech.
 #include <array>
-#include <functional>
 #include <string>
+#include <vector>
+
+#include "game/cards.h"
 
 class Runtime;
 
@@ -11,6 +13,22 @@ class Castimer {
 public:
     virtual ~Castimer() = default;
     virtual void setEnabled(bool enabled) = 0;
+};
+
+// The game's variables, under the program's own names.
+struct GameState {
+    std::array<std::string, hand::places> cards; // Windows-1250 card names; see hand:: for the layout
+    double pile = 0;
+    double handpos = 0;     // the player's card under the cursor, from hand::playerfirst
+    double playercount = 0; // the player's last card
+    double complast = 0;    // the computer's last card
+    double cardvalue = 0;
+    double recordaddr = 0; // the memory address of the last move written
+    double slowcount = 0;  // warnings of slowness given in this turn
+    double gameclock = 0;  // ticks since the last key, up to clockwrap
+    std::array<double, deckSize + 1> dealtflags{};
+    std::string searchanswer;
+    std::string levelword;
 };
 
 class zemprog {
@@ -39,29 +57,16 @@ public:
     // One tick of the 20 ms clock.
     void castimerTimer();
 
-    // The steps of the deal, open to tests.
+    // The steps of the deal.
     void resetgame();
     void dealcards();
     void sortcomputercards();
+    // Lays out a game in progress: the hands (Windows-1250 names) and the pile, the player's cursor on the
+    // first card and an empty record; for running from a chosen position.
+    void arrange(const std::vector<std::string>& player, const std::vector<std::string>& computer,
+                 double pile);
 
-    // The game's variables, open to tests.
-    std::array<std::string, 101> cards;
-    double pile = 0;
-    double handpos = 0;
-    double playercount = 0;
-    double complast = 0;
-    double cardvalue = 0;
-    double recordaddr = 0;
-    double slowcount = 0;
-    double gameclock = 0;
-    std::array<double, 33> dealtflags{};
-    std::string searchanswer;
-    std::string levelword;
-
-    // The deepest nesting of game steps seen: a game that hands over by jumps never builds up depth.
-    int maxdepth = 0;
-    // Called after every accepted card, for checks from outside.
-    std::function<void()> onMove;
+    const GameState& state() const { return s_; }
 
 private:
     using Next = Step;
@@ -85,8 +90,10 @@ private:
     void cardeffect(const std::string& card);
     const std::string& wordforlevel(int level);
     void enableclock(bool enabled);
+    void printcard(double position);
+    void setendreason(EndReason reason);
 
     Runtime& rt_;
     Castimer* castimer_;
-    int depth_ = 0;
+    GameState s_;
 };

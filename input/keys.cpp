@@ -4,6 +4,7 @@
 #include <map>
 
 #include "input/braille.h"
+#include "runtime/keycodes.h"
 #include "runtime/zemcommands.h"
 
 int virtualKeyOf(int qtKey) {
@@ -69,11 +70,11 @@ void MainWindowKeys::keyDown(int virtualKey, bool shift, bool alt) {
     switch (virtualKey) {
     case vk::back:
     case vk::f6:
-        buffer = Runtime::chrstr(shift ? 25 : 8);
+        buffer = gamekey::text(shift ? gamekey::shiftbackspace : gamekey::backspace);
         break;
     case vk::enter:
     case vk::f8:
-        buffer = Runtime::chrstr(13);
+        buffer = gamekey::text(gamekey::enter);
         break;
     case vk::shift:
     case vk::control:
@@ -81,27 +82,31 @@ void MainWindowKeys::keyDown(int virtualKey, bool shift, bool alt) {
         buffer.clear();
         break;
     case vk::escape:
-        buffer = Runtime::chrstr(27);
+        buffer = gamekey::text(gamekey::escape);
         break;
     case vk::f7:
-        buffer = Runtime::chrstr(7);
+        buffer = gamekey::text(gamekey::f7);
         break;
     case vk::left:
     case vk::up:
     case vk::right:
     case vk::down: {
         // Arrows held together give one combined code.
-        int code = 128;
-        if (keys_.isDown(vk::up)) code += 1;
-        if (keys_.isDown(vk::down)) code += 2;
-        if (keys_.isDown(vk::left)) code += 4;
-        if (keys_.isDown(vk::right)) code += 8;
-        buffer = Runtime::chrstr(code);
+        int code = gamekey::arrow;
+        if (keys_.isDown(vk::up)) code |= gamekey::up;
+        if (keys_.isDown(vk::down)) code |= gamekey::down;
+        if (keys_.isDown(vk::left)) code |= gamekey::left;
+        if (keys_.isDown(vk::right)) code |= gamekey::right;
+        buffer = gamekey::text(code);
         const bool space = keys_.isDown(vk::space);
-        if ((code == 129 || code == 130) && !shift && !space && program_.hasProgramStarted() &&
+        const bool upOrDownAlone =
+            code == (gamekey::arrow | gamekey::up) || code == (gamekey::arrow | gamekey::down);
+        if (upOrDownAlone && !shift && !space && program_.hasProgramStarted() &&
             program_.openreview(virtualKey))
             buffer.clear();
-        if (!buffer.empty()) buffer = Runtime::chrstr(code + (shift ? 16 : 0) + (space ? 32 : 0));
+        if (shift) code |= gamekey::shift;
+        if (space) code |= gamekey::space;
+        if (!buffer.empty()) buffer = gamekey::text(code);
         break;
     }
     case vk::f4:

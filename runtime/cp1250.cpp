@@ -93,13 +93,24 @@ char lower(char c) {
     if (byte >= 'A' && byte <= 'Z') return static_cast<char>(byte + 32);
     // In Windows-1250 most capitals lie 16 or 32 below their small letter; these are the exceptions.
     switch (byte) {
-    case 0x8A: case 0x8C: case 0x8D: case 0x8E: case 0x8F: return static_cast<char>(byte + 0x10);
-    case 0xA3: return static_cast<char>(0xB3);
-    case 0xA5: return static_cast<char>(0xB9);
-    case 0xAA: return static_cast<char>(0xBA);
-    case 0xAF: return static_cast<char>(0xBF);
-    case 0xBC: return static_cast<char>(0xBE);
-    default: break;
+    case 0x8A:
+    case 0x8C:
+    case 0x8D:
+    case 0x8E:
+    case 0x8F:
+        return static_cast<char>(byte + 0x10);
+    case 0xA3:
+        return static_cast<char>(0xB3);
+    case 0xA5:
+        return static_cast<char>(0xB9);
+    case 0xAA:
+        return static_cast<char>(0xBA);
+    case 0xAF:
+        return static_cast<char>(0xBF);
+    case 0xBC:
+        return static_cast<char>(0xBE);
+    default:
+        break;
     }
     // 0xD7 is the multiplication sign, not a letter.
     if (byte >= 0xC0 && byte <= 0xDE && byte != 0xD7) return static_cast<char>(byte + 0x20);

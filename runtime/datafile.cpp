@@ -2,8 +2,8 @@
 
 #include <cctype>
 #include <cerrno>
-#include <locale>
 #include <cstring>
+#include <locale>
 #include <sstream>
 #include <unistd.h>
 

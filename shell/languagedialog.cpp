@@ -76,7 +76,7 @@ void TForm3::select(int position) {
 }
 
 void TForm3::environmentsubmenuClick() {
-    select(shell_.languagebase / 1000 - 1);
+    select(language::indexOf(shell_.languagebase));
     caption();
     const int remembered = selectedPosition();
     const int rememberedBase = shell_.languagebase;

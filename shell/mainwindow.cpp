@@ -8,6 +8,7 @@
 #include <QTextBlock>
 #include <QTimer>
 
+#include "runtime/keycodes.h"
 #include "runtime/textids.h"
 #include "shell/languagedialog.h"
 #include "shell/screenbox.h"
@@ -161,11 +162,11 @@ void TForm1::showOnBraille() {
 }
 
 void TForm1::lineUp() {
-    lineKey(129);
+    lineKey(gamekey::arrow | gamekey::up);
 }
 
 void TForm1::lineDown() {
-    lineKey(130);
+    lineKey(gamekey::arrow | gamekey::down);
 }
 
 void TForm1::lineKey(int code) {
@@ -173,7 +174,7 @@ void TForm1::lineKey(int code) {
     shell_.stopspeech();
     shell_.runtime.endnotes();
     if (shell_.hasProgramStarted() && shell_.openreview(0)) return;
-    shell_.runtime.keybuffer = Runtime::chrstr(code);
+    shell_.runtime.keybuffer = gamekey::text(code);
 }
 
 void TForm1::typeChord(const std::string& chord) {

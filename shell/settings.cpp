@@ -1,5 +1,7 @@
 #include "shell/settings.h"
 
+#include "runtime/languages.h"
+
 std::filesystem::path settingsPathFor(const std::filesystem::path& executable) {
     auto path = executable;
     path.replace_extension(".ini");
@@ -7,7 +9,7 @@ std::filesystem::path settingsPathFor(const std::filesystem::path& executable) {
 }
 
 int loadlanguage(const SettingsFile& settings) {
-    return static_cast<int>(settings.readInteger("environment", "language", 1000));
+    return static_cast<int>(settings.readInteger("environment", "language", language::czechbase));
 }
 
 void savelanguage(SettingsFile& settings, int languagebase) {

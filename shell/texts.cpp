@@ -197,25 +197,25 @@ const std::array<std::array<std::string, textsperlanguage>, languagecount>& conv
 }
 
 const std::string* find(long number) {
-    if (number < 1000) return nullptr;
-    const long language = number / 1000 - 1;
-    const long index = number % 1000;
-    if (language >= languagecount || index >= textsperlanguage) return nullptr;
-    return &converted()[language][index];
+    if (number < language::step) return nullptr;
+    const long place = language::indexOf(static_cast<int>(number));
+    const long index = number % language::step;
+    if (place >= languagecount || index >= textsperlanguage) return nullptr;
+    return &converted()[place][index];
 }
 
 } // namespace
 
 std::string TResourceLocalizer::loadtext(int base, int index) {
     // Only a language's own base has texts: a stored 1001 must not shift every caption by one.
-    if (base % 1000 != 0 || index < 0 || index >= textsperlanguage) return {};
+    if (base % language::step != 0 || index < 0 || index >= textsperlanguage) return {};
     const std::string* text = find(static_cast<long>(base) + index);
     return text ? *text : std::string();
 }
 
 void TResourceLocalizer::listlanguages(std::vector<LanguageItem>& list) {
     list.clear();
-    for (long base = 1000;; base += 1000) {
+    for (long base = czechbase;; base += language::step) {
         const std::string* name = find(base);
         if (!name) break;
         list.push_back({*name, static_cast<int>(base)});

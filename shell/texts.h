@@ -4,10 +4,11 @@
 #include <vector>
 
 #include "runtime/hooks.h"
+#include "runtime/languages.h"
 
-inline constexpr int czechbase = 1000;
-inline constexpr int englishbase = 2000;
-inline constexpr int slovakbase = 3000;
+using language::czechbase;
+using language::englishbase;
+using language::slovakbase;
 
 struct LanguageItem {
     std::string name; // Windows-1250

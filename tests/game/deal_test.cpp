@@ -25,14 +25,14 @@ TEST(Deal, EveryNameFourTimesAndNothingElse) {
     GameDriver d;
     deal(d, 42);
     std::map<std::string, int> counts;
-    for (const auto& card : utf8(d.game->cards, 1, 32))
+    for (const auto& card : utf8(d.game->state().cards, 1, 32))
         ++counts[card];
     EXPECT_EQ(
         counts,
         (std::map<std::string, int>{
             {"7", 4}, {"8", 4}, {"9", 4}, {"10", 4}, {"kluk", 4}, {"dáma", 4}, {"král", 4}, {"eso", 4}}));
     for (int p : {0, 33, 50, 51, 100})
-        EXPECT_TRUE(d.game->cards[p].empty()) << p;
+        EXPECT_TRUE(d.game->state().cards[p].empty()) << p;
     // Each draw plays one chord and waits 100 ms, also when the card was dealt already.
     EXPECT_GE(d.slept, 32 * 100);
     EXPECT_EQ(d.slept, 100 * static_cast<long>(d.waves.played.size() / 4));
@@ -41,11 +41,11 @@ TEST(Deal, EveryNameFourTimesAndNothingElse) {
 TEST(Deal, TheComputersHandIsSortedByRank) {
     GameDriver d;
     deal(d, 7);
-    const auto dealt = utf8(d.game->cards, 17, 32);
+    const auto dealt = utf8(d.game->state().cards, 17, 32);
     d.game->sortcomputercards();
-    const auto sorted = utf8(d.game->cards, 51, 66);
+    const auto sorted = utf8(d.game->state().cards, 51, 66);
     for (int p = 17; p <= 32; ++p)
-        EXPECT_TRUE(d.game->cards[p].empty());
+        EXPECT_TRUE(d.game->state().cards[p].empty());
     const std::vector<std::string> order = {"10", "9", "8", "kluk", "dáma", "král", "7", "eso"};
     auto rank = [&](const std::string& card) {
         return std::find(order.begin(), order.end(), card) - order.begin();
@@ -59,7 +59,7 @@ TEST(Deal, TheSameSeedGivesTheSameDealAndTune) {
     GameDriver first, second;
     deal(first, 99);
     deal(second, 99);
-    EXPECT_EQ(first.game->cards, second.game->cards);
+    EXPECT_EQ(first.game->state().cards, second.game->state().cards);
     ASSERT_EQ(first.waves.played.size(), second.waves.played.size());
     for (size_t i = 0; i < first.waves.played.size(); ++i)
         EXPECT_EQ(first.waves.played[i].rate, second.waves.played[i].rate);

@@ -1,4 +1,4 @@
-// Plays many whole games with random keys and checks the game's bookkeeping after every move.
+// Plays many whole games with random keys and checks the game's bookkeeping whenever it asks for a key.
 #include <gtest/gtest.h>
 #include <random>
 
@@ -7,17 +7,38 @@
 
 namespace {
 
-// Feeds random keys for as long as the game asks; a script that never runs out.
+using namespace gamekey;
+
+// Feeds random keys for as long as the game asks; a script that never runs out. At every poll of a key
+// the game stands between two moves, so its books must balance.
 class RandomPlayer : public GameDriver {
 public:
     explicit RandomPlayer(uint64_t seed) : keys_(seed) {}
 
     void processPending() override {
         ++polls;
-        static const std::vector<std::string> keys = {
-            code(13),  code(13),  code(13), code(13), code(136), code(136), code(132),
-            code(148), code(152), "s",      "h",      "k",       "j",       "t",
-            "p",       "x",       code(27), "v",      "a",       "n",       ""};
+        checkBooks();
+        static const std::vector<std::string> keys = {text(enter),
+                                                      text(enter),
+                                                      text(enter),
+                                                      text(enter),
+                                                      text(arrow | right),
+                                                      text(arrow | right),
+                                                      text(arrow | left),
+                                                      text(arrow | left | shift),
+                                                      text(arrow | right | shift),
+                                                      "s",
+                                                      "h",
+                                                      "k",
+                                                      "j",
+                                                      "t",
+                                                      "p",
+                                                      "x",
+                                                      text(escape),
+                                                      "v",
+                                                      "a",
+                                                      "n",
+                                                      ""};
         std::uniform_int_distribution<size_t> pick(0, keys.size() - 1);
         const std::string& key = keys[pick(keys_)];
         if (key == "v") {
@@ -27,45 +48,50 @@ public:
         if (!key.empty()) runtime->keybuffer = key;
     }
 
+    int moves = 0;
+
 private:
+    void checkBooks() {
+        const GameState& game = game_().state();
+        if (game.recordaddr < mem::recordarea) return; // no game dealt yet
+        const int movesThisGame = static_cast<int>(game.recordaddr - mem::recordarea) / 2;
+        if (game.recordaddr > lastRecord_) moves += static_cast<int>(game.recordaddr - lastRecord_) / 2;
+        lastRecord_ = game.recordaddr;
+        ASSERT_GE(game.pile, 0);
+        ASSERT_LE(game.pile, pilelimit);
+        // Every card is in one hand or on the pile.
+        int held = 0;
+        for (int p = hand::playerfirst; p <= hand::playerlast; ++p)
+            held += !game.cards[p].empty();
+        for (int p = hand::computerfirst; p <= hand::computerlast; ++p)
+            held += !game.cards[p].empty();
+        for (int p : {0, 17, 32, 33, 50, 67, 82, 100})
+            ASSERT_TRUE(game.cards[p].empty()) << p;
+        ASSERT_EQ(held + movesThisGame, deckSize);
+        ASSERT_LE(movesThisGame, deckSize - 1);
+        // No move yet, or the record wiped after a game whose replay was declined.
+        if (movesThisGame == 0 || runtime->peek(mem::lastrecord) == 0) return;
+        // The last move pair was written where the record says, with the pile as it stands.
+        ASSERT_EQ(runtime->peek(mem::lastrecord), game.recordaddr - mem::gamebase);
+        ASSERT_EQ(runtime->peek(game.recordaddr + 1), game.pile);
+    }
+    const zemprog& game_() const { return *game; }
+
     std::mt19937_64 keys_;
+    double lastRecord_ = mem::recordarea;
 };
 
 TEST(Soak, ThousandsOfRandomGamesKeepTheirBooks) {
     int games = 0;
     int moves = 0;
-    for (uint64_t seed = 1; games < 1000; ++seed) {
+    for (uint64_t seed = 1; games < 1000 && !testing::Test::HasFailure(); ++seed) {
         RandomPlayer player(seed);
         player.seedValue = seed;
-        zemprog& game = *player.game;
-        Runtime& runtime = *player.runtime;
-        int movesThisGame = 0;
-        game.onMove = [&] {
-            if (game.recordaddr == mem::gamerecord) movesThisGame = 0; // a new game within the run
-            ++moves;
-            ++movesThisGame;
-            ASSERT_GE(game.pile, 0);
-            ASSERT_LE(game.pile, 60);
-            // Every card is in one hand or on the pile.
-            int held = 0;
-            for (int p = 1; p <= 16; ++p)
-                held += !game.cards[p].empty();
-            for (int p = 51; p <= 66; ++p)
-                held += !game.cards[p].empty();
-            for (int p : {0, 17, 32, 33, 50, 67, 82, 100})
-                ASSERT_TRUE(game.cards[p].empty()) << p;
-            ASSERT_EQ(held + movesThisGame, 32);
-            // The move pair was written where the record says.
-            ASSERT_EQ(game.recordaddr, mem::recordarea + 2 * movesThisGame);
-            ASSERT_EQ(runtime.peek(mem::lastrecord), game.recordaddr - mem::gamebase);
-            ASSERT_EQ(runtime.peek(game.recordaddr + 1), game.pile);
-            ASSERT_LE(movesThisGame, 31);
-        };
         const std::string deal = cp1250::fromUtf8("Rozdávám.");
         ASSERT_TRUE(player.run());
         games +=
             static_cast<int>(std::count(player.speaker.spoken.begin(), player.speaker.spoken.end(), deal));
-        ASSERT_LE(game.maxdepth, 1);
+        moves += player.moves;
     }
     EXPECT_GT(moves, 10000);
 }

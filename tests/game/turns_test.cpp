@@ -8,9 +8,11 @@ namespace {
 using Step = zemprog::Step;
 using Texts = std::vector<std::string>;
 
-const std::string enter = GameDriver::code(13), escape = GameDriver::code(27), left = GameDriver::code(132),
-                  right = GameDriver::code(136), shiftleft = GameDriver::code(148),
-                  shiftright = GameDriver::code(152);
+using gamekey::arrow, gamekey::shift;
+const std::string enter = gamekey::text(gamekey::enter), escape = gamekey::text(gamekey::escape),
+                  left = gamekey::text(arrow | gamekey::left), right = gamekey::text(arrow | gamekey::right),
+                  shiftleft = gamekey::text(arrow | gamekey::left | shift),
+                  shiftright = gamekey::text(arrow | gamekey::right | shift);
 constexpr double playertone = 64 * 4000, computertone = 64 * 440;
 
 struct KeyCase {
@@ -66,7 +68,7 @@ TEST(PlayerTurn, HOnAKingRestartsTheTurn) {
     d.runfrom(Step::playerturn);
     EXPECT_EQ(d.spoken(), (Texts{"král", "Tato karta ", "zvyšuje o jednu", "král"}));
     EXPECT_EQ(d.count(playertone), 2);
-    EXPECT_EQ(d.game->handpos, 2);
+    EXPECT_EQ(d.game->state().handpos, 2);
 }
 
 struct SearchCase {
@@ -116,7 +118,7 @@ TEST(PlayerTurn, ARefusedSearchLeavesThePositionOnTheCard) {
     d.keys({"v", "k"});
     d.runfrom(Step::playerturn);
     EXPECT_EQ(d.spoken().back(), "7");
-    EXPECT_EQ(d.game->pile, 0);
+    EXPECT_EQ(d.game->state().pile, 0);
 }
 
 struct LayCase {
@@ -186,12 +188,12 @@ TEST(LayCard, TheMoveIsRecordedAndTheHandCloses) {
     EXPECT_EQ(d.runtime->peek(mem::gamerecord + 2), 10);
     EXPECT_EQ(d.runtime->peek(mem::gamerecord + 3), 13);
     EXPECT_EQ(d.runtime->peek(mem::lastrecord), 12);
-    EXPECT_EQ(cp1250::toUtf8(d.game->cards[1]), "eso");
-    EXPECT_EQ(cp1250::toUtf8(d.game->cards[2]), "9");
-    EXPECT_TRUE(d.game->cards[3].empty());
-    EXPECT_EQ(cp1250::toUtf8(d.game->cards[51]), "9");
-    EXPECT_EQ(d.game->playercount, 2);
-    EXPECT_EQ(d.game->complast, 51);
+    EXPECT_EQ(cp1250::toUtf8(d.game->state().cards[1]), "eso");
+    EXPECT_EQ(cp1250::toUtf8(d.game->state().cards[2]), "9");
+    EXPECT_TRUE(d.game->state().cards[3].empty());
+    EXPECT_EQ(cp1250::toUtf8(d.game->state().cards[51]), "9");
+    EXPECT_EQ(d.game->state().playercount, 2);
+    EXPECT_EQ(d.game->state().complast, 51);
     // The sweep: 21 rising notes for each card.
     EXPECT_EQ(d.count(64 * 600), 2);
     EXPECT_EQ(d.count(64 * 1600), 2);
@@ -230,7 +232,7 @@ TEST(ComputerTurn, OnlyAcesAtFifteenLosesOnHighCards) {
     EXPECT_EQ(d.spoken().at(1), "Ponořuji se do bahna po");
     EXPECT_EQ(d.spoken().at(2), "kotníky");
     EXPECT_EQ(d.runtime->peek(mem::complevel), 1);
-    EXPECT_EQ(d.game->pile, 15);
+    EXPECT_EQ(d.game->state().pile, 15);
 }
 
 TEST(HighCardCheck, AHandOfHighCardsLoses) {

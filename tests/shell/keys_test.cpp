@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "runtime/keycodes.h"
 #include "shell/mainwindow.h"
 #include "shell/screenbox.h"
 #include "tests/support/shellfixture.h"
@@ -47,36 +48,49 @@ TEST_P(MainWindowKeyTest, FillsThePendingKey) {
 }
 
 std::string code(int c) {
-    return std::string(1, static_cast<char>(c));
+    return gamekey::text(c);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MainWindowKeyTest,
     testing::Values(
-        KeyCase{"up_alone_before_any_run", {down(Qt::Key_Up)}, code(129)},
-        KeyCase{"left_and_down", {down(Qt::Key_Left), down(Qt::Key_Down)}, code(134)},
-        KeyCase{"up_and_right", {down(Qt::Key_Up), down(Qt::Key_Right)}, code(137)},
-        KeyCase{"up_right_and_down", {down(Qt::Key_Up), down(Qt::Key_Right), down(Qt::Key_Down)}, code(139)},
+        KeyCase{"up_alone_before_any_run", {down(Qt::Key_Up)}, code(gamekey::arrow | gamekey::up)},
+        KeyCase{"left_and_down",
+                {down(Qt::Key_Left), down(Qt::Key_Down)},
+                code(gamekey::arrow | gamekey::left | gamekey::down)},
+        KeyCase{"up_and_right",
+                {down(Qt::Key_Up), down(Qt::Key_Right)},
+                code(gamekey::arrow | gamekey::up | gamekey::right)},
+        KeyCase{"up_right_and_down",
+                {down(Qt::Key_Up), down(Qt::Key_Right), down(Qt::Key_Down)},
+                code(gamekey::arrow | gamekey::up | gamekey::right | gamekey::down)},
         KeyCase{"all_four",
                 {down(Qt::Key_Up), down(Qt::Key_Right), down(Qt::Key_Down), down(Qt::Key_Left)},
-                code(143)},
+                code(gamekey::arrow | gamekey::up | gamekey::right | gamekey::down | gamekey::left)},
         KeyCase{"all_four_with_shift_and_space",
                 {down(Qt::Key_Space, Qt::NoModifier, " "), down(Qt::Key_Up, Qt::ShiftModifier),
                  down(Qt::Key_Right, Qt::ShiftModifier), down(Qt::Key_Down, Qt::ShiftModifier),
                  down(Qt::Key_Left, Qt::ShiftModifier)},
-                code(191)},
-        KeyCase{"shift_left", {down(Qt::Key_Left, Qt::ShiftModifier)}, code(148)},
-        KeyCase{
-            "space_and_right", {down(Qt::Key_Space, Qt::NoModifier, " "), down(Qt::Key_Right)}, code(168)},
+                code(gamekey::arrow | gamekey::up | gamekey::right | gamekey::down | gamekey::left |
+                     gamekey::shift | gamekey::space)},
+        KeyCase{"shift_left",
+                {down(Qt::Key_Left, Qt::ShiftModifier)},
+                code(gamekey::arrow | gamekey::left | gamekey::shift)},
+        KeyCase{"space_and_right",
+                {down(Qt::Key_Space, Qt::NoModifier, " "), down(Qt::Key_Right)},
+                code(gamekey::arrow | gamekey::right | gamekey::space)},
         KeyCase{"released_arrow_is_gone", {down(Qt::Key_Right), up(Qt::Key_Right)}, ""},
-        KeyCase{"backspace", {down(Qt::Key_Backspace, Qt::NoModifier, "\b")}, code(8)},
-        KeyCase{"shift_backspace", {down(Qt::Key_Backspace, Qt::ShiftModifier, "\b")}, code(25)},
+        KeyCase{"backspace", {down(Qt::Key_Backspace, Qt::NoModifier, "\b")}, code(gamekey::backspace)},
+        KeyCase{"shift_backspace",
+                {down(Qt::Key_Backspace, Qt::ShiftModifier, "\b")},
+                code(gamekey::shiftbackspace)},
         KeyCase{"enter_from_its_key_down_on",
                 {down(Qt::Key_Return, Qt::NoModifier, "\r"), up(Qt::Key_Return)},
-                code(13)},
-        KeyCase{"f8_is_enter", {down(Qt::Key_F8)}, code(13)},
-        KeyCase{"f6_is_backspace", {down(Qt::Key_F6)}, code(8)}, KeyCase{"f7", {down(Qt::Key_F7)}, code(7)},
-        KeyCase{"escape", {down(Qt::Key_Escape, Qt::NoModifier, "\x1b")}, code(27)},
+                code(gamekey::enter)},
+        KeyCase{"f8_is_enter", {down(Qt::Key_F8)}, code(gamekey::enter)},
+        KeyCase{"f6_is_backspace", {down(Qt::Key_F6)}, code(gamekey::backspace)},
+        KeyCase{"f7", {down(Qt::Key_F7)}, code(gamekey::f7)},
+        KeyCase{"escape", {down(Qt::Key_Escape, Qt::NoModifier, "\x1b")}, code(gamekey::escape)},
         KeyCase{"letter_while_held_is_not_there", {down(Qt::Key_A, Qt::NoModifier, "a")}, ""},
         KeyCase{"letter_after_its_release", {down(Qt::Key_A, Qt::NoModifier, "a"), up(Qt::Key_A)}, "a"},
         KeyCase{
@@ -115,7 +129,8 @@ TEST(MainWindowKeys, AnAutoRepeatedReleaseIsNoRelease) {
     QApplication::sendEvent(window.screenbox, &press);
     QApplication::sendEvent(window.screenbox, &repeatRelease);
     QApplication::sendEvent(window.screenbox, &right);
-    EXPECT_EQ(shell->runtime.keybuffer, code(137)); // Up still counts as held
+    EXPECT_EQ(shell->runtime.keybuffer,
+              code(gamekey::arrow | gamekey::up | gamekey::right)); // Up still counts as held
 }
 
 TEST(MainWindowKeys, AHeldKeyIsOnePressWhateverTheKeyboardRepeats) {
@@ -124,7 +139,7 @@ TEST(MainWindowKeys, AHeldKeyIsOnePressWhateverTheKeyboardRepeats) {
     TForm1 window(*shell);
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
     QApplication::sendEvent(window.screenbox, &press);
-    EXPECT_EQ(shell->runtime.keybuffer, code(136));
+    EXPECT_EQ(shell->runtime.keybuffer, code(gamekey::arrow | gamekey::right));
     shell->runtime.keybuffer.clear(); // the game took the key
     for (int i = 0; i < 5; ++i) {
         QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);

@@ -6,6 +6,7 @@
 
 #include "game/zemprog.h"
 #include "runtime/cp1250.h"
+#include "runtime/keycodes.h"
 #include "runtime/memorymap.h"
 #include "runtime/zemcommands.h"
 #include "tests/support/fakes.h"
@@ -62,7 +63,6 @@ public:
     // Keys, one per poll of inkey; an empty text is a poll that finds no key.
     void keys(std::initializer_list<std::string> texts) { script.insert(script.end(), texts); }
     void idle(int polls) { script.insert(script.end(), polls, std::string()); }
-    static std::string code(int c) { return Runtime::chrstr(c); }
 
     // Runs from a state until the game ends or the script runs out; true when the game ended.
     bool runfrom(zemprog::Step step) {
@@ -84,16 +84,10 @@ public:
 
     // The player's hand and the computer's sorted hand, as the game keeps them.
     void hands(std::vector<std::string> player, std::vector<std::string> computer, double pile = 0) {
-        game->cards.fill(std::string());
-        for (size_t i = 0; i < player.size(); ++i)
-            game->cards[1 + i] = cp1250::fromUtf8(player[i]);
-        for (size_t i = 0; i < computer.size(); ++i)
-            game->cards[51 + i] = cp1250::fromUtf8(computer[i]);
-        game->playercount = static_cast<double>(player.size());
-        game->complast = 50 + static_cast<double>(computer.size());
-        game->handpos = 1;
-        game->recordaddr = mem::recordarea;
-        game->pile = pile;
+        for (auto* side : {&player, &computer})
+            for (auto& card : *side)
+                card = cp1250::fromUtf8(card);
+        game->arrange(player, computer, pile);
     }
 
     std::vector<std::string> spoken() const {
