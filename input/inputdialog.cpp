@@ -133,9 +133,7 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event) {
 
 bool TForm2::event(QEvent* event) {
     const bool handled = QDialog::event(event);
-    if (event->type() == QEvent::WindowActivate) showOnBraille();
-    // Another window took the focus: a window of the program that shows a line has shown it already.
-    if (event->type() == QEvent::WindowDeactivate && display_) display_->leave(this);
+    followBrailleFocus(*event, display_, this, [this] { showOnBraille(); });
     return handled;
 }
 
@@ -144,14 +142,11 @@ bool TForm2::handleEvent(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
             // A held key acts as one press: its repeats type and say nothing.
-            if (key->isAutoRepeat() || !heldKeys_.press(key->nativeScanCode(), key->key())) return true;
+            if (!heldKeys_.isNewPress(*key)) return true;
             if (inputeditKeyDown(key)) return true;
         } else if (event->type() == QEvent::KeyRelease) {
             auto* key = static_cast<QKeyEvent*>(event);
-            if (!key->isAutoRepeat()) {
-                heldKeys_.release(key->nativeScanCode(), key->key());
-                inputeditKeyUp(key);
-            }
+            if (heldKeys_.isRelease(*key)) inputeditKeyUp(key);
         } else if (event->type() == QEvent::FocusOut) {
             keys_.releaseAll();
             heldKeys_.clear();

@@ -3,6 +3,7 @@
 
 #include "input/brailledisplay.h"
 #include "input/linekeys.h"
+#include "input/windowkeys.h"
 #include "runtime/hooks.h"
 #include "runtime/programcommands.h"
 
@@ -55,6 +56,6 @@ private:
     SpeechOutput* speech_;
     ProgramCommands& program_;
     InputLineKeys keys_;
-    HeldKeys heldKeys_;
+    HeldKeyFilter heldKeys_;
     BrailleDisplay* display_ = nullptr;
 };

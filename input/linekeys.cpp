@@ -32,9 +32,7 @@ void InputLineKeys::releaseAll() {
 }
 
 void InputLineKeys::readWordAt(const EditLine& line) {
-    std::string word;
-    for (size_t i = line.caret; i < line.text.size() && !iswordseparator(line.text[i]); ++i)
-        word += line.text[i];
+    const std::string word = wordAt(line.text, static_cast<size_t>(line.caret));
     if (!word.empty()) speak(word);
 }
 
@@ -111,34 +109,26 @@ void InputLineKeys::keyUp(int virtualKey, bool ctrl, EditLine& line) {
     switch (virtualKey) {
     case vk::left:
         if (text.empty()) {
-            editedge = true;
+            edge_.arm();
         } else if (ctrl) {
             readWordAt(line);
         } else {
             speakchar(atCaret());
         }
-        if (caret > 0) {
-            editedge = false;
-        } else if (!editedge) {
-            editedge = true;
-        } else {
-            runtime_.playbeep();
-        }
+        if (edge_.reached(caret == 0)) runtime_.playbeep();
         break;
     case vk::right:
         if (caret < length) {
             if (ctrl) {
                 readWordAt(line);
             } else {
-                editedge = false;
+                edge_.leave();
                 speakchar(atCaret());
             }
-        } else if (!editedge) {
-            editedge = true;
-            runtime_.playclick(2);
         } else {
+            const bool again = edge_.reached(true);
             runtime_.playclick(2);
-            runtime_.playbeep();
+            if (again) runtime_.playbeep();
         }
         break;
     case vk::home:

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "input/keys.h"
+#include "input/textwalk.h"
 #include "runtime/programcommands.h"
 
 class BrailleKeyboard;
@@ -36,7 +37,8 @@ public:
     void releaseAll();
 
     std::string savedprefix;
-    bool editedge = false;
+    // Whether the caret has met an edge of the line once already: the next attempt past it sounds.
+    bool editedge() const { return edge_.armed(); }
 
 private:
     bool braille() const;
@@ -50,4 +52,5 @@ private:
     ProgramCommands& program_;
     KeyStateTracker keys_;
     std::string pending_;
+    EdgeRule edge_;
 };

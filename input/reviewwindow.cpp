@@ -7,14 +7,14 @@
 #include <QTextBlock>
 #include <QVBoxLayout>
 
-#include "runtime/memorymap.h"
 #include "qt/text.h"
+#include "runtime/memorymap.h"
 #include "runtime/textids.h"
 #include "runtime/zemcommands.h"
 #include "speech/speaking.h"
 
 TForm6::TForm6(Runtime& runtime, SpeechOutput& speech, ProgramCommands& program)
-    : QDialog(nullptr), runtime_(runtime), speech_(speech), program_(program) {
+    : QDialog(nullptr), runtime_(runtime), speech_(speech), program_(program), keys_(runtime, speech) {
     setObjectName("TForm6");
     setModal(true);
     setWindowTitle(qtext(runtime_.text(txt::screentitle)));
@@ -44,15 +44,12 @@ bool TForm6::openreview(int openingKey) {
     runtime_.keybuffer.clear();
     held_.clear();
     // The key that opened the review is still down: its repeats are no presses here.
-    if (openingKey == vk::up) held_.press(0, Qt::Key_Up);
-    if (openingKey == vk::down) held_.press(0, Qt::Key_Down);
-    lines_ = runtime_.screen().lines();
-    text_.clear();
+    if (openingKey == vk::up) held_.hold(Qt::Key_Up);
+    if (openingKey == vk::down) held_.hold(Qt::Key_Down);
+    keys_.open(runtime_.screen().lines());
     QString shown;
-    for (const auto& line : lines_) {
-        text_ += line + "\r\n";
+    for (const auto& line : keys_.lines())
         shown += qtextLine(line) + "\n";
-    }
     virtualscrmemo->setPlainText(shown);
     virtualscrmemo->moveCursor(QTextCursor::Start);
     virtualscrmemo->setFocus();
@@ -66,18 +63,16 @@ bool TForm6::openreview(int openingKey) {
 
 bool TForm6::event(QEvent* event) {
     const bool handled = QDialog::event(event);
-    if (event->type() == QEvent::WindowActivate) showOnBraille();
-    // Another window took the focus: a window of the program that shows a line has shown it already.
-    if (event->type() == QEvent::WindowDeactivate && display_) display_->leave(this);
+    followBrailleFocus(*event, display_, this, [this] { showOnBraille(); });
     return handled;
 }
 
 void TForm6::showOnBraille() {
     if (!display_ || !isActiveWindow()) return;
-    const int line = caretLine();
-    const QTextCursor cursor = virtualscrmemo->textCursor();
-    display_->show(line < static_cast<int>(lines_.size()) ? lines_[line] : std::string(),
-                   cursor.positionInBlock(), this);
+    const ReviewCaret at = caret();
+    const auto& lines = keys_.lines();
+    display_->show(at.line < static_cast<int>(lines.size()) ? lines[at.line] : std::string(), at.column,
+                   this);
 }
 
 void TForm6::sendKey(int key) {
@@ -97,12 +92,10 @@ void TForm6::lineDown() {
 
 void TForm6::route(int position) {
     QTextCursor cursor = virtualscrmemo->textCursor();
+    const int column = keys_.route(cursor.blockNumber(), position);
     cursor.movePosition(QTextCursor::StartOfBlock);
-    cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor,
-                        std::min(position, cursor.block().length() - 1));
+    cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, column);
     virtualscrmemo->setTextCursor(cursor);
-    // Said as the character under a moved caret is.
-    keyUp(Qt::Key_Right, false);
     showOnBraille();
 }
 
@@ -110,66 +103,9 @@ int TForm6::caretLine() const {
     return virtualscrmemo->textCursor().blockNumber();
 }
 
-int TForm6::lineStart(int line) const {
-    int start = 0;
-    for (int i = 0; i < line && i < static_cast<int>(lines_.size()); ++i)
-        start += static_cast<int>(lines_[i].size()) + 2;
-    return start;
-}
-
-int TForm6::caretPosition() const {
+ReviewCaret TForm6::caret() const {
     const QTextCursor cursor = virtualscrmemo->textCursor();
-    return lineStart(cursor.blockNumber()) + cursor.positionInBlock();
-}
-
-void TForm6::edge(bool atEdge) {
-    // The first attempt past an edge only says where the caret is; the next one clicks.
-    if (!atEdge) {
-        reviewedge = false;
-    } else if (!reviewedge) {
-        reviewedge = true;
-    } else {
-        runtime_.playclick(16);
-    }
-}
-
-void TForm6::keyDown(int key) {
-    if (speech_.engineready) {
-        speech_.stopspeech();
-        if (key == Qt::Key_F2) {
-            const int line = caretLine();
-            const int column = caretPosition() - lineStart(line) + 1;
-            speech_.speak(runtime_.text(txt::line) + " " + std::to_string(line + 1) + ", " +
-                          runtime_.text(txt::column) + " " + std::to_string(column));
-        }
-    }
-    if (key == Qt::Key_Escape) reject();
-}
-
-void TForm6::keyUp(int key, bool ctrl) {
-    if (!speech_.engineready) return;
-    const int lineCount = static_cast<int>(lines_.size());
-    if (key == Qt::Key_Up || key == Qt::Key_Down) {
-        const int line = caretLine();
-        edge(line == 0 || line >= lineCount);
-        const std::string text = line < lineCount ? lines_[line] : std::string();
-        speech_.speak(text.empty() ? runtime_.text(txt::emptyline) : text);
-    } else if (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Home || key == Qt::Key_End) {
-        const int position = caretPosition();
-        const int length = static_cast<int>(text_.size());
-        edge(position == 0 || position == length);
-        if (text_.empty()) return;
-        if (ctrl) {
-            if (key == Qt::Key_Left || key == Qt::Key_Right) {
-                std::string word;
-                for (int i = position; i < length && !iswordseparator(text_[i]); ++i)
-                    word += text_[i];
-                speech_.speak(word);
-            }
-        } else if (position < length) {
-            speech_.speakchar(std::string(1, text_[position]));
-        }
-    }
+    return {cursor.blockNumber(), cursor.positionInBlock()};
 }
 
 bool TForm6::eventFilter(QObject* watched, QEvent* event) {
@@ -179,14 +115,12 @@ bool TForm6::eventFilter(QObject* watched, QEvent* event) {
             if (event->type() == QEvent::KeyPress) {
                 auto* key = static_cast<QKeyEvent*>(event);
                 // A held key acts as one press: its repeats neither move the caret nor speak.
-                // Arrows and the other keys of the review are told apart by the toolkit's key alone.
-                if (key->isAutoRepeat() || !held_.press(0, key->key())) return true;
-                keyDown(key->key());
+                if (!held_.isNewPress(*key)) return true;
+                if (keys_.keyDown(virtualKeyOf(key->key()), caret())) reject();
             } else if (event->type() == QEvent::KeyRelease) {
                 auto* key = static_cast<QKeyEvent*>(event);
-                if (!key->isAutoRepeat()) {
-                    held_.release(0, key->key());
-                    keyUp(key->key(), key->modifiers() & Qt::ControlModifier);
+                if (held_.isRelease(*key)) {
+                    keys_.keyUp(virtualKeyOf(key->key()), key->modifiers() & Qt::ControlModifier, caret());
                     showOnBraille();
                 }
             } else if (event->type() == QEvent::FocusOut) {

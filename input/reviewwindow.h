@@ -3,7 +3,8 @@
 #include <string>
 
 #include "input/brailledisplay.h"
-#include "input/keys.h"
+#include "input/reviewkeys.h"
+#include "input/windowkeys.h"
 #include "runtime/programcommands.h"
 
 class QPlainTextEdit;
@@ -29,15 +30,14 @@ public:
     bool openreview(int openingKey = 0) override;
 
     // The caret as the review counts it: every line break two characters.
-    int caretPosition() const;
+    int caretPosition() const { return keys_.position(caret()); }
     int caretLine() const;
-    const std::string& reviewText() const { return text_; }
+    const std::string& reviewText() const { return keys_.text(); }
 
     QPlainTextEdit* virtualscrmemo = nullptr;
     QPushButton* closebitbtn = nullptr;
     // The braille display shows the reviewed line while the review is open; none: no display.
     void setBrailleDisplay(BrailleDisplay* display) { display_ = display; }
-    bool reviewedge = false;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -51,16 +51,13 @@ private:
     void typeChord(const std::string&) override {}
     // A key of the display, as the keyboard's key would arrive.
     void sendKey(int key);
-    void keyDown(int key);
-    void keyUp(int key, bool ctrl);
-    void edge(bool atEdge);
-    int lineStart(int line) const;
+    ReviewCaret caret() const;
 
     Runtime& runtime_;
     SpeechOutput& speech_;
     ProgramCommands& program_;
-    std::string text_;
-    std::vector<std::string> lines_;
-    HeldKeys held_;
+    ReviewKeys keys_;
+    // Arrows and the other keys of the review are told apart by the toolkit's key alone.
+    HeldKeyFilter held_{HeldKeyFilter::By::toolkitKey};
     BrailleDisplay* display_ = nullptr;
 };

@@ -139,9 +139,7 @@ void TForm1::brailledisplayitemClick() {
 
 bool TForm1::event(QEvent* event) {
     const bool handled = QMainWindow::event(event);
-    if (event->type() == QEvent::WindowActivate) showOnBraille();
-    // Another window took the focus: a window of the program that shows a line has shown it already.
-    if (event->type() == QEvent::WindowDeactivate) shell_.brailledisplay.leave(this);
+    followBrailleFocus(*event, &shell_.brailledisplay, this, [this] { showOnBraille(); });
     return handled;
 }
 
@@ -238,15 +236,14 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         auto* key = static_cast<QKeyEvent*>(event);
         const int code = virtualKeyOf(key->key());
         // A held key acts as one press: its repeats reach neither the game nor the text box.
-        if (key->isAutoRepeat() || !heldKeys_.press(key->nativeScanCode(), key->key())) return true;
+        if (!heldKeys_.isNewPress(*key)) return true;
         keyState_.press(code);
         keys_.keyDown(code, key->modifiers() & Qt::ShiftModifier, key->modifiers() & Qt::AltModifier);
         if (!key->text().isEmpty()) keys_.keyPress(fromQtext(key->text()));
     } else if (event->type() == QEvent::KeyRelease) {
         auto* key = static_cast<QKeyEvent*>(event);
         // X11 sends a release before every repeated press; that is no release of the key.
-        if (!key->isAutoRepeat()) {
-            heldKeys_.release(key->nativeScanCode(), key->key());
+        if (heldKeys_.isRelease(*key)) {
             const int code = virtualKeyOf(key->key());
             keyState_.release(code);
             keys_.keyUp(code);

@@ -5,6 +5,7 @@
 
 #include "input/brailledisplay.h"
 #include "input/keys.h"
+#include "input/windowkeys.h"
 #include "runtime/hooks.h"
 #include "runtime/sound.h"
 
@@ -92,6 +93,6 @@ private:
     TForm5* soundDialog_ = nullptr;
     TAboutbox* aboutBox_ = nullptr;
     KeyStateTracker keyState_;
-    HeldKeys heldKeys_;
+    HeldKeyFilter heldKeys_;
     MainWindowKeys keys_;
 };

@@ -85,7 +85,7 @@ TEST_F(LineKeysTest, TheFirstStepPastTheLeftEdgeIsSilentTheNextBeeps) {
     EXPECT_EQ(beeps(), 1);
     line.caret = 1;
     keys.keyUp(vk::left, false, line);
-    EXPECT_FALSE(keys.editedge);
+    EXPECT_FALSE(keys.editedge());
 }
 
 } // namespace

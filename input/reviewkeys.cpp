@@ -1,0 +1,74 @@
+#include "input/reviewkeys.h"
+
+#include <algorithm>
+
+#include "input/keys.h"
+#include "runtime/textids.h"
+#include "runtime/zemcommands.h"
+#include "speech/speaking.h"
+
+namespace {
+constexpr int lineBreak = 2; // a line break counts as a carriage return and a line feed
+constexpr int edgeClick = 16;
+} // namespace
+
+void ReviewKeys::open(std::vector<std::string> lines) {
+    lines_ = std::move(lines);
+    text_.clear();
+    for (const auto& line : lines_)
+        text_ += line + "\r\n";
+}
+
+int ReviewKeys::lineStart(int line) const {
+    int start = 0;
+    for (int i = 0; i < line && i < static_cast<int>(lines_.size()); ++i)
+        start += static_cast<int>(lines_[i].size()) + lineBreak;
+    return start;
+}
+
+int ReviewKeys::position(ReviewCaret caret) const {
+    return lineStart(caret.line) + caret.column;
+}
+
+void ReviewKeys::edge(bool atEdge) {
+    if (edge_.reached(atEdge)) runtime_.playclick(edgeClick);
+}
+
+bool ReviewKeys::keyDown(int virtualKey, ReviewCaret caret) {
+    if (speech_.engineready) {
+        speech_.stopspeech();
+        if (virtualKey == vk::f2) {
+            speech_.speak(runtime_.text(txt::line) + " " + std::to_string(caret.line + 1) + ", " +
+                          runtime_.text(txt::column) + " " + std::to_string(caret.column + 1));
+        }
+    }
+    return virtualKey == vk::escape;
+}
+
+void ReviewKeys::keyUp(int virtualKey, bool ctrl, ReviewCaret caret) {
+    if (!speech_.engineready) return;
+    const int lineCount = static_cast<int>(lines_.size());
+    if (virtualKey == vk::up || virtualKey == vk::down) {
+        edge(caret.line == 0 || caret.line >= lineCount);
+        const std::string text = caret.line < lineCount ? lines_[caret.line] : std::string();
+        speech_.speak(text.empty() ? runtime_.text(txt::emptyline) : text);
+    } else if (virtualKey == vk::left || virtualKey == vk::right || virtualKey == vk::home ||
+               virtualKey == vk::end) {
+        const int at = position(caret);
+        const int length = static_cast<int>(text_.size());
+        edge(at == 0 || at == length);
+        if (text_.empty()) return;
+        if (ctrl) {
+            if (virtualKey == vk::left || virtualKey == vk::right) speech_.speak(wordAt(text_, at));
+        } else if (at < length) {
+            speech_.speakchar(std::string(1, text_[at]));
+        }
+    }
+}
+
+int ReviewKeys::route(int line, int cell) {
+    const int length = line < static_cast<int>(lines_.size()) ? static_cast<int>(lines_[line].size()) : 0;
+    const int column = std::clamp(cell, 0, length);
+    keyUp(vk::right, false, {line, column});
+    return column;
+}
