@@ -1,5 +1,7 @@
 #include "input/brlapidevice.h"
 
+#include "input/brlapikeys.h"
+
 #include <atomic>
 #include <brlapi.h>
 #include <chrono>
@@ -18,28 +20,6 @@ namespace {
 
 // BrlAPI's default handler of a server's error ends the process; a display that misbehaves must not.
 void ignoreException(brlapi_handle_t*, int, brlapi_packetType_t, const void*, size_t) {}
-
-std::optional<BrailleKey> keyOf(brlapi_keyCode_t code) {
-    if ((code & BRLAPI_KEY_TYPE_MASK) != BRLAPI_KEY_TYPE_CMD) return std::nullopt;
-    const brlapi_keyCode_t block = code & BRLAPI_KEY_CMD_BLK_MASK;
-    const int argument = static_cast<int>(code & BRLAPI_KEY_CMD_ARG_MASK);
-    using Kind = BrailleKey::Kind;
-    if (block == BRLAPI_KEY_CMD_ROUTE) return BrailleKey{Kind::route, argument};
-    if (block == BRLAPI_KEY_CMD_PASSDOTS) return BrailleKey{Kind::dots, argument & 0xFF};
-    if (block != 0) return std::nullopt;
-    switch (argument) {
-    case BRLAPI_KEY_CMD_LNUP:
-        return BrailleKey{Kind::lineUp};
-    case BRLAPI_KEY_CMD_LNDN:
-        return BrailleKey{Kind::lineDown};
-    case BRLAPI_KEY_CMD_FWINLT:
-        return BrailleKey{Kind::panLeft};
-    case BRLAPI_KEY_CMD_FWINRT:
-        return BrailleKey{Kind::panRight};
-    default:
-        return std::nullopt;
-    }
-}
 
 } // namespace
 
@@ -147,7 +127,7 @@ struct BrlapiDevice::Worker {
                 brlapi_keyCode_t code = 0;
                 int read = 0;
                 while ((read = brlapi__readKey(handle, 0, &code)) > 0)
-                    if (const auto key = keyOf(code))
+                    if (const auto key = brailleKeyOf(code))
                         post([weak = std::weak_ptr(self), key = *key] {
                             if (const auto worker = weak.lock(); worker && worker->listener)
                                 worker->listener->brailleKey(key);

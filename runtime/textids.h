@@ -58,5 +58,6 @@ enum : int {
     checked = 52,           // a check box's state, said after its caption
     notchecked = 53,
     brailledisplayitem = 54, // the braille display switch in the Settings menu
+    count                    // one past the last: every language has this many
 };
 } // namespace txt

@@ -3,10 +3,11 @@
 #include <array>
 
 #include "runtime/cp1250.h"
+#include "runtime/textids.h"
 
 namespace {
 
-constexpr int textsperlanguage = 55;
+constexpr int textsperlanguage = txt::count;
 
 // Source files are UTF-8; the table is converted to Windows-1250 once, on first use.
 constexpr const char* table[][textsperlanguage] = {

@@ -1,56 +1,81 @@
-// The input dialog's key rules without a window: echoes, edges, chords typed at the caret.
+// The input dialog's key rules without a window: echoes, edges, word and line reading, chords typed at
+// the caret.
 #include <gtest/gtest.h>
 
-#include "input/braille.h"
 #include "input/linekeys.h"
-#include "runtime/zemcommands.h"
-#include "speech/speaking.h"
-#include "tests/support/fakecommands.h"
-#include "tests/support/fakes.h"
-#include "tests/support/fakespeech.h"
-#include "tests/support/gamedriver.h"
+#include "tests/support/linerig.h"
 
 namespace {
 
-class LineKeysTest : public testing::Test {
+class LineKeysTest : public testing::Test, protected LineRig {
 protected:
-    ScriptedPump pump;
-    AnyWaves waves;
-    Runtime runtime{{.pump = &pump, .waves = &waves}};
-    InstantVoice voice;
-    SpeechOutput speech{runtime, &voice, nullptr};
-    EchoTable echoes;
-    BrailleTables tables;
-    BrailleKeyboard braille{tables};
-    RecordingCommands program;
     InputLineKeys keys{runtime, &speech, &braille, program};
-
-    void SetUp() override {
-        pump.actions.assign(100000, [this] {
-            if (runtime.noteplaying) runtime.noteTimerTick();
-        });
-        speech.voiceallowed = speech.engineready = speech.voiceselected = true;
-        for (int c = 1; c < 256; ++c)
-            echoes[c] = {static_cast<uint8_t>(c), std::string(1, static_cast<char>(c))};
-        speech.echotable = &echoes;
-        loadbrailletable(std::filesystem::path(KALVO_DATA_DIR) / "czech.zbt", tables);
-    }
-    int beeps() const {
-        return static_cast<int>(std::count_if(waves.played.begin(), waves.played.end(),
-                                              [](const PlayedNote& n) { return n.item == "beep"; }));
-    }
 };
 
-TEST_F(LineKeysTest, BackspaceAndDeleteSayTheCharacterTheyRemoveOrBeepAtTheEdge) {
-    EXPECT_FALSE(keys.keyDown(vk::back, false, "\b", {"ab", 1}));
-    EXPECT_EQ(voice.texts, std::vector<std::string>{"a"});
-    keys.keyDown(vk::del, false, "\x7f", {"ab", 1});
-    EXPECT_EQ(voice.texts.back(), "b");
-    const int before = beeps();
-    keys.keyDown(vk::back, false, "\b", {"ab", 0});
-    keys.keyDown(vk::del, false, "\x7f", {"ab", 2});
-    EXPECT_EQ(beeps(), before + 2);
+// One key on the line: down, or up once the window has moved the caret to `caret`.
+struct Step {
+    bool down;
+    int key;
+    int caret;
+    bool modifier = false; // Alt for a key going down, Ctrl for one coming up
+};
+
+struct HeardCase {
+    const char* name;
+    const char* text;
+    std::vector<Step> steps;
+    std::vector<std::string> heard;
+};
+
+class LineKeysHeardTest : public LineKeysTest, public testing::WithParamInterface<HeardCase> {};
+
+TEST_P(LineKeysHeardTest, ThePlayerHears) {
+    EditLine line{GetParam().text, 0};
+    for (const Step& step : GetParam().steps) {
+        line.caret = step.caret;
+        if (step.down)
+            keys.keyDown(step.key, step.modifier, "", line);
+        else
+            keys.keyUp(step.key, step.modifier, line);
+    }
+    EXPECT_EQ(heard.log, GetParam().heard);
 }
+
+Step down(int key, int caret, bool alt = false) {
+    return {true, key, caret, alt};
+}
+Step up(int key, int caret, bool ctrl = false) {
+    return {false, key, caret, ctrl};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LineKeysHeardTest,
+    testing::Values(HeardCase{"backspace_says_what_it_deletes_and_beeps_at_the_start",
+                              "ab",
+                              {down(vk::back, 2), down(vk::back, 1), down(vk::back, 0)},
+                              {"<click>", "b", "<click>", "a", "<click>", "<beep>"}},
+                    HeardCase{"delete_says_the_character_at_the_caret_and_beeps_at_the_end",
+                              "xy",
+                              {down(vk::del, 0), down(vk::del, 2)},
+                              {"<click>", "x", "<click>", "<beep>"}},
+                    HeardCase{"right_at_the_end_clicks_and_beeps_the_second_time",
+                              "ab",
+                              {up(vk::right, 2), up(vk::right, 2)},
+                              {"<click>", "<click>", "<beep>"}},
+                    HeardCase{"left_says_the_character_and_beeps_at_the_start_the_second_time",
+                              "ab",
+                              {up(vk::left, 1), up(vk::left, 0), up(vk::left, 0)},
+                              {"b", "a", "a", "<beep>"}},
+                    HeardCase{"left_on_an_empty_line_beeps_at_once", "", {up(vk::left, 0)}, {"<beep>"}},
+                    HeardCase{"end_always_clicks_and_beeps", "ab", {up(vk::end, 2)}, {"<click>", "<beep>"}},
+                    // The edit line stops on the comma too, where there is no word to say.
+                    HeardCase{"ctrl_right_reads_word_by_word",
+                              "jedna dva,tri",
+                              {up(vk::right, 6, true), up(vk::right, 9, true), up(vk::right, 10, true)},
+                              {"dva", "tri"}},
+                    HeardCase{"alt_up_reads_the_line", "ahoj", {down(vk::up, 0, true)}, {"ahoj"}},
+                    HeardCase{"alt_up_on_an_empty_line", "", {down(vk::up, 0, true)}, {"empty line"}}),
+    [](const testing::TestParamInfo<HeardCase>& info) { return info.param.name; });
 
 TEST_F(LineKeysTest, ArrowsAndAltF4AskTheProgram) {
     keys.keyDown(vk::up, false, "", {});
@@ -77,12 +102,21 @@ TEST_F(LineKeysTest, AChordTypesAtTheCaretOnItsRelease) {
     EXPECT_EQ(line.caret, 4);
 }
 
-TEST_F(LineKeysTest, TheFirstStepPastTheLeftEdgeIsSilentTheNextBeeps) {
+TEST_F(LineKeysTest, TheCapitalSignSaysNothingAndCapitalisesOneLetter) {
+    program.braille = true;
+    EditLine line;
+    for (int key : {'L', 'F', 'F'}) {
+        keys.keyDown(key, false, std::string(1, static_cast<char>(key + 32)), line);
+        line.caret = static_cast<int>(line.text.size());
+        keys.keyUp(key, false, line);
+    }
+    EXPECT_EQ(line.text, "Aa");
+}
+
+TEST_F(LineKeysTest, LeavingTheEdgeStartsItsCountAgain) {
     EditLine line{"ab", 0};
     keys.keyUp(vk::left, false, line);
-    EXPECT_EQ(beeps(), 0);
-    keys.keyUp(vk::left, false, line);
-    EXPECT_EQ(beeps(), 1);
+    EXPECT_TRUE(keys.editedge());
     line.caret = 1;
     keys.keyUp(vk::left, false, line);
     EXPECT_FALSE(keys.editedge());

@@ -1,4 +1,3 @@
-#include <deque>
 #include <gtest/gtest.h>
 
 #include "runtime/zemcommands.h"
@@ -6,19 +5,6 @@
 #include "tests/support/tempdir.h"
 
 namespace {
-
-// Answers each showing of the dialog with the next scripted line; nothing means closed without OK.
-struct ScriptedDialog : InputDialog {
-    std::deque<std::optional<std::string>> answers;
-    int shown = 0;
-    std::optional<std::string> askLine() override {
-        ++shown;
-        if (answers.empty()) return std::nullopt;
-        auto answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-};
 
 struct InputStep {
     uint8_t mode;
@@ -35,7 +21,7 @@ struct InputCase {
 class InputstrTest : public testing::TestWithParam<InputCase> {};
 
 TEST_P(InputstrTest, TakesValuesFromTheTypedLine) {
-    ScriptedDialog dialog;
+    QueuedDialog dialog;
     for (const auto& line : GetParam().lines)
         dialog.answers.push_back(line);
     RecordingSpeaker speaker;
@@ -69,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<InputCase>& info) { return info.param.name; });
 
 TEST(Inputstr, PromptIsPrintedOnlyWhenAskingInModes1And2) {
-    ScriptedDialog dialog;
+    QueuedDialog dialog;
     dialog.answers = {"1", "2,3", "4"};
     RecordingSpeaker speaker;
     FixedTexts texts;

@@ -12,7 +12,7 @@ std::string utf8(int base, int index) {
 
 TEST(Texts, EveryIndexOfEveryLanguageHasText) {
     for (int base : {czechbase, englishbase, slovakbase})
-        for (int index = 0; index <= txt::systemvoicefailed; ++index)
+        for (int index = 0; index < txt::count; ++index)
             EXPECT_FALSE(utf8(base, index).empty()) << base + index;
 }
 
@@ -32,7 +32,7 @@ TEST_P(TextSpotCheck, IsExactlyTheTableText) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextSpotCheck,
     testing::Values(TextCase{"english_ready", englishbase, 25, "ready"},
-                    TextCase{"czech_past_the_end_is_empty", czechbase, txt::brailledisplayitem + 1, ""},
+                    TextCase{"czech_past_the_end_is_empty", czechbase, txt::count, ""},
                     TextCase{"english_added_no_sound_device", englishbase, txt::nosounddevice,
                              "No sound device is available; the tones will not sound."},
                     TextCase{"czech_title", czechbase, 1, "Překladač Zemlon Basicu"},

@@ -1,6 +1,8 @@
 #pragma once
 // Recording fakes for the edges of the runtime: what the player would hear, how long the program slept.
+#include <deque>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -35,6 +37,19 @@ struct ScriptedPump : EventPump {
 struct FixedTexts : Texts {
     std::function<std::string(int)> lookup = [](int index) { return "text" + std::to_string(index); };
     std::string text(int index) const override { return lookup(index); }
+};
+
+// Answers each showing of the input dialog with the next queued line; nothing means closed without OK.
+struct QueuedDialog : InputDialog {
+    std::deque<std::optional<std::string>> answers;
+    int shown = 0;
+    std::optional<std::string> askLine() override {
+        ++shown;
+        if (answers.empty()) return std::nullopt;
+        auto answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
 };
 
 // Not a std::exception, so that no handler of the program mistakes the end of the process for a failure.

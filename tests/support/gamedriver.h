@@ -31,16 +31,6 @@ struct AnyWaves : WaveList {
     void stop(const std::string&) override {}
 };
 
-struct QueuedDialog : InputDialog {
-    std::deque<std::optional<std::string>> answers;
-    std::optional<std::string> askLine() override {
-        if (answers.empty()) return std::nullopt;
-        auto answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-};
-
 class GameDriver : public EventPump, public NoteTimer, public Sleeper, public Castimer, public SeedSource {
 public:
     // A dealing tune of two chords and the closing group.
