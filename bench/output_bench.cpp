@@ -626,7 +626,7 @@ int main(int argc, char** argv) {
     game.cards[1] = "8";
     game.playercount = 1;
     game.handpos = 1;
-    rig.speech.voiceallowed = false;
+    rig.speech.setVoiceallowed(false);
     rig.runtime.zemlonsounds = false;
     QTimer::singleShot(100, [&] {
         const double own0 = ownCpu(), server0 = server > 0 ? processCpu(server) : 0;

@@ -175,7 +175,7 @@ void waitingCost() {
     game.cards[1] = "8";
     game.playercount = 1;
     game.handpos = 1;
-    speech.voiceallowed = false; // the turn's words are not what is measured
+    speech.setVoiceallowed(false); // the turn's words are not what is measured
     runtime.zemlonsounds = false;
     double loopShare = 0;
     QTimer::singleShot(100, [&] {

@@ -134,7 +134,7 @@ void TForm6::edge(bool atEdge) {
 }
 
 void TForm6::keyDown(int key) {
-    if (speech_.engineready) {
+    if (speech_.engineready()) {
         speech_.stopspeech();
         if (key == Qt::Key_F2) {
             const int line = caretLine();
@@ -147,7 +147,7 @@ void TForm6::keyDown(int key) {
 }
 
 void TForm6::keyUp(int key, bool ctrl) {
-    if (!speech_.engineready) return;
+    if (!speech_.engineready()) return;
     const int lineCount = static_cast<int>(lines_.size());
     if (key == Qt::Key_Up || key == Qt::Key_Down) {
         const int line = caretLine();

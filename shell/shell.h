@@ -164,7 +164,4 @@ public:
     BrailleKeyboard braille{brailletables};
     BrailleDisplay brailledisplay;
     EchoTable echotable;
-    bool& engineready = speech.engineready;
-    bool& usesapi5 = speech.usesapi5;
-    bool& voiceallowed = speech.voiceallowed;
 };

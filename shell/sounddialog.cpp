@@ -70,7 +70,7 @@ int32_t TForm5::volumeFor(int position) {
 }
 
 void TForm5::soundssubmenuClick() {
-    voicecheckbox->setChecked(shell_.voiceallowed);
+    voicecheckbox->setChecked(shell_.speech.voiceallowed());
     zemlonsoundschk->setChecked(shell_.runtime.zemlonsounds);
     sndvoltrackbar->setValue(positionFor(shell_.runtime.sndvolume));
     sndvoltrackbar->setEnabled(shell_.runtime.zemlonsounds);
@@ -80,7 +80,7 @@ void TForm5::soundssubmenuClick() {
         shell_.runtime.sndvolume = remembered;
         return;
     }
-    if (voicecheckbox->isChecked() && !shell_.voiceallowed) {
+    if (voicecheckbox->isChecked() && !shell_.speech.voiceallowed()) {
         if (shell_.voices.available()) {
             shell_.reported([this] {
                 shell_.voices.listvoices();
@@ -92,8 +92,8 @@ void TForm5::soundssubmenuClick() {
             shell_.showMessage(shell_.loadtext(txt::novoices));
         }
     }
-    shell_.voiceallowed = voicecheckbox->isChecked();
-    if (voiceItem_) voiceItem_->setEnabled(shell_.voiceallowed);
+    shell_.speech.setVoiceallowed(voicecheckbox->isChecked());
+    if (voiceItem_) voiceItem_->setEnabled(shell_.speech.voiceallowed());
     shell_.runtime.zemlonsounds = zemlonsoundschk->isChecked();
     shell_.reported([this] { savesettings(shell_.settings, shell_.generalSettings()); });
 }

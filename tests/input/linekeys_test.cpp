@@ -29,10 +29,12 @@ protected:
         pump.actions.assign(100000, [this] {
             if (runtime.noteplaying) runtime.noteTimerTick();
         });
-        speech.voiceallowed = speech.engineready = speech.voiceselected = true;
+        speech.setVoiceallowed(true);
+        speech.setEngineready(true);
+        speech.setVoiceselected(true);
         for (int c = 1; c < 256; ++c)
             echoes[c] = {static_cast<uint8_t>(c), std::string(1, static_cast<char>(c))};
-        speech.echotable = &echoes;
+        speech.setEchotable(&echoes);
         loadbrailletable(std::filesystem::path(KALVO_DATA_DIR) / "czech.zbt", tables);
     }
     int beeps() const {
