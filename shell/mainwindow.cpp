@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "runtime/textids.h"
+#include "shell/aboutbox.h"
 #include "shell/languagedialog.h"
 #include "shell/screenbox.h"
 #include "shell/shell.h"

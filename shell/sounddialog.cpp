@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -96,32 +95,4 @@ void TForm5::soundssubmenuClick() {
     if (voiceItem_) voiceItem_->setEnabled(shell_.speech.voiceallowed());
     shell_.runtime.zemlonsounds = zemlonsoundschk->isChecked();
     shell_.reported([this] { savesettings(shell_.settings, shell_.generalSettings()); });
-}
-
-TAboutbox::TAboutbox(Shell& shell) : QDialog(nullptr) {
-    setObjectName("TAboutbox");
-    setModal(true);
-    setWindowTitle(qtext(shell.loadtext(txt::abouttitle)));
-    auto* panel = new QFrame(this);
-    panel->setFrameShape(QFrame::Panel);
-    panel->setFrameShadow(QFrame::Raised);
-    ProductName = new QLabel(qtext(shell.loadtext(txt::programtitle)), panel);
-    ProductName->setObjectName("ProductName");
-    Version = new QLabel(qtext(shell.loadtext(txt::version)) + " " KALVO_VERSION, panel);
-    Version->setObjectName("Version");
-    Comments = new QLabel(panel);
-    Comments->setObjectName("Comments");
-    Comments->setWordWrap(true);
-    auto* panelLayout = new QVBoxLayout(panel);
-    panelLayout->addWidget(ProductName);
-    panelLayout->addWidget(Version);
-    panelLayout->addWidget(Comments);
-    OKButton = new QPushButton(qtext(shell.loadtext(txt::ok)), this);
-    OKButton->setObjectName("OKButton");
-    OKButton->setDefault(true);
-    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(panel);
-    layout->addWidget(OKButton);
-    new DialogVoice(this, shell.speech, shell.runtime, shell);
 }

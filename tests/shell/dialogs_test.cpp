@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/cp1250.h"
+#include "shell/aboutbox.h"
 #include "shell/languagedialog.h"
 #include "shell/mainwindow.h"
 #include "shell/qtplatform.h"
