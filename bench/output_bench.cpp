@@ -624,7 +624,7 @@ int main(int argc, char** argv) {
     TForm8 clock([&game] { game.castimerTimer(); });
     game.setCastimer(&clock);
     game.arrange({"8"}, {}, 0);
-    rig.speech.voiceallowed = false;
+    rig.speech.setVoiceallowed(false);
     rig.runtime.zemlonsounds = false;
     QTimer::singleShot(100, [&] {
         const double own0 = ownCpu(), server0 = server > 0 ? processCpu(server) : 0;

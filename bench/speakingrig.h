@@ -10,7 +10,7 @@
 
 struct SpeakingRig {
     explicit SpeakingRig(OpenAlDevice& device) : engine(postToMainThread, &device) {
-        speech.voiceallowed = true;
+        speech.setVoiceallowed(true);
         voices.listvoices();
         voices.selectvoice();
     }

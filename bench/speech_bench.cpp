@@ -173,7 +173,7 @@ void waitingCost() {
     TForm8 clock([&game] { game.castimerTimer(); });
     game.setCastimer(&clock);
     game.arrange({"8"}, {}, 0);
-    speech.voiceallowed = false; // the turn's words are not what is measured
+    speech.setVoiceallowed(false); // the turn's words are not what is measured
     runtime.zemlonsounds = false;
     double loopShare = 0;
     QTimer::singleShot(100, [&] {

@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "input/brailledisplay.h"
+#include "runtime/hooks.h"
 
 class BrlapiDevice : public BrailleDevice {
 public:
-    using Poster = std::function<void(std::function<void()>)>;
     // post runs a call on the main thread (the keys and the display's size arrive through it). The
     // connection is made in the background at once; BRLAPI_HOST names the server as for every client.
     explicit BrlapiDevice(Poster post);

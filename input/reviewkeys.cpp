@@ -35,7 +35,7 @@ void ReviewKeys::edge(bool atEdge) {
 }
 
 bool ReviewKeys::keyDown(int virtualKey, ReviewCaret caret) {
-    if (speech_.engineready) {
+    if (speech_.engineready()) {
         speech_.stopspeech();
         if (virtualKey == vk::f2) {
             speech_.speak(runtime_.text(txt::line) + " " + std::to_string(caret.line + 1) + ", " +
@@ -46,7 +46,7 @@ bool ReviewKeys::keyDown(int virtualKey, ReviewCaret caret) {
 }
 
 void ReviewKeys::keyUp(int virtualKey, bool ctrl, ReviewCaret caret) {
-    if (!speech_.engineready) return;
+    if (!speech_.engineready()) return;
     const int lineCount = static_cast<int>(lines_.size());
     if (virtualKey == vk::up || virtualKey == vk::down) {
         edge(caret.line == 0 || caret.line >= lineCount);

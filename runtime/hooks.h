@@ -2,8 +2,13 @@
 // The edges of the runtime: what it needs from the layers above it and from the machine. The shell
 // connects the real ones at start-up; tests pass recording fakes.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+
+// How notifications from other threads (speech engines, the braille display) reach the main thread: the
+// call given is run there later, and the posting thread never waits for it.
+using Poster = std::function<void(std::function<void()>)>;
 
 // Speaks a Windows-1250 text and returns when it has been spoken, keeping events flowing meanwhile.
 class Speaker {

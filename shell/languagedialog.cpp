@@ -62,7 +62,7 @@ int TForm3::selectedPosition() const {
 void TForm3::languagergroupClick(int position) {
     if (position < 0 || position >= static_cast<int>(languages_.size())) return;
     shell_.languagebase = languages_[position].base;
-    shell_.speech.interfaceLanguage = languagecode(shell_.languagebase);
+    shell_.speech.setInterfaceLanguage(languagecode(shell_.languagebase));
     // The dialog speaks the chosen language at once.
     caption();
 }
@@ -92,6 +92,6 @@ void TForm3::environmentsubmenuClick() {
     } else {
         // Cancel leaves the language as it was when the dialog opened.
         shell_.languagebase = rememberedBase;
-        shell_.speech.interfaceLanguage = languagecode(shell_.languagebase);
+        shell_.speech.setInterfaceLanguage(languagecode(shell_.languagebase));
     }
 }

@@ -11,6 +11,7 @@
 #include "input/reviewwindow.h"
 #include "runtime/openal.h"
 #include "qt/eventloop.h"
+#include "shell/aboutbox.h"
 #include "shell/languagedialog.h"
 #include "shell/mainwindow.h"
 #include "shell/paths.h"

@@ -10,6 +10,7 @@
 
 #include "runtime/keycodes.h"
 #include "runtime/textids.h"
+#include "shell/aboutbox.h"
 #include "shell/languagedialog.h"
 #include "shell/screenbox.h"
 #include "shell/shell.h"
@@ -115,17 +116,17 @@ void TForm1::startupSequence(SoundOpening soundOpening) {
     if (soundOpening == SoundOpening::afterShown)
         QTimer::singleShot(0, this, [this] { shell_.finishStartup(); });
     screenChanged();
-    usesapi5submenu->setChecked(shell_.usesapi5);
+    usesapi5submenu->setChecked(shell_.speech.usesapi5());
     braillekeyboarditem->setChecked(shell_.braillekeys);
-    screenreaderitem->setChecked(shell_.speech.screenreader);
+    screenreaderitem->setChecked(shell_.speech.screenreader());
     brailledisplayitem->setChecked(shell_.brailledisplay.enabled());
-    Voicesubmenu->setEnabled(shell_.voiceallowed && !shell_.usesapi5);
+    Voicesubmenu->setEnabled(shell_.speech.voiceallowed() && !shell_.speech.usesapi5());
     screenbox->setAccessibleName(qtext(shell_.loadtext(txt::screentitle)));
     applyScreenReaderMode();
 }
 
 void TForm1::applyScreenReaderMode() {
-    const bool on = shell_.speech.screenreader;
+    const bool on = shell_.speech.screenreader();
     screenbox->setAnnouncing(on);
     // A screen reader user who meets the self-voicing program hears how to hand the speech over.
     screenbox->setAccessibleDescription(on ? QString() : qtext(shell_.loadtext(txt::selfvoicinghint)));
@@ -216,9 +217,10 @@ void TForm1::StartsubmenuClick() {
 
 void TForm1::usesapi5submenuClick() {
     const bool on = usesapi5submenu->isChecked(); // the action has already turned its check mark over
-    shell_.usesapi5 = shell_.engineready = on;
+    shell_.speech.setUsesapi5(on);
+    shell_.speech.setEngineready(on);
     Voicesubmenu->setEnabled(!on);
-    if (!shell_.reported([&] { shell_.settings.writeBool("Voice", "SAPI5", on); })) return;
+    if (!shell_.reported([&] { savesystemvoice(shell_.settings, on); })) return;
     shell_.playSwitchTones(on);
 }
 

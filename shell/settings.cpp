@@ -28,13 +28,17 @@ void loadsettings(SettingsFile& settings, GeneralSettings& values, bool selectab
     values.zemlonsounds = settings.readBool("sounds", "zemlonsounds", true);
     values.sndvolume = static_cast<int32_t>(settings.readInteger("sounds", "sndvolume", 0));
     values.braillekeys = settings.readBool("keyboard", "braillekeys", false);
-    values.sapi5 = settings.readBool("Voice", "sapi5", false);
+    values.sapi5 = settings.readBool(systemVoiceSection, systemVoiceKey, false);
     values.screenreader = settings.readBool("access", "screenreader", false);
     values.brailledisplay = settings.readBool("access", "brailledisplay", true);
 }
 
 void savebrailledisplay(SettingsFile& settings, bool on) {
     settings.writeBool("access", "brailledisplay", on);
+}
+
+void savesystemvoice(SettingsFile& settings, bool on) {
+    settings.writeBool(systemVoiceSection, systemVoiceKey, on);
 }
 
 void savescreenreader(SettingsFile& settings, bool on) {

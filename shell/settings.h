@@ -25,9 +25,16 @@ struct GeneralSettings {
     bool brailledisplay = true;
 };
 
+// Where the choice of the system voice is stored, in the spelling its files have always had: the file is
+// case-insensitive, but a key new to the file is written as spelt here.
+inline constexpr char systemVoiceSection[] = "Voice";
+inline constexpr char systemVoiceKey[] = "SAPI5";
+
 // Reads the switches; on the first run (no file) only records whether a selectable voice exists, which
 // creates the file with that single key.
 void loadsettings(SettingsFile& settings, GeneralSettings& values, bool selectableVoiceExists);
 void savesettings(SettingsFile& settings, const GeneralSettings& values);
+// The choice of the system voice, stored by its menu item alone.
+void savesystemvoice(SettingsFile& settings, bool on);
 void savescreenreader(SettingsFile& settings, bool on);
 void savebrailledisplay(SettingsFile& settings, bool on);

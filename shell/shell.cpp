@@ -27,7 +27,7 @@ Shell::Shell(ShellEnvironment environment)
       runtime(completeHooks(environment.runtimeHooks, environment.workdir, &texts_, this)) {
     // A speaker given by a test stays; otherwise everything is spoken through the engines.
     if (!environment.runtimeHooks.speaker) runtime.setSpeaker(&speech);
-    speech.echotable = &echotable;
+    speech.setEchotable(&echotable);
     speech.setProgram(this);
 }
 
@@ -58,7 +58,7 @@ void Shell::loadlanguage() {
     if (const auto problem = settings.problem())
         report(*problem + ". The settings are the defaults this time; the file is kept as it is.");
     languagebase = ::loadlanguage(settings);
-    speech.interfaceLanguage = languagecode(languagebase);
+    speech.setInterfaceLanguage(languagecode(languagebase));
 }
 
 std::string Shell::mainTitle() const {
@@ -69,18 +69,19 @@ std::string Shell::mainTitle() const {
 
 void Shell::startupSequence(bool withSound) {
     runtime.screen().clear();
-    engineready = false;
-    usesapi5 = false;
+    speech.setEngineready(false);
+    speech.setUsesapi5(false);
     programstarted = false;
-    voiceallowed = false;
+    speech.setVoiceallowed(false);
     braillekeys = false;
-    speech.screenreader = false;
+    speech.setScreenReaderMode(false);
     reported([this] {
         initspeech();
         GeneralSettings values = generalSettings();
         ::loadsettings(settings, values, voices.available());
         applySettings(values);
-        usesapi5 = engineready = values.sapi5;
+        speech.setUsesapi5(values.sapi5);
+        speech.setEngineready(values.sapi5);
     });
     reported([this] {
         runtime.ram.fill(0);
@@ -97,7 +98,7 @@ void Shell::finishStartup() {
     });
     reported([this] {
         loadkeymap(runtime.datafile(loadtext(txt::keymapname) + ".zky"), echotable);
-        speech.echoLanguage = languagecode(languagebase);
+        speech.setEchoLanguage(languagecode(languagebase));
     });
 }
 
@@ -122,11 +123,11 @@ void Shell::openSoundDevice() {
 }
 
 void Shell::prepareVoice() {
-    if (usesapi5) return;
+    if (speech.usesapi5()) return;
     // The voices are listed at the first need, here or in the voice dialog.
-    if (voiceallowed && voices.voicelist.empty()) voices.listvoices();
-    if (voiceallowed) loadvoicesettings(settings, voices, runtime);
-    if (!engineready && voiceallowed) {
+    if (speech.voiceallowed() && voices.voicelist.empty()) voices.listvoices();
+    if (speech.voiceallowed()) loadvoicesettings(settings, voices, runtime);
+    if (!speech.engineready() && speech.voiceallowed()) {
         if (voices.voicelist.empty()) voices.listvoices();
         voices.selectvoice();
         savevoicesettings(settings, voices);
@@ -155,8 +156,8 @@ bool Shell::openreview(int openingKey) {
 void Shell::systemVoiceFailed() {
     // For this session only: the stored choice stays, for a service that answers again next time. Set
     // before the message, whose box lets speech run meanwhile.
-    usesapi5 = false;
-    engineready = false;
+    speech.setUsesapi5(false);
+    speech.setEngineready(false);
     const bool firstTime = !systemFailureSaid_;
     systemFailureSaid_ = true;
     if (firstTime) report(loadtext(txt::systemvoicefailed));
@@ -164,7 +165,9 @@ void Shell::systemVoiceFailed() {
 }
 
 void Shell::voiceNeeded() {
-    if (preparingVoice_ || speech.voiceselected || usesapi5 || !voiceallowed || speech.screenreader) return;
+    if (preparingVoice_ || speech.voiceselected() || speech.usesapi5() || !speech.voiceallowed() ||
+        speech.screenreader())
+        return;
     preparingVoice_ = true;
     reported([this] { prepareVoice(); });
     preparingVoice_ = false;
@@ -179,7 +182,7 @@ void Shell::playSwitchTones(bool on) {
 
 void Shell::setScreenReaderMode(bool on) {
     if (on) stopspeech();
-    speech.screenreader = on;
+    speech.setScreenReaderMode(on);
     playSwitchTones(on);
     voiceNeeded();
     std::string caption = loadtext(txt::screenreaderitem);
@@ -230,21 +233,21 @@ void Shell::endProcess(const std::string& message) {
 
 GeneralSettings Shell::generalSettings() const {
     GeneralSettings values;
-    values.voiceallowed = speech.voiceallowed;
+    values.voiceallowed = speech.voiceallowed();
     values.zemlonsounds = runtime.zemlonsounds;
     values.sndvolume = runtime.sndvolume;
     values.braillekeys = braillekeys;
-    values.sapi5 = speech.usesapi5;
-    values.screenreader = speech.screenreader;
+    values.sapi5 = speech.usesapi5();
+    values.screenreader = speech.screenreader();
     values.brailledisplay = brailledisplay.enabled();
     return values;
 }
 
 void Shell::applySettings(const GeneralSettings& values) {
-    voiceallowed = values.voiceallowed;
+    speech.setVoiceallowed(values.voiceallowed);
     runtime.zemlonsounds = values.zemlonsounds;
     runtime.sndvolume = values.sndvolume;
     braillekeys = values.braillekeys;
-    speech.screenreader = values.screenreader;
+    speech.setScreenReaderMode(values.screenreader);
     brailledisplay.setEnabled(values.brailledisplay);
 }

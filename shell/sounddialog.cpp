@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -70,7 +69,7 @@ int32_t TForm5::volumeFor(int position) {
 }
 
 void TForm5::soundssubmenuClick() {
-    voicecheckbox->setChecked(shell_.voiceallowed);
+    voicecheckbox->setChecked(shell_.speech.voiceallowed());
     zemlonsoundschk->setChecked(shell_.runtime.zemlonsounds);
     sndvoltrackbar->setValue(positionFor(shell_.runtime.sndvolume));
     sndvoltrackbar->setEnabled(shell_.runtime.zemlonsounds);
@@ -80,7 +79,7 @@ void TForm5::soundssubmenuClick() {
         shell_.runtime.sndvolume = remembered;
         return;
     }
-    if (voicecheckbox->isChecked() && !shell_.voiceallowed) {
+    if (voicecheckbox->isChecked() && !shell_.speech.voiceallowed()) {
         if (shell_.voices.available()) {
             shell_.reported([this] {
                 shell_.voices.listvoices();
@@ -92,36 +91,8 @@ void TForm5::soundssubmenuClick() {
             shell_.showMessage(shell_.loadtext(txt::novoices));
         }
     }
-    shell_.voiceallowed = voicecheckbox->isChecked();
-    if (voiceItem_) voiceItem_->setEnabled(shell_.voiceallowed);
+    shell_.speech.setVoiceallowed(voicecheckbox->isChecked());
+    if (voiceItem_) voiceItem_->setEnabled(shell_.speech.voiceallowed());
     shell_.runtime.zemlonsounds = zemlonsoundschk->isChecked();
     shell_.reported([this] { savesettings(shell_.settings, shell_.generalSettings()); });
-}
-
-TAboutbox::TAboutbox(Shell& shell) : QDialog(nullptr) {
-    setObjectName("TAboutbox");
-    setModal(true);
-    setWindowTitle(qtext(shell.loadtext(txt::abouttitle)));
-    auto* panel = new QFrame(this);
-    panel->setFrameShape(QFrame::Panel);
-    panel->setFrameShadow(QFrame::Raised);
-    ProductName = new QLabel(qtext(shell.loadtext(txt::programtitle)), panel);
-    ProductName->setObjectName("ProductName");
-    Version = new QLabel(qtext(shell.loadtext(txt::version)) + " " KALVO_VERSION, panel);
-    Version->setObjectName("Version");
-    Comments = new QLabel(panel);
-    Comments->setObjectName("Comments");
-    Comments->setWordWrap(true);
-    auto* panelLayout = new QVBoxLayout(panel);
-    panelLayout->addWidget(ProductName);
-    panelLayout->addWidget(Version);
-    panelLayout->addWidget(Comments);
-    OKButton = new QPushButton(qtext(shell.loadtext(txt::ok)), this);
-    OKButton->setObjectName("OKButton");
-    OKButton->setDefault(true);
-    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(panel);
-    layout->addWidget(OKButton);
-    new DialogVoice(this, shell.speech, shell.runtime, shell);
 }

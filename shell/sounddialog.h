@@ -32,14 +32,3 @@ private:
     Shell& shell_;
     QAction* voiceItem_;
 };
-
-// The About box.
-class TAboutbox : public QDialog {
-    Q_OBJECT
-public:
-    explicit TAboutbox(Shell& shell);
-    QLabel* ProductName = nullptr;
-    QLabel* Version = nullptr;
-    QLabel* Comments = nullptr;
-    QPushButton* OKButton = nullptr;
-};

@@ -96,7 +96,7 @@ TForm4::TForm4(Runtime& runtime, SpeechOutput& speech, VoiceSelection& voices, S
     volumetb->setAccessibleName(volumestatic->text().remove('&'));
 
     voices_.setView(this);
-    speech_.voiceallowed = settings_.readBool("voice", "voiceallowed", true);
+    speech_.setVoiceallowed(settings_.readBool("voice", "voiceallowed", true));
     // The voices are listed when first needed (the dialog opened, a game started): listing reads every
     // voice file of the engine, which would hold up the main window at start-up.
     voicesChanged();
@@ -154,7 +154,7 @@ std::string TForm4::caption(QLabel* label) const {
 }
 
 void TForm4::stop() {
-    if (speech_.selectable() && speech_.voiceselected) speech_.selectable()->audioReset();
+    if (speech_.selectable() && speech_.voiceselected()) speech_.selectable()->audioReset();
 }
 
 bool TForm4::event(QEvent* event) {
@@ -191,15 +191,15 @@ bool TForm4::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm4::VoicesubmenuClick() {
-    if (!speech_.voiceallowed) {
+    if (!speech_.voiceallowed()) {
         program_.report(runtime_.text(txt::voicenotallowed));
         return;
     }
     if (voices_.voicelist.empty()) voices_.listvoices();
     // Before the first game no voice is current yet: the stored one is taken, as the Start command does,
     // and only when none is stored is the default chosen and stored.
-    if (!speech_.engineready) loadvoicesettings(settings_, voices_, runtime_);
-    if (!speech_.engineready) {
+    if (!speech_.engineready()) loadvoicesettings(settings_, voices_, runtime_);
+    if (!speech_.engineready()) {
         voices_.selectvoice();
         savevoicesettings(settings_, voices_);
     }

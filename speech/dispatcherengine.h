@@ -4,12 +4,11 @@
 #include <functional>
 #include <memory>
 
+#include "runtime/hooks.h"
 #include "speech/engines.h"
 
 class SpeechDispatcherEngine : public SystemVoiceEngine {
 public:
-    using Poster = std::function<void(std::function<void()>)>;
-
     // Connects in the background and talks to the service from a thread of its own, so that a service
     // that is slow to start or never answers holds up neither the window, nor a wait, nor the exit.
     // Texts handed over before the connection is ready are spoken once it is; when it fails, their end

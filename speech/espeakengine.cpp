@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <espeak-ng/speak_lib.h>
+#include <mutex>
 #include <pthread.h>
 
 #include "runtime/cp1250.h"
@@ -9,8 +10,12 @@
 
 namespace {
 
-EspeakEngine* instance = nullptr;
-int sampleRate = 0;
+// The engine that eSpeak NG's synthesis thread hands its audio to. The synthesis callback holds the lock
+// for as long as it uses the engine, so the engine cannot go while a callback runs. Nothing calls into
+// eSpeak NG while holding it (nor the engine's own lock): espeak_Cancel and espeak_Synchronize wait for
+// the callback, which would wait for the lock.
+std::mutex instanceMutex;
+EspeakEngine* instance = nullptr; // guarded by instanceMutex
 
 // eSpeak NG keeps global state and can be initialised only once in a process. Its audio comes in pieces
 // of 50 ms: more than an output that starts afresh mixes in its first go (some 23 ms), which must not
@@ -23,11 +28,14 @@ int initialiseOnce() {
 
 } // namespace
 
-EspeakEngine::EspeakEngine(Poster post, OpenAlDevice* output) : post_(std::move(post)) {
-    sampleRate = initialiseOnce();
-    if (sampleRate <= 0) throw RuntimeError("The speech engine eSpeak NG cannot be started.");
-    if (instance) throw RuntimeError("The speech engine is already in use.");
-    instance = this;
+EspeakEngine::EspeakEngine(Poster post, OpenAlDevice* output)
+    : post_(std::move(post)), sampleRate_(initialiseOnce()) {
+    if (sampleRate_ <= 0) throw RuntimeError("The speech engine eSpeak NG cannot be started.");
+    {
+        std::lock_guard lock(instanceMutex);
+        if (instance) throw RuntimeError("The speech engine is already in use.");
+        instance = this;
+    }
     espeak_SetSynthCallback([](short* samples, int count, espeak_EVENT* events) {
         return espeakSynthCallback(samples, count, events);
     });
@@ -58,17 +66,21 @@ EspeakEngine::~EspeakEngine() {
     }
     wake_.notify_all();
     monitor_.join();
+    {
+        // From here every callback aborts its synthesis at once, so the cancel below is quick.
+        std::lock_guard lock(instanceMutex);
+        instance = nullptr;
+    }
     generation_ += 1;
     espeak_Cancel();
     espeak_Synchronize();
     setOutput(nullptr);
-    instance = nullptr;
 }
 
 void EspeakEngine::setOutput(OpenAlDevice* device) {
     std::lock_guard lock(mutex_);
     stream_.reset();
-    if (device) stream_ = std::make_unique<OpenAlStream>(*device, sampleRate);
+    if (device) stream_ = std::make_unique<OpenAlStream>(*device, sampleRate_);
 }
 
 std::vector<VoiceInfo> EspeakEngine::voices() {
@@ -155,8 +167,10 @@ void EspeakEngine::inject(const std::string& tag) {
 
 int espeakSynthCallback(short* samples, int count, void* eventList) {
     auto* events = static_cast<espeak_EVENT*>(eventList);
+    if (!events) return 1;
+    std::lock_guard instanceLock(instanceMutex);
     EspeakEngine* self = instance;
-    if (!self || !events) return 1;
+    if (!self) return 1;
     const auto generation = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(events->user_data));
     if (generation != self->generation_) return 1; // this text was reset: abort at once
     bool ended = false;

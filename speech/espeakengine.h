@@ -7,15 +7,15 @@
 #include <mutex>
 #include <thread>
 
-#include "runtime/openal.h"
+#include "runtime/hooks.h"
+#include "runtime/openaldevice.h"
+#include "runtime/openalstream.h"
 #include "speech/engines.h"
 
 int espeakSynthCallback(short* samples, int count, void* events);
 
 class EspeakEngine : public SelectableVoiceEngine {
 public:
-    using Poster = std::function<void(std::function<void()>)>;
-
     // post runs a notification on the main thread. Fails with a RuntimeError when eSpeak NG cannot start.
     // Only one instance may exist at a time: the engine keeps global state.
     explicit EspeakEngine(Poster post, OpenAlDevice* output = nullptr);
@@ -42,6 +42,7 @@ private:
     std::vector<Voice> voices_;
     bool listed_ = false;
     Poster post_;
+    const int sampleRate_; // of eSpeak NG's audio, fixed when it starts
     std::unique_ptr<OpenAlStream> stream_;
     std::atomic<uint64_t> generation_{1};
     int rate_ = 175, pitch_ = 50, volume_ = 100;

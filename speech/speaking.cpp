@@ -40,12 +40,12 @@ void SpeechOutput::setEngines(SelectableVoiceEngine* selectable, SystemVoiceEngi
     selectable_ = selectable;
     system_ = system;
     systemLanguage_.clear();
-    if (selectable_) selectable_->setSink([this](bool started) { sapi4speaking = started; });
+    if (selectable_) selectable_->setSink([this](bool started) { sapi4speaking_ = started; });
     if (system_) system_->setEvents([this](bool started) { systemEvent(started); });
 }
 
-bool SpeechOutput::selectableCanSpeak(const std::string& text) const {
-    return voiceallowed && !text.empty() && selectable_ && voiceselected;
+bool SpeechOutput::selectableCanSpeak(const std::string& text, bool whenReady) const {
+    return (whenReady ? engineready_ : voiceallowed_) && !text.empty() && selectable_ && voiceselected_;
 }
 
 void SpeechOutput::waitWhile(const bool& flag) {
@@ -60,13 +60,13 @@ void SpeechOutput::waitForSystemVoice(size_t length) {
     // The slowest voice says about seven characters a second; past that and a margin, no end will come.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500 + 150 * length);
     runtime_.pump().processPending();
-    while (sapi5speaking) {
+    while (sapi5speaking_) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             systemSilenced_ += systemPending_;
             systemPending_ = 0;
-            sapi5speaking = false;
+            sapi5speaking_ = false;
             systemVoiceFailed();
             return;
         }
@@ -81,7 +81,7 @@ void SpeechOutput::sendToSystem(const std::string& text, bool markup, const std:
         systemLanguage_ = language;
     }
     ++systemPending_;
-    sapi5speaking = true;
+    sapi5speaking_ = true;
     system_->speak(text, markup);
 }
 
@@ -93,7 +93,7 @@ void SpeechOutput::systemEvent(bool started) {
         --systemSilenced_;
     else if (systemPending_ > 0)
         --systemPending_;
-    sapi5speaking = systemPending_ > 0;
+    sapi5speaking_ = systemPending_ > 0;
 }
 
 bool SpeechOutput::systemVoiceUsable() {
@@ -110,70 +110,60 @@ void SpeechOutput::systemVoiceFailed() {
 
 bool SpeechOutput::presented(const std::string& text) {
     if (screenReader_ && !text.empty()) screenReader_->present(text);
-    return screenreader;
+    return screenreader_;
+}
+
+void SpeechOutput::say(const std::string& text, const Delivery& delivery) {
+    if (presented(text)) return;
+    if (usesapi5_ && (delivery.emptyToSystem || !text.empty()) && systemVoiceUsable()) {
+        sendToSystem(text, delivery.markup, delivery.language);
+        if (delivery.wait == Wait::untilSaid) waitForSystemVoice(text.size());
+        return;
+    }
+    // A system voice that has just failed has handed over to the selectable voice, which speaks the text:
+    // usesapi5 is read again.
+    if (!usesapi5_ && selectableCanSpeak(text, delivery.selectableWhenReady)) {
+        // Raised before the text is handed over, so that the wait cannot miss a quick start.
+        sapi4speaking_ = true;
+        selectable_->textData(text);
+        if (delivery.wait != Wait::none) waitWhile(sapi4speaking_);
+    }
 }
 
 void SpeechOutput::speak(const std::string& text) {
-    if (presented(text)) return;
-    if (usesapi5 && !text.empty() && systemVoiceUsable()) {
-        sendToSystem(text, false, gamelanguage);
-        waitForSystemVoice(text.size());
-        return;
-    }
-    // A system voice that has just failed has handed over to the selectable voice, which speaks the text.
-    if (!usesapi5 && selectableCanSpeak(text)) {
-        // Raised before the text is handed over, so that the wait cannot miss a quick start.
-        sapi4speaking = true;
-        selectable_->textData(text);
-        waitWhile(sapi4speaking);
-    }
+    say(text, {.language = gamelanguage, .wait = Wait::untilSaid});
 }
 
 void SpeechOutput::speaknowait(const std::string& text) {
-    if (presented(text)) return;
-    if (usesapi5 && systemVoiceUsable()) {
-        sendToSystem(text, false, gamelanguage);
-    } else if (!usesapi5 && selectableCanSpeak(text)) {
-        sapi4speaking = true;
-        selectable_->textData(text);
-    }
+    say(text, {.language = gamelanguage, .emptyToSystem = true});
 }
 
 void SpeechOutput::speakchar(const std::string& character) {
-    if (!engineready) return;
+    if (!engineready_) return;
     std::string text = character == std::string(1, '\0') ? std::string() : character;
     if (text.empty()) return;
     const auto first = static_cast<uint8_t>(text[0]);
     if (text.size() == 1 && iscapital(first)) runtime_.playnotes({2000}, 20, 1);
-    text = echotable ? echolookup(*echotable, first) : std::string();
-    if (text.empty() || presented(text)) return;
-    if (usesapi5 && systemVoiceUsable()) {
-        sendToSystem(text, true, echoLanguage);
-    } else if (!usesapi5 && engineready && selectable_ && voiceselected) {
-        sapi4speaking = true;
-        selectable_->textData(text);
-        waitWhile(sapi4speaking);
-    }
+    text = echotable_ ? echolookup(*echotable_, first) : std::string();
+    if (text.empty()) return;
+    say(text, {.language = echoLanguage_,
+               .markup = true,
+               .wait = Wait::forSelectableVoice,
+               .selectableWhenReady = true});
 }
 
 void SpeechOutput::speakinterface(const std::string& text) {
-    if (presented(text)) return;
-    if (usesapi5 && !text.empty() && systemVoiceUsable()) {
-        sendToSystem(text, false, interfaceLanguage);
-    } else if (!usesapi5 && selectableCanSpeak(text)) {
-        sapi4speaking = true;
-        selectable_->textData(text);
-    }
+    say(text, {.language = interfaceLanguage_});
 }
 
 void SpeechOutput::stopspeech() {
-    if (usesapi5) {
+    if (usesapi5_) {
         if (system_) system_->purge();
         // A key ends the wait at once, whether or not the service ever reports the ends.
         systemSilenced_ += systemPending_;
         systemPending_ = 0;
-        sapi5speaking = false;
-    } else if (engineready && sapi4speaking && selectable_) {
+        sapi5speaking_ = false;
+    } else if (engineready_ && sapi4speaking_ && selectable_) {
         selectable_->audioReset();
     }
 }

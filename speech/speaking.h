@@ -48,27 +48,59 @@ public:
     void speakinterface(const std::string& text);
     void stopspeech() override;
 
-    // The own voice is silent: every text goes to the screen reader only. Tones and clicks stay.
-    bool screenreader = false;
-    // The language of the shell's texts, as the system voice is told it ("cs", "en", "sk").
-    std::string interfaceLanguage = gamelanguage;
-    // The language of the echo table's words: that of the key map loaded at the start.
-    std::string echoLanguage = gamelanguage;
-
-    bool usesapi5 = false;
-    bool voiceallowed = false;
-    bool engineready = false;
+    // The system voice is the active engine.
+    bool usesapi5() const { return usesapi5_; }
+    void setUsesapi5(bool on) { usesapi5_ = on; }
+    // The selectable voice may speak the texts (the echo follows engineready instead).
+    bool voiceallowed() const { return voiceallowed_; }
+    void setVoiceallowed(bool on) { voiceallowed_ = on; }
+    // The active engine is prepared: the system voice is in use, or a selectable voice was made current.
+    bool engineready() const { return engineready_; }
+    void setEngineready(bool on) { engineready_ = on; }
     // A voice of the selectable engine has been made current.
-    bool voiceselected = false;
-    bool sapi4speaking = false;
-    bool sapi5speaking = false;
-    const EchoTable* echotable = nullptr;
+    bool voiceselected() const { return voiceselected_; }
+    void setVoiceselected(bool on) { voiceselected_ = on; }
+    // The selectable voice is producing audio: from its audio start to its audio stop.
+    bool sapi4speaking() const { return sapi4speaking_; }
+    // A text handed to the system voice has not ended yet.
+    bool sapi5speaking() const { return sapi5speaking_; }
+
+    // The own voice is silent: every text goes to the screen reader only. Tones and clicks stay.
+    bool screenreader() const { return screenreader_; }
+    void setScreenReaderMode(bool on) { screenreader_ = on; }
+    // The language of the shell's texts, as the system voice is told it ("cs", "en", "sk").
+    const std::string& interfaceLanguage() const { return interfaceLanguage_; }
+    void setInterfaceLanguage(const std::string& language) { interfaceLanguage_ = language; }
+    // The language of the echo table's words: that of the key map loaded at the start.
+    const std::string& echoLanguage() const { return echoLanguage_; }
+    void setEchoLanguage(const std::string& language) { echoLanguage_ = language; }
+    // The words said for each typed character; none: the echo says nothing.
+    void setEchotable(const EchoTable* table) { echotable_ = table; }
 
     SelectableVoiceEngine* selectable() { return selectable_; }
     SystemVoiceEngine* system() { return system_; }
 
 private:
-    bool selectableCanSpeak(const std::string& text) const;
+    enum class Wait {
+        none,
+        // The echo: typing is never held up behind the system voice's queue, but the selectable voice,
+        // which speaks at once, is waited for.
+        forSelectableVoice,
+        untilSaid,
+    };
+    // How a speaking operation hands its text to the active engine.
+    struct Delivery {
+        const std::string& language; // as the system voice is told it
+        bool markup = false;         // the system voice reads the text as speech markup
+        Wait wait = Wait::none;
+        // The system voice is handed even an empty text, as speaknowait always did.
+        bool emptyToSystem = false;
+        // The selectable voice speaks once it is ready (the echo), rather than when it is allowed.
+        bool selectableWhenReady = false;
+    };
+    // The one place that chooses the engine: the system voice when it is in use, else the selectable voice.
+    void say(const std::string& text, const Delivery& delivery);
+    bool selectableCanSpeak(const std::string& text, bool whenReady) const;
     void waitWhile(const bool& flag);
     // Waits for the system voice's end, at most as long as the text can take to say.
     void waitForSystemVoice(size_t length);
@@ -85,6 +117,18 @@ private:
     SystemVoiceEngine* system_ = nullptr;
     ProgramCommands* program_ = nullptr;
     ScreenReaderOutput* screenReader_ = nullptr;
+    const EchoTable* echotable_ = nullptr;
+
+    bool usesapi5_ = false;
+    bool voiceallowed_ = false;
+    bool engineready_ = false;
+    bool voiceselected_ = false;
+    bool sapi4speaking_ = false;
+    bool sapi5speaking_ = false;
+    bool screenreader_ = false;
+    std::string interfaceLanguage_ = gamelanguage;
+    std::string echoLanguage_ = gamelanguage;
+
     std::string systemLanguage_; // the language the system voice was last told; empty: none yet
     int systemPending_ = 0;      // messages sent whose end has not come
     int systemSilenced_ = 0;     // ends still to come of messages that were stopped

@@ -64,7 +64,7 @@ void VoiceSelection::listvoices() {
 
 void VoiceSelection::voicelistClick(bool dialogActive) {
     if (!engine_) return;
-    if (dialogActive && speech_->voiceselected) engine_->audioReset();
+    if (dialogActive && speech_->voiceselected()) engine_->audioReset();
     if (selected >= 0 && selected < static_cast<int>(voicelist.size()))
         voicerecord = static_cast<size_t>(selected);
     if (dialogActive && selected >= 0 && selected < static_cast<int>(voicelist.size()))
@@ -74,8 +74,8 @@ void VoiceSelection::voicelistClick(bool dialogActive) {
 void VoiceSelection::selectvoice() {
     if (!engine_ || !voicerecord) return;
     engine_->select(*voicerecord);
-    speech_->voiceselected = true;
-    speech_->engineready = true;
+    speech_->setVoiceselected(true);
+    speech_->setEngineready(true);
     const VoiceAttributes read = engine_->attributes();
     // An attribute the engine does not support keeps the ranges it had.
     if (read.speed.supported) ranges.speed = read.speed;
@@ -140,7 +140,7 @@ void VoiceSelection::positionChanged(TrackBar attribute) {
 }
 
 void VoiceSelection::applyTag(const std::string& tag) {
-    if (!engine_ || !speech_->voiceselected) return;
+    if (!engine_ || !speech_->voiceselected()) return;
     engine_->audioReset();
     engine_->inject(tag);
 }

@@ -17,7 +17,7 @@ bool sameVoice(const std::string& a, const std::string& b) {
 } // namespace
 
 void loadvoicesettings(const SettingsFile& settings, VoiceSelection& voices, Runtime& runtime) {
-    if (!voices.speech().voiceallowed) return;
+    if (!voices.speech().voiceallowed()) return;
     // Read in one go; applying them below may wait for speech, and nothing is held open meanwhile.
     std::string person;
     long pitch = 0, speed = 0, volume = 255;

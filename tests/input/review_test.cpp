@@ -52,10 +52,12 @@ protected:
         pump.actions.assign(100000, [this] {
             if (runtime.noteplaying) runtime.noteTimerTick();
         });
-        speech.voiceallowed = speech.engineready = speech.voiceselected = true;
+        speech.setVoiceallowed(true);
+        speech.setEngineready(true);
+        speech.setVoiceselected(true);
         echoes[0] = {13, "new line"};
         echoes[1] = {'a', "a"};
-        speech.echotable = &echoes;
+        speech.setEchotable(&echoes);
         // 24 lines; the last without a new line, so that nothing scrolls off.
         for (int row = 0; row < 24; ++row)
             runtime.screenwrite(row == 2 ? "third line, words here" : "line " + std::to_string(row + 1),
@@ -181,7 +183,7 @@ TEST_F(ReviewTest, ControlRightReadsWords) {
 }
 
 TEST_F(ReviewTest, NothingIsSaidWhileNoEngineIsReady) {
-    speech.engineready = false;
+    speech.setEngineready(false);
     walk({{Qt::Key_Down, {}}, {Qt::Key_F2, {}}, {Qt::Key_End, {}}});
     EXPECT_EQ(voice.texts, std::vector<std::string>{"end of screen"});
     EXPECT_FALSE(review.isVisible());

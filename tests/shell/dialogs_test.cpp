@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/cp1250.h"
+#include "shell/aboutbox.h"
 #include "shell/languagedialog.h"
 #include "shell/mainwindow.h"
 #include "shell/qtplatform.h"
@@ -80,7 +81,7 @@ TEST_F(SoundDialogTest, AllowingTheVoiceWithoutAnEngineShowsTheMessage) {
         dialog.voicecheckbox->setChecked(true);
         dialog.okbitbtn->click();
     });
-    EXPECT_FALSE(shell->voiceallowed);
+    EXPECT_FALSE(shell->speech.voiceallowed());
     ASSERT_EQ(fixture.messages.shown.size(), 1u);
     EXPECT_EQ(cp1250::toUtf8(fixture.messages.shown[0]),
               "Nelze povolit hlas. Žádné hlasy nejsou k dispozici.");
@@ -94,13 +95,13 @@ TEST(EngineSwitch, TwoClicksRestoreTheEngineAndWriteTheKeyTwice) {
     fixture.dir.write("kalvo.ini", "[voice]\nvoiceallowed=1\n");
     auto shell = fixture.makeShell();
     TForm1 window(*shell);
-    ASSERT_FALSE(shell->usesapi5);
+    ASSERT_FALSE(shell->speech.usesapi5());
     window.usesapi5submenu->trigger();
-    EXPECT_TRUE(shell->usesapi5 && shell->engineready);
+    EXPECT_TRUE(shell->speech.usesapi5() && shell->speech.engineready());
     EXPECT_FALSE(window.Voicesubmenu->isEnabled());
     EXPECT_EQ(fixture.dir.read("kalvo.ini"), "[voice]\nvoiceallowed=1\nSAPI5=1\n");
     window.usesapi5submenu->trigger();
-    EXPECT_FALSE(shell->usesapi5 || shell->engineready);
+    EXPECT_FALSE(shell->speech.usesapi5() || shell->speech.engineready());
     EXPECT_TRUE(window.Voicesubmenu->isEnabled());
     EXPECT_EQ(fixture.dir.read("kalvo.ini"), "[voice]\nvoiceallowed=1\nSAPI5=0\n");
     // Rising on the first click, falling on the second.
@@ -132,7 +133,9 @@ protected:
 
     void SetUp() override {
         shell->speech.setEngines(&voice, nullptr);
-        shell->speech.voiceallowed = shell->speech.engineready = shell->speech.voiceselected = true;
+        shell->speech.setVoiceallowed(true);
+        shell->speech.setEngineready(true);
+        shell->speech.setVoiceselected(true);
     }
     // Runs the dialog's command; acts once its window is active, and closes it if the act did not.
     void open(QWidget* window, std::function<void()> act, std::function<void()> command) {
@@ -217,7 +220,7 @@ TEST_F(SelfVoicingTest, AMessageBoxSaysItsTextThenTheFocusedButton) {
 }
 
 TEST_F(SelfVoicingTest, InScreenReaderModeTheDialogsLeaveTheSpeakingToTheScreenReader) {
-    shell->speech.screenreader = true;
+    shell->speech.setScreenReaderMode(true);
     TAboutbox box(*shell);
     std::vector<std::string> atOpening{"not opened"};
     open(

@@ -97,7 +97,8 @@ protected:
         // The shell's own speaking operations, with a voice that records.
         shell->runtime.setSpeaker(&shell->speech);
         shell->speech.setEngines(&voice, nullptr);
-        shell->speech.engineready = shell->speech.voiceselected = true;
+        shell->speech.setEngineready(true);
+        shell->speech.setVoiceselected(true);
     }
     QAccessibleTextInterface* terminalText() const {
         QAccessibleInterface* terminal = QAccessible::queryAccessibleInterface(window.screenbox);
@@ -124,7 +125,7 @@ TEST_F(ScreenReaderTest, TheScreenIsANamedTerminalHoldingWhatWasSaidWithTheCaret
 
 TEST_F(ScreenReaderTest, InScreenReaderModePrintsAreAnnouncedAndTheOwnVoiceIsSilent) {
     window.screenreaderitem->trigger();
-    ASSERT_TRUE(shell->speech.screenreader);
+    ASSERT_TRUE(shell->speech.screenreader());
     QCoreApplication::processEvents();
     voice.texts.clear();
     accessibility.events.clear();
@@ -176,7 +177,7 @@ TEST_F(ScreenReaderTest, TheModeIsStoredAndSaidByWhoeverSpeaksNext) {
     EXPECT_TRUE(terminalText()->text(0, -1).endsWith("Režim čtečky obrazovky zaškrtnuto"));
     EXPECT_TRUE(window.screenbox->accessibleDescription().isEmpty());
     window.screenreaderitem->trigger();
-    EXPECT_FALSE(shell->speech.screenreader);
+    EXPECT_FALSE(shell->speech.screenreader());
     EXPECT_EQ(voice.texts, std::vector<std::string>{"Režim čtečky obrazovky nezaškrtnuto"});
     EXPECT_EQ(fixture.dir.read("kalvo.ini"), "[voice]\r\nvoiceallowed=1\r\n[access]\r\nscreenreader=0\r\n");
 }
@@ -197,7 +198,7 @@ TEST(ScreenReaderModeAtStart, TheStoredModeIsTakenAndChecked) {
     fixture.dir.write("kalvo.ini", "[access]\nscreenreader=1\n");
     auto shell = fixture.makeShell();
     TForm1 window(*shell);
-    EXPECT_TRUE(shell->speech.screenreader);
+    EXPECT_TRUE(shell->speech.screenreader());
     EXPECT_TRUE(window.screenreaderitem->isChecked());
     EXPECT_TRUE(window.screenbox->announcing());
 }

@@ -66,6 +66,29 @@ INSTANTIATE_TEST_SUITE_P(
                   "[voice]\nvoiceallowed=0\n[environment]\nlanguage=2000\n"}),
     [](const testing::TestParamInfo<WriteCase>& info) { return info.param.name; });
 
+class SystemVoiceWriteTest : public testing::TestWithParam<WriteCase> {};
+
+// The menu item writes the choice and the start-up reads it: one spelling, the one the files have always had.
+TEST_P(SystemVoiceWriteTest, IsWrittenInItsOwnSpellingAndReadBack) {
+    TempDir dir;
+    if (GetParam().before) dir.write("kalvo.ini", GetParam().before);
+    SettingsFile settings(dir / "kalvo.ini");
+    savesystemvoice(settings, true);
+    EXPECT_EQ(dir.read("kalvo.ini"), GetParam().after);
+    GeneralSettings values;
+    loadsettings(settings, values, true);
+    EXPECT_TRUE(values.sapi5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SystemVoiceWriteTest,
+                         testing::Values(WriteCase{"new_file", nullptr, "[Voice]\r\nSAPI5=1\r\n"},
+                                         WriteCase{"into_the_voice_section_as_it_is_spelt",
+                                                   "[voice]\nvoiceallowed=1\n",
+                                                   "[voice]\nvoiceallowed=1\nSAPI5=1\n"},
+                                         WriteCase{"replaced_in_place", "[VOICE]\nsapi5=0\nperson=Jakub\n",
+                                                   "[VOICE]\nSAPI5=1\nperson=Jakub\n"}),
+                         [](const testing::TestParamInfo<WriteCase>& info) { return info.param.name; });
+
 TEST(Settings, ARefusedWriteIsReportedAndChangesNothing) {
     TempDir dir;
     dir.write("kalvo.ini", "[environment]\nlanguage=1000\n");

@@ -77,7 +77,7 @@ TEST(ShellStart, TheStoredVoiceIsMadeCurrentAndNothingIsStoredOverIt) {
     ASSERT_NE(parts.voice, nullptr);
     EXPECT_EQ(parts.voice->selectedPosition, 2u);
     EXPECT_EQ(voiced.voices.position(TrackBar::speed), 300);
-    EXPECT_TRUE(voiced.engineready);
+    EXPECT_TRUE(voiced.speech.engineready());
     EXPECT_EQ(fixture.dir.read("kalvo.ini"), stored);
 }
 
@@ -86,13 +86,14 @@ TEST(ShellSpeech, AFailedSystemVoiceIsSaidAndTheEmbeddedVoiceTakesOver) {
     fixture.dir.write("kalvo.ini", "[voice]\nvoiceallowed=1\nSAPI5=1\n");
     auto shell = fixture.makeShell();
     shell->startupSequence();
-    ASSERT_TRUE(shell->usesapi5);
+    ASSERT_TRUE(shell->speech.usesapi5());
     shell->systemVoiceFailed();
-    EXPECT_FALSE(shell->usesapi5);
+    EXPECT_FALSE(shell->speech.usesapi5());
     // Chosen again by the player and failing again: the embedded voice again, without a second message.
-    shell->usesapi5 = shell->engineready = true;
+    shell->speech.setUsesapi5(true);
+    shell->speech.setEngineready(true);
     shell->systemVoiceFailed();
-    EXPECT_FALSE(shell->usesapi5);
+    EXPECT_FALSE(shell->speech.usesapi5());
     ASSERT_EQ(fixture.messages.shown.size(), 1u);
     EXPECT_EQ(cp1250::toUtf8(fixture.messages.shown[0]),
               "Hlasová služba systému neodpovídá, dál mluví vestavěný hlas.");

@@ -192,7 +192,7 @@ TEST_F(VoiceDialogTest, OpenedAndCancelledBeforeAnyGameItKeepsTheStoredVoice) {
     const std::string stored = "[voice]\nvoiceallowed=1\nperson=Zuzana\npitch=80\nspeed=300\nvolume=128\n";
     dir.write("kalvo.ini", stored);
     dialog = std::make_unique<TForm4>(runtime, speech, voices, settings, program);
-    ASSERT_FALSE(speech.engineready);
+    ASSERT_FALSE(speech.engineready());
     open([] {});
     EXPECT_EQ(dir.read("kalvo.ini"), stored);
     EXPECT_EQ(engine.selectedPosition, 2u);

@@ -31,8 +31,8 @@ protected:
         engine = std::make_unique<SpeechDispatcherEngine>(postToMainThread);
         ASSERT_TRUE(engine->waitConnected());
         speech = std::make_unique<SpeechOutput>(runtime, nullptr, engine.get());
-        speech->usesapi5 = true;
-        speech->engineready = true;
+        speech->setUsesapi5(true);
+        speech->setEngineready(true);
     }
     QtEventPump pump;
     Runtime runtime{{.pump = &pump}};
@@ -44,7 +44,7 @@ TEST_F(DispatcherTest, SpeakWaitsForTheEndOfTheText) {
     QElapsedTimer elapsed;
     elapsed.start();
     speech->speak(cp1250::fromUtf8("Karetní hra Kalvo šedesát, rozdávám."));
-    EXPECT_FALSE(speech->sapi5speaking);
+    EXPECT_FALSE(speech->sapi5speaking());
     EXPECT_GT(elapsed.elapsed(), 500); // the words take their time in real time
 }
 
@@ -75,10 +75,10 @@ TEST_F(DispatcherTest, TheServiceHearsCzechForTheGameAndTheInterfaceLanguageForT
     if (!log) GTEST_SKIP() << "no log of the private speech-dispatcher";
     // Other tests speak on the same service at the same time: the texts carry this run's own mark.
     const std::string mark = std::to_string(::getpid());
-    speech->interfaceLanguage = "en";
+    speech->setInterfaceLanguage("en");
     speech->speak(cp1250::fromUtf8("Rozdávám " + mark));
     speech->speakinterface("Sounds settings " + mark);
-    for (int i = 0; i < 100 && speech->sapi5speaking; ++i)
+    for (int i = 0; i < 100 && speech->sapi5speaking(); ++i)
         QTest::qWait(50);
     speech->speak(cp1250::fromUtf8("Začínáš " + mark));
     EXPECT_EQ(languageOfText(log, "Rozdávám " + mark), "cs");
@@ -95,7 +95,7 @@ TEST_F(DispatcherTest, StopspeechEndsALongTextAtOnce) {
     elapsed.start();
     speech->speak(cp1250::fromUtf8(text));
     EXPECT_LT(elapsed.elapsed(), 2000);
-    EXPECT_FALSE(speech->sapi5speaking);
+    EXPECT_FALSE(speech->sapi5speaking());
     // The next text is spoken and waited for as usual.
     elapsed.restart();
     speech->speak("ahoj");
@@ -105,7 +105,7 @@ TEST_F(DispatcherTest, StopspeechEndsALongTextAtOnce) {
 TEST_F(DispatcherTest, TheEchoGoesAsMarkupWithoutWaiting) {
     EchoTable echoes;
     echoes[0] = {'a', "a"};
-    speech->echotable = &echoes;
+    speech->setEchotable(&echoes);
     QElapsedTimer elapsed;
     elapsed.start();
     speech->speakchar("a");
@@ -155,7 +155,8 @@ TEST(SilentSpeechService, NeitherAWaitNorTheEndOfTheEngineHangs) {
         SpeechDispatcherEngine engine(postToMainThread, std::chrono::milliseconds(300));
         SpeechOutput speech(runtime, nullptr, &engine);
         speech.setProgram(&program);
-        speech.usesapi5 = speech.engineready = true;
+        speech.setUsesapi5(true);
+        speech.setEngineready(true);
         speech.speak("ahoj"); // before the time is up: queued, and waited for at most its length
         EXPECT_FALSE(engine.waitConnected());
         EXPECT_TRUE(engine.failed());

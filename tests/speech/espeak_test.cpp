@@ -61,7 +61,7 @@ protected:
     VoiceSelection voices{speech, &engine};
 
     void SetUp() override {
-        speech.voiceallowed = true;
+        speech.setVoiceallowed(true);
         voices.listvoices();
         voices.selectvoice();
     }
@@ -72,7 +72,7 @@ TEST_F(EspeakTest, TheVoiceListIsEspeaksWithoutMbrolaAndCzechIsChosen) {
     EXPECT_EQ(voices.voicelist.at(voices.selected), "Czech");
     for (const auto& voice : engine.voices())
         EXPECT_FALSE(voice.name.empty());
-    EXPECT_TRUE(speech.engineready);
+    EXPECT_TRUE(speech.engineready());
     const VoiceTrackBars bars = trackbarsFor(voices.ranges);
     EXPECT_EQ(bars.speed.minimum, 80);
     EXPECT_EQ(bars.speed.maximum, 450);
@@ -81,7 +81,7 @@ TEST_F(EspeakTest, TheVoiceListIsEspeaksWithoutMbrolaAndCzechIsChosen) {
 
 TEST_F(EspeakTest, SpeakReturnsAfterTheSpeechHasBeenHeard) {
     speech.speak(cp1250::fromUtf8("Karetní hra Kalvo šedesát"));
-    EXPECT_FALSE(speech.sapi4speaking);
+    EXPECT_FALSE(speech.sapi4speaking());
     // A few words take over a second; they were heard, and the stream is silent afterwards.
     EXPECT_GT(pump.seconds(), 0.8);
     EXPECT_GT(pump.loudness(0, pump.rendered.size()), 0.01);
@@ -99,7 +99,7 @@ TEST_F(EspeakTest, SpeakReturnsAfterTheSpeechHasBeenHeard) {
 
 TEST_F(EspeakTest, AStopInTheMiddleEndsTheWaitAndSilencesAtOnce) {
     pump.atEachTurn = [this] {
-        if (pump.seconds() >= 0.3 && speech.sapi4speaking) speech.stopspeech();
+        if (pump.seconds() >= 0.3 && speech.sapi4speaking()) speech.stopspeech();
     };
     speech.speak(cp1250::fromUtf8(
         "Tohle je velmi dlouhý text, který by trval mnoho sekund, kdyby ho nikdo nezastavil."));
@@ -132,7 +132,7 @@ TEST_F(EspeakTest, TagsChangeTheSpeech) {
 TEST_F(EspeakTest, TextsWithNothingToSayStillEnd) {
     speech.speak("   ");
     speech.speak(",");
-    EXPECT_FALSE(speech.sapi4speaking);
+    EXPECT_FALSE(speech.sapi4speaking());
 }
 
 // The engine posts its notifications to the main thread; one still queued when the engine goes must not

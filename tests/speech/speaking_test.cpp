@@ -32,6 +32,7 @@ struct FakeSelectable : SelectableVoiceEngine {
         notify(false);
     }
     void inject(const std::string& tag) override { tags.push_back(tag); }
+    void audioStart() { notify(true); }
     void finish() {
         if (pendingStop) notify(false);
         pendingStop = false;
@@ -85,13 +86,13 @@ protected:
         echoes[2] = {232, cp1250::fromUtf8("čé")};
         echoes[3] = {'a', "second a"};
         echoes[4] = {'e', ""};
-        speech.echotable = &echoes;
+        speech.setEchotable(&echoes);
     }
     void state(bool usesapi5, bool voiceallowed, bool engineready, bool voiceselected) {
-        speech.usesapi5 = usesapi5;
-        speech.voiceallowed = voiceallowed;
-        speech.engineready = engineready;
-        speech.voiceselected = voiceselected;
+        speech.setUsesapi5(usesapi5);
+        speech.setVoiceallowed(voiceallowed);
+        speech.setEngineready(engineready);
+        speech.setVoiceselected(voiceselected);
     }
 };
 
@@ -129,7 +130,7 @@ TEST_P(EngineChoiceTest, EachOperationGoesToTheRightEngine) {
                                 selectable.texts.size() == (speakEngine == "selectable" ? 3u : 1u);
     EXPECT_EQ(systemEcho ? "system" : selectableEcho ? "selectable" : "", std::string(c.charEngine));
 
-    speech.sapi4speaking = true;
+    selectable.audioStart(); // as if a text were still being said
     const int resetsBefore = selectable.resets, purgesBefore = system.purges;
     speech.stopspeech();
     EXPECT_EQ(selectable.resets - resetsBefore, c.stopResets ? 1 : 0);
@@ -151,8 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SpeechTest, TheSystemVoiceIsToldTheLanguageOfEachTextOnlyWhenItChanges) {
     state(true, true, true, false);
-    speech.interfaceLanguage = "en";
-    speech.echoLanguage = "en"; // the key map loaded at the start
+    speech.setInterfaceLanguage("en");
+    speech.setEchoLanguage("en"); // the key map loaded at the start
     speech.speak("game");
     speech.speaknowait("game again");
     speech.speakinterface("Sounds settings");
@@ -162,6 +163,60 @@ TEST_F(SpeechTest, TheSystemVoiceIsToldTheLanguageOfEachTextOnlyWhenItChanges) {
     ASSERT_EQ(system.texts.size(), 5u);
     EXPECT_EQ(system.texts[2].first, "Sounds settings");
 }
+
+enum class Operation { speak, speaknowait, speakchar, speakinterface };
+
+struct DeliveryCase {
+    const char* name;
+    Operation operation;
+    bool usesapi5;
+    bool waits;              // returns only once the engine has ended
+    bool emptyToSystemVoice; // an empty text is still handed to the system voice
+};
+
+class DeliveryTest : public SpeechTest, public testing::WithParamInterface<DeliveryCase> {
+protected:
+    void say(const std::string& text) {
+        switch (GetParam().operation) {
+        case Operation::speak:
+            return speech.speak(text);
+        case Operation::speaknowait:
+            return speech.speaknowait(text);
+        case Operation::speakchar:
+            return speech.speakchar(text);
+        case Operation::speakinterface:
+            return speech.speakinterface(text);
+        }
+    }
+};
+
+TEST_P(DeliveryTest, WaitsOnlyWhereTheOperationDoes) {
+    state(GetParam().usesapi5, true, true, true);
+    say("a");
+    EXPECT_EQ(system.texts.size() + selectable.texts.size(), 1u);
+    EXPECT_EQ(pump.turns > 0, GetParam().waits);
+}
+
+TEST_P(DeliveryTest, AnEmptyTextReachesNoEngineSaveTheSystemVoiceFromSpeaknowait) {
+    state(GetParam().usesapi5, true, true, true);
+    say("");
+    EXPECT_EQ(system.texts.size(), GetParam().emptyToSystemVoice ? 1u : 0u);
+    EXPECT_TRUE(selectable.texts.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeliveryTest,
+    testing::Values(DeliveryCase{"speak_system", Operation::speak, true, true, false},
+                    DeliveryCase{"speak_selectable", Operation::speak, false, true, false},
+                    DeliveryCase{"speaknowait_system", Operation::speaknowait, true, false, true},
+                    DeliveryCase{"speaknowait_selectable", Operation::speaknowait, false, false, false},
+                    // Typing is never held up behind the system voice's queue.
+                    DeliveryCase{"speakchar_system", Operation::speakchar, true, false, false},
+                    DeliveryCase{"speakchar_selectable", Operation::speakchar, false, true, false},
+                    DeliveryCase{"speakinterface_system", Operation::speakinterface, true, false, false},
+                    DeliveryCase{"speakinterface_selectable", Operation::speakinterface, false, false,
+                                 false}),
+    [](const testing::TestParamInfo<DeliveryCase>& info) { return info.param.name; });
 
 // Takes what a screen reader would be handed.
 struct RecordingScreenReader : ScreenReaderOutput {
@@ -176,7 +231,7 @@ TEST_F(SpeechTest, InScreenReaderModeEveryTextGoesToTheScreenReaderAndNoVoiceSpe
         SCOPED_TRACE(usesapi5 ? "system voice" : "selectable voice");
         reader.texts.clear();
         state(usesapi5, true, true, true);
-        speech.screenreader = true;
+        speech.setScreenReaderMode(true);
         speech.speak("print");
         speech.speaknowait("review");
         speech.speakchar("a");
@@ -208,7 +263,7 @@ TEST_F(SpeechTest, SpeakWaitsForTheEnginesEndNotification) {
     pump.actions[3] = [this] { selectable.finish(); };
     speech.speak("long");
     EXPECT_EQ(pump.turns, 4u);
-    EXPECT_FALSE(speech.sapi4speaking);
+    EXPECT_FALSE(speech.sapi4speaking());
 }
 
 TEST_F(SpeechTest, AStopFromAKeyHandlerEndsTheWait) {
@@ -219,7 +274,7 @@ TEST_F(SpeechTest, AStopFromAKeyHandlerEndsTheWait) {
         pump.actions[2] = [this] { speech.stopspeech(); }; // a key-down while the text is spoken
         speech.speak("long text");
         EXPECT_EQ(pump.turns, 3u) << system5;
-        EXPECT_FALSE(speech.sapi4speaking || speech.sapi5speaking);
+        EXPECT_FALSE(speech.sapi4speaking() || speech.sapi5speaking());
     }
 }
 
@@ -306,7 +361,7 @@ TEST_F(SpeechTest, SelectvoiceMakesTheVoiceCurrentAndPublishesTheRanges) {
     voices.selectvoice();
     const VoiceTrackBars& published = voices.trackbars();
     EXPECT_EQ(selectable.selectedPosition, 1u);
-    EXPECT_TRUE(speech.engineready);
+    EXPECT_TRUE(speech.engineready());
     EXPECT_EQ(published.speed.tickFrequency, 30);
     EXPECT_EQ(published.pitch.tickFrequency, 2);
     EXPECT_EQ(published.volume.maximum, 255);
@@ -317,13 +372,14 @@ TEST_F(SpeechTest, SelectvoiceMakesTheVoiceCurrentAndPublishesTheRanges) {
 }
 
 TEST_F(SpeechTest, AKeyEndsTheWaitForTheSystemVoiceWhetherOrNotItsEndComes) {
-    speech.usesapi5 = speech.engineready = true;
+    speech.setUsesapi5(true);
+    speech.setEngineready(true);
     system.purgeEnds = false; // a service that never reports the end of a cancelled text
     pump.actions.assign(1000, [this] {
         if (pump.turns == 3) speech.stopspeech();
     });
     speech.speak("long text");
-    EXPECT_FALSE(speech.sapi5speaking);
+    EXPECT_FALSE(speech.sapi5speaking());
     EXPECT_EQ(system.purges, 1);
 }
 
@@ -333,19 +389,19 @@ TEST_F(SpeechTest, AFailedSystemVoiceHandsEveryTextOnToTheSelectableVoice) {
         explicit FallingBack(SpeechOutput& speech) : speech(speech) {}
         void systemVoiceFailed() override {
             RecordingCommands::systemVoiceFailed();
-            speech.usesapi5 = false;
+            speech.setUsesapi5(false);
         }
         SpeechOutput& speech;
     } program(speech);
     speech.setProgram(&program);
-    speech.usesapi5 = speech.engineready = speech.voiceallowed = speech.voiceselected = true;
+    state(true, true, true, true);
     system.broken = true;
     speech.speak("first");
     EXPECT_EQ(program.systemVoiceFailures, 1);
     EXPECT_TRUE(system.texts.empty());
     EXPECT_EQ(selectable.texts.back(), "first"); // the text that met the failure is not lost
     // The player chooses the failed system voice again: the next text is still heard.
-    speech.usesapi5 = true;
+    speech.setUsesapi5(true);
     speech.speaknowait("second");
     EXPECT_EQ(program.systemVoiceFailures, 2);
     EXPECT_EQ(selectable.texts.back(), "second");

@@ -24,7 +24,7 @@ protected:
     SettingsFile settings{dir / "kalvo.ini"};
 
     void SetUp() override {
-        speech.voiceallowed = true;
+        speech.setVoiceallowed(true);
         voices.listvoices();
     }
 };

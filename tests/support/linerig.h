@@ -54,8 +54,10 @@ struct LineRig {
         pump.actions.assign(100000, [this] {
             if (runtime.noteplaying) runtime.noteTimerTick();
         });
-        speech.voiceallowed = speech.engineready = speech.voiceselected = true;
-        speech.echotable = &echoes;
+        speech.setVoiceallowed(true);
+        speech.setEngineready(true);
+        speech.setVoiceselected(true);
+        speech.setEchotable(&echoes);
         for (int c = 1; c < 256; ++c)
             echoes[c] = {static_cast<uint8_t>(c), std::string(1, static_cast<char>(c))};
         echoes[32] = {32, "space"};

@@ -1,0 +1,163 @@
+#include "runtime/openaldevice.h"
+
+#define AL_ALEXT_PROTOTYPES
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+#include <algorithm>
+#include <string>
+
+#include "runtime/errors.h"
+#include "runtime/openalconfig.h"
+
+namespace {
+
+// Speech comes at 22,050 Hz and the tones sit far below its top, so mixing at that rate loses nothing
+// audible and halves the work of the mixer.
+constexpr ALCint outputAttributes[] = {ALC_FREQUENCY, 22050, 0};
+
+} // namespace
+
+// Speech at 22 kHz and the short tone cycles are stretched a lot, and a plain linear resampler leaves
+// audible images above the voice.
+void useBestResampler(ALuint source) {
+    if (!alIsExtensionPresent("AL_SOFT_source_resampler")) return;
+    const ALint count = alGetInteger(AL_NUM_RESAMPLERS_SOFT);
+    ALint best = -1;
+    for (ALint i = 0; i < count; ++i) {
+        const std::string name = alGetStringiSOFT(AL_RESAMPLER_NAME_SOFT, i);
+        // The first sinc resampler: clean enough for speech and tones, at a fraction of the larger one's
+        // cost.
+        if (best < 0 && (name.find("Sinc") != std::string::npos || name.find("sinc") != std::string::npos))
+            best = i;
+    }
+    if (best >= 0) alSourcei(source, AL_SOURCE_RESAMPLER_SOFT, best);
+}
+
+std::unique_ptr<OpenAlDevice> OpenAlDevice::openDefault(std::chrono::milliseconds idlePause) {
+    prepareOpenAlOutput();
+    std::unique_ptr<OpenAlDevice> device(new OpenAlDevice);
+    device->device_ = alcOpenDevice(nullptr);
+    if (!device->device_)
+        throw RuntimeError("The sound device cannot be initialised: no sound output was found "
+                           "(no sound card and no sound server).");
+    device->context_ = alcCreateContext(device->device_, outputAttributes);
+    if (!device->context_) throw RuntimeError("The sound device cannot be initialised.");
+    ALCint rate = 0;
+    alcGetIntegerv(device->device_, ALC_FREQUENCY, 1, &rate);
+    device->rate_ = rate > 0 ? rate : 44100;
+    device->makeCurrent();
+    device->lastUse_ = std::chrono::steady_clock::now();
+    device->canReset_ = alcIsExtensionPresent(device->device_, "ALC_SOFT_HRTF");
+    if (alcIsExtensionPresent(device->device_, "ALC_SOFT_pause_device") &&
+        alcIsExtensionPresent(device->device_, "ALC_EXT_thread_local_context"))
+        device->watcher_ = std::thread(&OpenAlDevice::watchIdle, device.get(), idlePause);
+    return device;
+}
+
+std::unique_ptr<OpenAlDevice> OpenAlDevice::openLoopback(int rate) {
+    prepareOpenAlOutput();
+    std::unique_ptr<OpenAlDevice> device(new OpenAlDevice);
+    device->loopback_ = true;
+    device->rate_ = rate;
+    device->device_ = alcLoopbackOpenDeviceSOFT(nullptr);
+    if (!device->device_) throw RuntimeError("OpenAL loopback device unavailable");
+    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
+                                 ALC_MONO_SOFT,
+                                 ALC_FORMAT_TYPE_SOFT,
+                                 ALC_FLOAT_SOFT,
+                                 ALC_FREQUENCY,
+                                 rate,
+                                 0};
+    device->context_ = alcCreateContext(device->device_, attributes);
+    if (!device->context_) throw RuntimeError("OpenAL loopback context unavailable");
+    device->makeCurrent();
+    return device;
+}
+
+OpenAlDevice::~OpenAlDevice() {
+    if (watcher_.joinable()) {
+        {
+            std::lock_guard lock(mutex_);
+            quit_ = true;
+        }
+        wakeWatcher_.notify_all();
+        watcher_.join();
+    }
+    if (alcGetCurrentContext() == context_) alcMakeContextCurrent(nullptr);
+    if (context_) alcDestroyContext(context_);
+    if (device_) alcCloseDevice(device_);
+}
+
+void OpenAlDevice::makeCurrent() {
+    alcMakeContextCurrent(context_);
+}
+
+OpenAlDevice::Start::Start(OpenAlDevice& device)
+    : paused((device.mutex_.lock(), device.paused_)), device_(device), lock_(device.mutex_, std::adopt_lock) {
+    device_.lastUse_ = std::chrono::steady_clock::now();
+}
+
+OpenAlDevice::Start::~Start() {
+    if (!device_.paused_) return;
+    alcDeviceResumeSOFT(device_.device_);
+    device_.paused_ = false;
+    device_.wakeWatcher_.notify_all();
+}
+
+std::chrono::microseconds OpenAlDevice::startAhead() const {
+    return std::chrono::microseconds(int64_t{outputPeriodFrames} * outputPeriods * 1000000 /
+                                     std::max(rate_, 1));
+}
+
+void OpenAlDevice::addSource(unsigned source) {
+    std::lock_guard lock(mutex_);
+    sources_.push_back(source);
+}
+
+void OpenAlDevice::removeSource(unsigned source) {
+    std::lock_guard lock(mutex_);
+    sources_.erase(std::remove(sources_.begin(), sources_.end(), source), sources_.end());
+}
+
+bool OpenAlDevice::paused() const {
+    std::lock_guard lock(mutex_);
+    return paused_;
+}
+
+void OpenAlDevice::watchIdle(std::chrono::milliseconds idlePause) {
+    // This thread's own current context: the main thread may make another one current.
+    alcSetThreadContext(context_);
+    const auto check = std::max(idlePause / 4, std::chrono::milliseconds(10));
+    std::unique_lock lock(mutex_);
+    while (!quit_) {
+        // A paused output has nothing to watch until a sound wakes it.
+        if (paused_)
+            wakeWatcher_.wait(lock);
+        else
+            wakeWatcher_.wait_for(lock, check);
+        if (quit_ || paused_) continue;
+        const auto now = std::chrono::steady_clock::now();
+        // A sound is started only under the lock (OpenAlDevice::Start), so none can begin while this decides.
+        const bool playing = std::any_of(sources_.begin(), sources_.end(), [](unsigned source) {
+            ALint state = 0;
+            alGetSourcei(source, AL_SOURCE_STATE, &state);
+            return state == AL_PLAYING;
+        });
+        if (playing) lastUse_ = now;
+        if (playing || now - lastUse_ < idlePause) continue;
+        alcDevicePauseSOFT(device_);
+        // The output starts afresh: the sound server's stream is made anew and empty, so that the next
+        // sound is heard at once instead of behind the silence mixed before the pause (some 15 ms). A
+        // reset that fails is not tried again: the output goes on as it would have without it.
+        if (canReset_ && !alcResetDeviceSOFT(device_, outputAttributes)) canReset_ = false;
+        paused_ = true;
+    }
+    alcSetThreadContext(nullptr);
+}
+
+std::vector<float> OpenAlDevice::render(int frames) {
+    std::vector<float> samples(static_cast<size_t>(frames));
+    if (loopback_) alcRenderSamplesSOFT(device_, samples.data(), frames);
+    return samples;
+}

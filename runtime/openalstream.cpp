@@ -1,0 +1,87 @@
+#include "runtime/openalstream.h"
+
+#define AL_ALEXT_PROTOTYPES
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+#include <algorithm>
+
+OpenAlStream::OpenAlStream(OpenAlDevice& device, int rate) : device_(device), rate_(rate) {
+    alGenSources(1, &source_);
+    useBestResampler(source_);
+    alSourcei(source_, AL_SOURCE_RELATIVE, AL_TRUE);
+    alSource3f(source_, AL_POSITION, 0, 0, 0);
+    device_.addSource(source_);
+}
+
+OpenAlStream::~OpenAlStream() {
+    stop();
+    device_.removeSource(source_);
+    alDeleteSources(1, &source_);
+    if (!free_.empty()) alDeleteBuffers(static_cast<ALsizei>(free_.size()), free_.data());
+}
+
+void OpenAlStream::queue(const int16_t* samples, int count) {
+    if (count <= 0) return;
+    std::lock_guard lock(mutex_);
+    ALuint buffer = 0;
+    if (!free_.empty()) {
+        buffer = free_.back();
+        free_.pop_back();
+    } else {
+        alGenBuffers(1, &buffer);
+    }
+    alBufferData(buffer, AL_FORMAT_MONO16, samples, count * static_cast<ALsizei>(sizeof(int16_t)), rate_);
+    alSourceQueueBuffers(source_, 1, &buffer);
+    queued_.push_back(count);
+    queuedSamples_ += count;
+    ALint state = 0;
+    alGetSourcei(source_, AL_SOURCE_STATE, &state);
+    if (state != AL_PLAYING) {
+        const OpenAlDevice::Start start(device_);
+        alSourcePlay(source_);
+    }
+}
+
+void OpenAlStream::stop() {
+    std::lock_guard lock(mutex_);
+    alSourceStop(source_);
+    ALint processed = 0;
+    alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
+    std::vector<ALuint> buffers(static_cast<size_t>(processed));
+    if (processed > 0) alSourceUnqueueBuffers(source_, processed, buffers.data());
+    free_.insert(free_.end(), buffers.begin(), buffers.end());
+    // A stopped source has played all its buffers; a rewind leaves it ready for the next text.
+    alSourceRewind(source_);
+    alSourcei(source_, AL_BUFFER, 0);
+    queued_.clear();
+    queuedSamples_ = 0;
+}
+
+std::chrono::microseconds OpenAlStream::service() {
+    std::lock_guard lock(mutex_);
+    ALint processed = 0;
+    alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
+    processed = std::min<ALint>(processed, static_cast<ALint>(queued_.size()));
+    if (processed > 0) {
+        std::vector<ALuint> buffers(static_cast<size_t>(processed));
+        alSourceUnqueueBuffers(source_, processed, buffers.data());
+        free_.insert(free_.end(), buffers.begin(), buffers.end());
+        for (ALint i = 0; i < processed; ++i) {
+            queuedSamples_ -= queued_.front();
+            queued_.pop_front();
+        }
+    }
+    ALint state = 0;
+    alGetSourcei(source_, AL_SOURCE_STATE, &state);
+    if (queued_.empty()) return std::chrono::microseconds(0);
+    ALint offset = 0;
+    if (state == AL_PLAYING) {
+        alGetSourcei(source_, AL_SAMPLE_OFFSET, &offset);
+    } else {
+        const OpenAlDevice::Start start(device_);
+        alSourcePlay(source_);
+    }
+    const int64_t left = std::max<int64_t>(queuedSamples_ - offset, 1);
+    return std::chrono::microseconds(left * 1000000 / rate_);
+}

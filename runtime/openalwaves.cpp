@@ -1,0 +1,174 @@
+#include "runtime/openalwaves.h"
+
+#define AL_ALEXT_PROTOTYPES
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+#include <algorithm>
+#include <cmath>
+
+#include "runtime/errors.h"
+
+struct OpenAlWaveList::Item {
+    std::string name;
+    unsigned buffer = 0;
+    Wave wave; // its rate, and its samples kept to measure out tones of a given length
+};
+
+namespace {
+
+// A tone measured out longer than this many frames of its item is looped and stopped instead: 8 MB of
+// samples at most for a mono item.
+constexpr int64_t maxMeasuredFrames = int64_t{1} << 22;
+
+} // namespace
+
+OpenAlWaveList::OpenAlWaveList(OpenAlDevice& device) : device_(device) {}
+
+OpenAlWaveList::~OpenAlWaveList() {
+    clear();
+}
+
+void OpenAlWaveList::clear() {
+    device_.makeCurrent();
+    for (auto& voice : voices_) {
+        device_.removeSource(voice.source);
+        alSourceStop(voice.source);
+        alDeleteSources(1, &voice.source);
+    }
+    for (auto& voice : voices_)
+        if (voice.measured) alDeleteBuffers(1, &voice.measured);
+    voices_.clear();
+    for (auto& item : items_)
+        alDeleteBuffers(1, &item->buffer);
+    items_.clear();
+}
+
+void OpenAlWaveList::load(const SoundBank& bank) {
+    clear();
+    for (const auto& [name, wave] : bank) {
+        auto item = std::make_unique<Item>();
+        item->name = name;
+        item->wave = wave;
+        alGenBuffers(1, &item->buffer);
+        alBufferData(item->buffer, wave.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16,
+                     wave.samples.data(), static_cast<ALsizei>(wave.samples.size() * sizeof(int16_t)),
+                     wave.rate);
+        if (alGetError() != AL_NO_ERROR) throw RuntimeError("Wave '" + name + "' cannot be loaded");
+        items_.push_back(std::move(item));
+    }
+}
+
+bool OpenAlWaveList::contains(const std::string& name) const {
+    return std::any_of(items_.begin(), items_.end(), [&](const auto& item) { return item->name == name; });
+}
+
+void OpenAlWaveList::play(const std::string& name, const PlayParams& params) {
+    const OpenAlDevice::Start start(device_);
+    startVoice(name, params, start);
+}
+
+// One start for all: on an output that starts afresh, all are set playing before its first mix.
+void OpenAlWaveList::playTogether(const std::vector<std::pair<std::string, PlayParams>>& items) {
+    const OpenAlDevice::Start start(device_);
+    for (const auto& [name, params] : items)
+        startVoice(name, params, start);
+}
+
+void OpenAlWaveList::startVoice(const std::string& name, const PlayParams& params,
+                                const OpenAlDevice::Start& start) {
+    auto found =
+        std::find_if(items_.begin(), items_.end(), [&](const auto& item) { return item->name == name; });
+    if (found == items_.end()) throw RuntimeError("Wave '" + name + "' not found");
+    const Item& item = **found;
+
+    // Reuse a voice that has finished; otherwise a new one, so that plays of one item can overlap.
+    Voice* voice = nullptr;
+    for (auto& candidate : voices_) {
+        ALint state = 0;
+        alGetSourcei(candidate.source, AL_SOURCE_STATE, &state);
+        if (state != AL_PLAYING && state != AL_PAUSED) {
+            voice = &candidate;
+            voice->item = name;
+            break;
+        }
+    }
+    if (!voice) {
+        ALuint source = 0;
+        alGetError(); // the speech stream's thread shares the context's errors
+        alGenSources(1, &source);
+        if (alGetError() != AL_NO_ERROR) return; // out of voices: this one sound is dropped
+        voice = &voices_.emplace_back(Voice{source, name});
+        useBestResampler(source);
+        start.addSource(source); // the start holds the device's lock
+    }
+    const ALuint source = voice->source;
+    // The mixer cannot step more than 255 samples of the item per output sample.
+    const double maxPitch = 255.0 * device_.rate() / std::max(item.wave.rate, 1);
+    const double pitch = params.rate > 0 ? std::clamp(params.rate / item.wave.rate, 0.0001, maxPitch) : 1.0;
+    // A looped tone of a given length is the item repeated over exactly that many frames, played once:
+    // the mixer ends it at its last sample, wherever its periods fall.
+    const int64_t frames = params.looped && params.lengthMs > 0
+                               ? std::llround(params.lengthMs / 1000.0 * std::max(item.wave.rate, 1) * pitch)
+                               : 0;
+    // An output that starts afresh mixes its whole buffer at once, and a sound started within that time
+    // is heard only after it: a tone shorter than the buffer leads with silence up to the buffer's length,
+    // so that a tone following it (the card-laying sweep's) joins it as on a running output.
+    const double lead = start.paused && frames > 0
+                            ? std::max(0.0, std::chrono::duration<double>(device_.startAhead()).count() -
+                                                params.lengthMs / 1000.0)
+                            : 0.0;
+    const int64_t leadFrames = std::llround(lead * std::max(item.wave.rate, 1) * pitch);
+    alSourcei(source, AL_BUFFER, 0);
+    voice->timed = frames > 0 && measureOut(*voice, item, leadFrames, frames);
+    alSourcei(source, AL_BUFFER, static_cast<ALint>(voice->timed ? voice->measured : item.buffer));
+    alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+    alSource3f(source, AL_POSITION, 0, 0, 0);
+    alSourcei(source, AL_LOOPING, params.looped && !voice->timed ? AL_TRUE : AL_FALSE);
+    alSourcef(source, AL_PITCH, static_cast<float>(pitch));
+    alSourcef(source, AL_GAIN, static_cast<float>(volumeGain(params.volume)));
+    alSourcePlay(source);
+}
+
+bool OpenAlWaveList::isPlaying(const std::string& name) const {
+    for (const auto& voice : voices_) {
+        if (voice.item != name) continue;
+        ALint state = 0;
+        alGetSourcei(voice.source, AL_SOURCE_STATE, &state);
+        if (state == AL_PLAYING) return true;
+    }
+    return false;
+}
+
+bool OpenAlWaveList::measureOut(Voice& voice, const Item& item, int64_t lead, int64_t frames) {
+    const auto& samples = item.wave.samples;
+    const size_t channels = item.wave.channels == 2 ? 2 : 1;
+    const size_t itemFrames = samples.size() / channels;
+    if (itemFrames == 0 || lead + frames > maxMeasuredFrames) return false;
+    std::vector<int16_t> tone(static_cast<size_t>(lead + frames) * channels);
+    const size_t silent = static_cast<size_t>(lead) * channels;
+    for (size_t i = silent; i < tone.size(); ++i)
+        tone[i] = samples[(i - silent) % (itemFrames * channels)];
+    if (!voice.measured) {
+        // Errors are kept per context, and the speech stream's thread shares it: older ones go first.
+        alGetError();
+        ALuint buffer = 0;
+        alGenBuffers(1, &buffer);
+        if (alGetError() != AL_NO_ERROR) return false;
+        voice.measured = buffer;
+    }
+    alGetError();
+    alBufferData(voice.measured, channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, tone.data(),
+                 static_cast<ALsizei>(tone.size() * sizeof(int16_t)), item.wave.rate);
+    return alGetError() == AL_NO_ERROR;
+}
+
+void OpenAlWaveList::stop(const std::string& name) {
+    for (const auto& voice : voices_)
+        if (voice.item == name) alSourceStop(voice.source);
+}
+
+void OpenAlWaveList::finish(const std::string& name) {
+    for (const auto& voice : voices_)
+        if (voice.item == name && !voice.timed) alSourceStop(voice.source);
+}
