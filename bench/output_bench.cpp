@@ -625,7 +625,7 @@ int main(int argc, char** argv) {
     game.setCastimer(&clock);
     game.arrange({"8"}, {}, 0);
     rig.speech.setVoiceallowed(false);
-    rig.runtime.zemlonsounds = false;
+    rig.runtime.setzemlonsounds(false);
     QTimer::singleShot(100, [&] {
         const double own0 = ownCpu(), server0 = server > 0 ? processCpu(server) : 0;
         const auto wall0 = Clock::now();

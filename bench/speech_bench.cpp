@@ -174,7 +174,7 @@ void waitingCost() {
     game.setCastimer(&clock);
     game.arrange({"8"}, {}, 0);
     speech.setVoiceallowed(false); // the turn's words are not what is measured
-    runtime.zemlonsounds = false;
+    runtime.setzemlonsounds(false);
     double loopShare = 0;
     QTimer::singleShot(100, [&] {
         const double cpu0 = cpuSeconds();
@@ -182,7 +182,7 @@ void waitingCost() {
         QTimer::singleShot(10000, [&, cpu0, wall0] {
             const double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
             loopShare = 100.0 * (cpuSeconds() - cpu0) / wall;
-            runtime.keybuffer = "x";
+            runtime.setkeybuffer("x");
             std::printf("while the key loop waits %.1f s for a key: %.2f%% of one core\n", wall, loopShare);
             std::fflush(stdout);
             std::_Exit(0);

@@ -66,26 +66,25 @@ void MainWindowKeys::keyDown(int virtualKey, bool shift, bool alt) {
     // Any key cuts a sounding chord short: the player may not want to wait for it.
     runtime_.endnotes();
 
-    std::string& buffer = runtime_.keybuffer;
     switch (virtualKey) {
     case vk::back:
     case vk::f6:
-        buffer = gamekey::text(shift ? gamekey::shiftbackspace : gamekey::backspace);
+        runtime_.setkeybuffer(gamekey::text(shift ? gamekey::shiftbackspace : gamekey::backspace));
         break;
     case vk::enter:
     case vk::f8:
-        buffer = gamekey::text(gamekey::enter);
+        runtime_.setkeybuffer(gamekey::text(gamekey::enter));
         break;
     case vk::shift:
     case vk::control:
     case vk::alt:
-        buffer.clear();
+        runtime_.setkeybuffer({});
         break;
     case vk::escape:
-        buffer = gamekey::text(gamekey::escape);
+        runtime_.setkeybuffer(gamekey::text(gamekey::escape));
         break;
     case vk::f7:
-        buffer = gamekey::text(gamekey::f7);
+        runtime_.setkeybuffer(gamekey::text(gamekey::f7));
         break;
     case vk::left:
     case vk::up:
@@ -97,16 +96,15 @@ void MainWindowKeys::keyDown(int virtualKey, bool shift, bool alt) {
         if (keys_.isDown(vk::down)) code |= gamekey::down;
         if (keys_.isDown(vk::left)) code |= gamekey::left;
         if (keys_.isDown(vk::right)) code |= gamekey::right;
-        buffer = gamekey::text(code);
         const bool space = keys_.isDown(vk::space);
         const bool upOrDownAlone =
             code == (gamekey::arrow | gamekey::up) || code == (gamekey::arrow | gamekey::down);
-        if (upOrDownAlone && !shift && !space && program_.hasProgramStarted() &&
-            program_.openreview(virtualKey))
-            buffer.clear();
+        // Up or Down alone opens the review once a program has run, and the key goes no further.
+        const bool reviewed = upOrDownAlone && !shift && !space && program_.hasProgramStarted() &&
+                              program_.openreview(virtualKey);
         if (shift) code |= gamekey::shift;
         if (space) code |= gamekey::space;
-        if (!buffer.empty()) buffer = gamekey::text(code);
+        runtime_.setkeybuffer(reviewed ? std::string() : gamekey::text(code));
         break;
     }
     case vk::f4:
@@ -130,7 +128,7 @@ void MainWindowKeys::typeChord(const std::string& chord) {
     runtime_.endnotes();
     if (!braille_) return;
     const std::string typed = braille_->translatechord(chord);
-    if (!typed.empty()) runtime_.keybuffer = typed;
+    if (!typed.empty()) runtime_.setkeybuffer(typed);
 }
 
 void MainWindowKeys::keyUp(int virtualKey) {
@@ -139,6 +137,6 @@ void MainWindowKeys::keyUp(int virtualKey) {
         typedchar = braille_->translatechord(braille_->chord);
         braille_->chord.clear();
     }
-    if (virtualKey >= 32) runtime_.keybuffer = typedchar;
+    if (virtualKey >= 32) runtime_.setkeybuffer(typedchar);
     typedchar.clear();
 }

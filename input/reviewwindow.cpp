@@ -41,7 +41,7 @@ TForm6::TForm6(Runtime& runtime, SpeechOutput& speech, ProgramCommands& program)
 
 bool TForm6::openreview(int openingKey) {
     if (runtime_.peek(mem::reviewswitch) == 1) return false;
-    runtime_.keybuffer.clear();
+    runtime_.setkeybuffer({});
     held_.clear();
     // The key that opened the review is still down: its repeats are no presses here.
     if (openingKey == vk::up) held_.hold(Qt::Key_Up);

@@ -20,40 +20,40 @@ std::string trimmed(const std::string& text) {
 } // namespace
 
 void Runtime::inputstr(std::string& destination, uint8_t mode) {
-    if (mode == 0 || mode == 2) inputbuffer.clear();
+    if (mode == 0 || mode == 2) inputbuffer_.clear();
 
-    if (inputbuffer.empty()) {
+    if (inputbuffer_.empty()) {
         if (mode != 0) printstr(text(txt::inputtitle), sepnewline);
         if (auto line = hooks_.inputDialog->askLine()) {
-            inputbuffer = trimmed(*line);
-            if (!inputbuffer.empty() && inputbuffer.front() == ',') {
-                inputbuffer.erase(0, 1);
+            inputbuffer_ = trimmed(*line);
+            if (!inputbuffer_.empty() && inputbuffer_.front() == ',') {
+                inputbuffer_.erase(0, 1);
                 destination.clear();
                 return;
             }
         }
     }
-    if (inputbuffer.empty()) return;
+    if (inputbuffer_.empty()) return;
 
-    if (inputbuffer.front() == ',') inputbuffer.erase(0, 1);
-    inputbuffer = trimmed(inputbuffer);
+    if (inputbuffer_.front() == ',') inputbuffer_.erase(0, 1);
+    inputbuffer_ = trimmed(inputbuffer_);
 
     std::string value;
-    if (!inputbuffer.empty() && inputbuffer.front() == '"') {
-        const size_t close = inputbuffer.find('"', 1);
+    if (!inputbuffer_.empty() && inputbuffer_.front() == '"') {
+        const size_t close = inputbuffer_.find('"', 1);
         if (close != std::string::npos) {
-            value = inputbuffer.substr(1, close - 1);
-            inputbuffer = trimmed(inputbuffer.substr(close + 1));
+            value = inputbuffer_.substr(1, close - 1);
+            inputbuffer_ = trimmed(inputbuffer_.substr(close + 1));
         } else {
-            value = inputbuffer.substr(1);
-            inputbuffer.clear();
+            value = inputbuffer_.substr(1);
+            inputbuffer_.clear();
         }
-    } else if (const size_t comma = inputbuffer.find(','); comma != std::string::npos) {
-        value = inputbuffer.substr(0, comma);
-        inputbuffer = trimmed(inputbuffer.substr(comma + 1));
+    } else if (const size_t comma = inputbuffer_.find(','); comma != std::string::npos) {
+        value = inputbuffer_.substr(0, comma);
+        inputbuffer_ = trimmed(inputbuffer_.substr(comma + 1));
     } else {
-        value.swap(inputbuffer);
-        inputbuffer.clear();
+        value.swap(inputbuffer_);
+        inputbuffer_.clear();
     }
     destination = value;
 }

@@ -19,14 +19,15 @@ std::string systemError(const std::string& what, const std::filesystem::path& pa
 } // namespace
 
 uint8_t Runtime::peek(double address) const {
-    return ram[ramaddress(address)];
+    return ram_[ramaddress(address)];
 }
 
 void Runtime::poke(double address, double value) {
-    ram[ramaddress(address)] = static_cast<uint8_t>(lowbits(value, 256));
+    ram_[ramaddress(address)] = static_cast<uint8_t>(lowbits(value, 256));
 }
 
 void Runtime::loadram() {
+    ram_.fill(0);
     const auto path = rampath();
     std::error_code ec;
     if (std::filesystem::status(path, ec).type() == std::filesystem::file_type::not_found) return;
@@ -35,19 +36,19 @@ void Runtime::loadram() {
         image = readDataFilePrefix(path, ramsize);
     } catch (const RuntimeError& failure) {
         // The image holds the player's levels: one that could not be read must not be saved over.
-        ramkept = true;
+        ramkept_ = true;
         throw RuntimeError(std::string(failure.what()) +
                            ". The file is kept as it is; the game's memory will not be saved this time.");
     }
-    std::copy(image.begin(), image.end(), ram.begin());
+    std::copy(image.begin(), image.end(), ram_.begin());
 }
 
 void Runtime::saveram() {
-    if (ramkept) return;
+    if (ramkept_) return;
     // Written beside the old image and renamed over it: a crash or a full disk while saving must never
     // leave a short or mixed image that loses the player's levels.
     const auto path = rampath();
     const int error =
-        writeFileSafely(path, std::string_view(reinterpret_cast<const char*>(ram.data()), ram.size()));
+        writeFileSafely(path, std::string_view(reinterpret_cast<const char*>(ram_.data()), ram_.size()));
     if (error) throw RuntimeError(systemError("Cannot save", path, error));
 }

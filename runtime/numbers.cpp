@@ -38,7 +38,7 @@ std::string formatnum(double value, char decimalseparator) {
 }
 
 std::string Runtime::formatnum(double value) const {
-    return ::formatnum(value, decimalseparator);
+    return ::formatnum(value, decimalseparator_);
 }
 
 void Runtime::printnum(uint8_t mode, double value) {

@@ -15,16 +15,16 @@ const std::string& Runtime::checkwave(const std::string& name) const {
 }
 
 void Runtime::playnotes(const std::vector<double>& values, double duration, double octave) {
-    if (!zemlonsounds || !sounddevice) return;
-    if (octave > 9) octave = storedoctave;
-    if (duration < 0) duration = storedduration;
-    storedoctave = static_cast<uint8_t>(truncnum(octave) & 0xFF);
-    storedduration = static_cast<int32_t>(std::clamp<int64_t>(truncnum(duration), INT32_MIN, INT32_MAX));
+    if (!zemlonsounds_ || !sounddevice_) return;
+    if (octave > 9) octave = storedoctave_;
+    if (duration < 0) duration = storedduration_;
+    storedoctave_ = static_cast<uint8_t>(truncnum(octave) & 0xFF);
+    storedduration_ = static_cast<int32_t>(std::clamp<int64_t>(truncnum(duration), INT32_MIN, INT32_MAX));
 
     // The names are fixed now: a chord played meanwhile (a menu's tones) changes the stored octave.
     std::vector<std::string> names;
     for (size_t i = 1; i <= values.size(); ++i)
-        names.push_back("snd" + std::to_string(i) + std::to_string(storedoctave));
+        names.push_back("snd" + std::to_string(i) + std::to_string(storedoctave_));
     // All names are checked first, so that a missing item leaves no tone sounding on.
     for (const auto& name : names)
         checkwave(name);
@@ -32,11 +32,11 @@ void Runtime::playnotes(const std::vector<double>& values, double duration, doub
     // A chord played while this one waits (a menu's tones, the review's) ends this one's wait too: this
     // one is then cut short, whatever became of the flags meanwhile.
     const uint64_t mine = ++chordserial_;
-    noteplaying = true;
-    notescut = false;
+    noteplaying_ = true;
+    notescut_ = false;
     // The device measures each tone out to its length, to the sample: a stop at the timer would land on
     // the mixer's next period, and a short tone would sound up to a period too long or too short.
-    const int32_t length = hooks_.noteTimer && storedduration > 0 ? storedduration : 0;
+    const int32_t length = hooks_.noteTimer && storedduration_ > 0 ? storedduration_ : 0;
     std::vector<std::pair<std::string, PlayParams>> chord;
     for (size_t i = 1; i <= values.size(); ++i) {
         int64_t v = truncnum(values[i - 1]);
@@ -44,14 +44,14 @@ void Runtime::playnotes(const std::vector<double>& values, double duration, doub
         chord.push_back({names[i - 1],
                          {.looped = true,
                           .rate = 64.0 * static_cast<double>(v),
-                          .volume = sndvolume,
+                          .volume = sndvolume_,
                           .lengthMs = length}});
     }
     hooks_.waves->playTogether(chord); // A zero interval never fires: the tones go on until a key ends them.
-    if (hooks_.noteTimer && storedduration > 0) hooks_.noteTimer->start(storedduration);
-    while (noteplaying)
+    if (hooks_.noteTimer && storedduration_ > 0) hooks_.noteTimer->start(storedduration_);
+    while (noteplaying_)
         hooks_.pump->waitForEvents();
-    const bool cut = notescut || chordserial_ != mine;
+    const bool cut = notescut_ || chordserial_ != mine;
     for (const auto& name : names) {
         if (cut)
             hooks_.waves->stop(name);
@@ -61,20 +61,20 @@ void Runtime::playnotes(const std::vector<double>& values, double duration, doub
 }
 
 void Runtime::noteTimerTick() {
-    noteplaying = false;
+    noteplaying_ = false;
     if (hooks_.noteTimer) hooks_.noteTimer->stop();
 }
 
 void Runtime::endnotes() {
-    if (!noteplaying) return;
-    notescut = true;
+    if (!noteplaying_) return;
+    notescut_ = true;
     noteTimerTick();
 }
 
 void Runtime::playwaited(const std::string& name) {
-    if (!zemlonsounds || !sounddevice) return;
+    if (!zemlonsounds_ || !sounddevice_) return;
     checkwave(name);
-    hooks_.waves->play(name, {.looped = false, .rate = 0, .volume = sndvolume});
+    hooks_.waves->play(name, {.looped = false, .rate = 0, .volume = sndvolume_});
     // A plain wait in steps of 10 ms: these sounds are short, and events stay queued meanwhile.
     while (hooks_.waves->isPlaying(name))
         hooks_.sleeper->sleepMs(10);

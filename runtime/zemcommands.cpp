@@ -112,7 +112,7 @@ void Runtime::printstr(std::string_view text, uint8_t mode) {
 std::string Runtime::inkey() {
     hooks_.pump->processPending();
     std::string key;
-    key.swap(keybuffer);
+    key.swap(keybuffer_);
     return key;
 }
 
@@ -145,8 +145,8 @@ std::string Runtime::chrstr(double code) {
 }
 
 void Runtime::resetruntime() {
-    inputbuffer.clear();
-    storedoctave = 1;
-    storedduration = 1;
+    inputbuffer_.clear();
+    storedoctave_ = 1;
+    storedduration_ = 1;
     screen_.cursor().setcolumn(0);
 }

@@ -57,26 +57,27 @@ public:
     VirtualScreen& screen() { return screen_; }
     const VirtualScreen& screen() const { return screen_; }
 
-    // Numbers.
-    char decimalseparator = ',';
+    // Numbers, printed with the player's decimal separator.
+    void setdecimalseparator(char separator) { decimalseparator_ = separator; }
     std::string formatnum(double value) const;
     void printnum(uint8_t mode, double value);
 
     // Program memory.
-    std::array<uint8_t, ramsize> ram{};
+    const std::array<uint8_t, ramsize>& ram() const { return ram_; }
     uint8_t peek(double address) const;
     void poke(double address, double value);
-    // Reads ram.dat (at most the memory's size); a file there that cannot be read is reported and kept:
-    // from then on saveram leaves it alone.
+    // Reads ram.dat (at most the memory's size) over a cleared memory; a file there that cannot be read is
+    // reported and kept: from then on saveram leaves it alone.
     void loadram();
     void saveram();
-    bool ramkept = false;
     std::filesystem::path rampath() const {
         return (hooks_.memoryfolder.empty() ? hooks_.workdir : hooks_.memoryfolder) / "ram.dat";
     }
 
-    // Keys and small functions.
-    std::string keybuffer;
+    // Keys and small functions. The pending key: empty or one character (see keycodes.h), put there by the
+    // window's key handlers and taken by inkey.
+    const std::string& keybuffer() const { return keybuffer_; }
+    void setkeybuffer(std::string key) { keybuffer_ = std::move(key); }
     std::string inkey();
     double rnd(double x);
     void seedrandom(uint64_t seed) { generator_.seed(seed); }
@@ -85,8 +86,8 @@ public:
     // Called before every program run.
     void resetruntime();
 
-    // INPUT and the data file.
-    std::string inputbuffer;
+    // INPUT and the data file. The not yet used rest of the last confirmed line.
+    const std::string& inputbuffer() const { return inputbuffer_; }
     void inputstr(std::string& destination, uint8_t mode);
     double readnum();
     void restoredata();
@@ -97,13 +98,16 @@ public:
     std::filesystem::path datafile(const std::string& name) const;
 
     // Sound commands.
-    bool zemlonsounds = true;
-    bool sounddevice = true; // false: there is no sound device, and every sound is skipped
-    int32_t sndvolume = 0;
-    bool noteplaying = false;
-    bool notescut = false; // the sounding chord was ended by a key, not by its time
-    uint8_t storedoctave = 1;
-    int32_t storedduration = 1;
+    bool zemlonsounds() const { return zemlonsounds_; }
+    void setzemlonsounds(bool on) { zemlonsounds_ = on; }
+    // There is no sound device: every sound is skipped.
+    void setnosounddevice() { sounddevice_ = false; }
+    // The sounds' volume in hundredths of a decibel, -10000 to 0.
+    int32_t sndvolume() const { return sndvolume_; }
+    void setsndvolume(int32_t volume) { sndvolume_ = volume; }
+    bool noteplaying() const { return noteplaying_; }
+    uint8_t storedoctave() const { return storedoctave_; }
+    int32_t storedduration() const { return storedduration_; }
     void playnotes(const std::vector<double>& values, double duration, double octave);
     void playbeep();
     void playclick(double n);
@@ -124,6 +128,18 @@ public:
     }
 
 private:
+    char decimalseparator_ = ',';
+    std::array<uint8_t, ramsize> ram_{};
+    bool ramkept_ = false;
+    std::string keybuffer_;
+    std::string inputbuffer_;
+    bool zemlonsounds_ = true;
+    bool sounddevice_ = true;
+    int32_t sndvolume_ = 0;
+    bool noteplaying_ = false;
+    bool notescut_ = false; // the sounding chord was ended by a key, not by its time
+    uint8_t storedoctave_ = 1;
+    int32_t storedduration_ = 1;
     uint64_t chordserial_ = 0; // counts the chords played, to tell whether another came meanwhile
     void screenChanged();
     void requiredatafile();

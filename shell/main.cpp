@@ -149,7 +149,7 @@ int main(int argc, char* argv[]) {
     Shell shell(std::move(environment));
     messages.speakWith(&shell);
     const QString separator = QLocale::system().decimalPoint();
-    shell.runtime.decimalseparator = separator.size() == 1 ? separator.toLatin1()[0] : ',';
+    shell.runtime.setdecimalseparator(separator.size() == 1 ? separator.toLatin1()[0] : ',');
 
     TForm1 mainWindow(shell, TForm1::SoundOpening::afterShown);
     TForm2 inputDialog(shell.runtime, &shell.speech, &shell.braille, shell);

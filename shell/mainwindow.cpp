@@ -173,7 +173,7 @@ void TForm1::lineKey(int code) {
     shell_.stopspeech();
     shell_.runtime.endnotes();
     if (shell_.hasProgramStarted() && shell_.openreview(0)) return;
-    shell_.runtime.keybuffer = gamekey::text(code);
+    shell_.runtime.setkeybuffer(gamekey::text(code));
 }
 
 void TForm1::typeChord(const std::string& chord) {

@@ -84,7 +84,6 @@ void Shell::startupSequence(bool withSound) {
         speech.setEngineready(values.sapi5);
     });
     reported([this] {
-        runtime.ram.fill(0);
         runtime.loadram();
     });
     if (withSound) finishStartup();
@@ -109,7 +108,7 @@ void Shell::openSoundDevice() {
         sound_ = parts_.openSound();
     } catch (const std::exception& failure) {
         // Without a device the game goes on silent: its tones are skipped, not failures.
-        runtime.sounddevice = false;
+        runtime.setnosounddevice();
         report(loadtext(txt::nosounddevice) + " (" + failure.what() + ")");
         return;
     }
@@ -119,7 +118,7 @@ void Shell::openSoundDevice() {
     if (!std::filesystem::exists(std::filesystem::symlink_status(bank, ec)))
         runtime.endProcess(loadtext(txt::filenotfound) + " sounds.dat");
     // Without its tones the game still plays: they are skipped, as without a device.
-    if (!reported([&] { sound_->load(loadSoundBank(bank)); })) runtime.sounddevice = false;
+    if (!reported([&] { sound_->load(loadSoundBank(bank)); })) runtime.setnosounddevice();
 }
 
 void Shell::prepareVoice() {
@@ -234,8 +233,8 @@ void Shell::endProcess(const std::string& message) {
 GeneralSettings Shell::generalSettings() const {
     GeneralSettings values;
     values.voiceallowed = speech.voiceallowed();
-    values.zemlonsounds = runtime.zemlonsounds;
-    values.sndvolume = runtime.sndvolume;
+    values.zemlonsounds = runtime.zemlonsounds();
+    values.sndvolume = runtime.sndvolume();
     values.braillekeys = braillekeys;
     values.sapi5 = speech.usesapi5();
     values.screenreader = speech.screenreader();
@@ -245,8 +244,8 @@ GeneralSettings Shell::generalSettings() const {
 
 void Shell::applySettings(const GeneralSettings& values) {
     speech.setVoiceallowed(values.voiceallowed);
-    runtime.zemlonsounds = values.zemlonsounds;
-    runtime.sndvolume = values.sndvolume;
+    runtime.setzemlonsounds(values.zemlonsounds);
+    runtime.setsndvolume(values.sndvolume);
     braillekeys = values.braillekeys;
     speech.setScreenReaderMode(values.screenreader);
     brailledisplay.setEnabled(values.brailledisplay);

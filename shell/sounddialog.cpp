@@ -38,7 +38,7 @@ TForm5::TForm5(Shell& shell, QAction* voiceItem) : QDialog(nullptr), shell_(shel
     connect(zemlonsoundschk, &QCheckBox::clicked, this,
             [this] { sndvoltrackbar->setEnabled(zemlonsoundschk->isChecked()); });
     connect(sndvoltrackbar, &QSlider::valueChanged, this, [this](int position) {
-        shell_.runtime.sndvolume = volumeFor(position);
+        shell_.runtime.setsndvolume(volumeFor(position));
         // The new volume is heard at once, while device sounds are on.
         if (isActiveWindow()) shell_.reported([this] { shell_.runtime.playnotes({1000}, 100, 1); });
     });
@@ -70,13 +70,13 @@ int32_t TForm5::volumeFor(int position) {
 
 void TForm5::soundssubmenuClick() {
     voicecheckbox->setChecked(shell_.speech.voiceallowed());
-    zemlonsoundschk->setChecked(shell_.runtime.zemlonsounds);
-    sndvoltrackbar->setValue(positionFor(shell_.runtime.sndvolume));
-    sndvoltrackbar->setEnabled(shell_.runtime.zemlonsounds);
-    const int32_t remembered = shell_.runtime.sndvolume;
+    zemlonsoundschk->setChecked(shell_.runtime.zemlonsounds());
+    sndvoltrackbar->setValue(positionFor(shell_.runtime.sndvolume()));
+    sndvoltrackbar->setEnabled(shell_.runtime.zemlonsounds());
+    const int32_t remembered = shell_.runtime.sndvolume();
     voicecheckbox->setFocus();
     if (exec() != QDialog::Accepted) {
-        shell_.runtime.sndvolume = remembered;
+        shell_.runtime.setsndvolume(remembered);
         return;
     }
     if (voicecheckbox->isChecked() && !shell_.speech.voiceallowed()) {
@@ -93,6 +93,6 @@ void TForm5::soundssubmenuClick() {
     }
     shell_.speech.setVoiceallowed(voicecheckbox->isChecked());
     if (voiceItem_) voiceItem_->setEnabled(shell_.speech.voiceallowed());
-    shell_.runtime.zemlonsounds = zemlonsoundschk->isChecked();
+    shell_.runtime.setzemlonsounds(zemlonsoundschk->isChecked());
     shell_.reported([this] { savesettings(shell_.settings, shell_.generalSettings()); });
 }

@@ -45,7 +45,7 @@ public:
             static const std::vector<std::string> answers = {"7", "8", "9", "10", "kluk", "eso", "as", ""};
             dialog.answers.push_back(cp1250::fromUtf8(answers[pick(keys_) % answers.size()]));
         }
-        if (!key.empty()) runtime->keybuffer = key;
+        if (!key.empty()) runtime->setkeybuffer(key);
     }
 
     int moves = 0;

@@ -33,7 +33,7 @@ TEST_P(ArrowReviewTest, UpOrDownAloneOpensTheReviewOnceARunHasStarted) {
     state.press(c.key);
     keys.keyDown(c.key, c.shift, false);
     EXPECT_EQ(program.reviews, c.reviews);
-    EXPECT_EQ(runtime.keybuffer, c.pending ? std::string(1, static_cast<char>(c.pending)) : std::string());
+    EXPECT_EQ(runtime.keybuffer(), c.pending ? std::string(1, static_cast<char>(c.pending)) : std::string());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -50,7 +50,7 @@ protected:
 
     void SetUp() override {
         pump.actions.assign(100000, [this] {
-            if (runtime.noteplaying) runtime.noteTimerTick();
+            if (runtime.noteplaying()) runtime.noteTimerTick();
         });
         speech.setVoiceallowed(true);
         speech.setEngineready(true);
@@ -86,9 +86,9 @@ protected:
 };
 
 TEST_F(ReviewTest, OpensWithItsTonesAndWordsAndClosesWithEsc) {
-    runtime.keybuffer = "x";
+    runtime.setkeybuffer("x");
     EXPECT_TRUE(walk({}));
-    EXPECT_EQ(runtime.keybuffer, "");
+    EXPECT_EQ(runtime.keybuffer(), "");
     EXPECT_EQ(voice.texts.back(), "end of screen");
     EXPECT_EQ(std::count_if(waves.played.begin(), waves.played.end(),
                             [](const PlayedNote& n) { return n.item == "snd15"; }),
@@ -97,9 +97,9 @@ TEST_F(ReviewTest, OpensWithItsTonesAndWordsAndClosesWithEsc) {
 
 TEST_F(ReviewTest, TheProgramCanSwitchTheReviewOff) {
     runtime.poke(mem::reviewswitch, 1);
-    runtime.keybuffer = std::string(1, static_cast<char>(129));
+    runtime.setkeybuffer(std::string(1, static_cast<char>(129)));
     EXPECT_FALSE(review.openreview());
-    EXPECT_EQ(runtime.keybuffer.size(), 1u);
+    EXPECT_EQ(runtime.keybuffer().size(), 1u);
     EXPECT_TRUE(voice.texts.empty());
 }
 

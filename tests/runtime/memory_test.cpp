@@ -3,6 +3,7 @@
 #include "runtime/memorymap.h"
 #include "runtime/zemcommands.h"
 #include "tests/support/fakes.h"
+#include "tests/support/gamedriver.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -21,7 +22,7 @@ TEST_P(PokeTest, TruncatesAddressAndKeepsLowByte) {
     const PokeCase& c = GetParam();
     Runtime runtime;
     runtime.poke(c.address, c.value);
-    EXPECT_EQ(runtime.ram[c.stored], c.expected);
+    EXPECT_EQ(runtime.ram()[c.stored], c.expected);
     EXPECT_EQ(runtime.peek(c.stored + 0.99), c.expected);
 }
 
@@ -67,7 +68,7 @@ TEST_P(LoadramTest, LoadsAtMostTheMemoryAndLeavesTheRest) {
     runtime.loadram();
     for (size_t i = 0; i < ramsize; ++i) {
         const uint8_t expected = i < content.size() ? static_cast<uint8_t>(content[i]) : 0;
-        ASSERT_EQ(runtime.ram[i], expected) << "address " << i;
+        ASSERT_EQ(runtime.ram()[i], expected) << "address " << i;
     }
 }
 
@@ -92,7 +93,7 @@ TEST(Saveram, WritesTheWholeMemoryAndLeavesNoTemporaryFile) {
 
     Runtime reloaded({.workdir = dir.path()});
     reloaded.loadram();
-    EXPECT_EQ(reloaded.ram, runtime.ram);
+    EXPECT_EQ(reloaded.ram(), runtime.ram());
 }
 
 TEST(Saveram, AFailedSaveReportsAndKeepsTheOldImage) {
@@ -153,7 +154,7 @@ TEST(Rnd, ZeroBeforeAnyDrawReturnsZeroThenTheStoredValue) {
 TEST(Inkey, TakesThePendingKeyOnceAndTurnsTheLoop) {
     ScriptedPump pump;
     Runtime* target = nullptr;
-    pump.actions = {[&] { target->keybuffer = "a"; }};
+    pump.actions = {[&] { target->setkeybuffer("a"); }};
     Runtime runtime({.pump = &pump});
     target = &runtime;
     EXPECT_EQ(runtime.inkey(), "a");
@@ -162,16 +163,24 @@ TEST(Inkey, TakesThePendingKeyOnceAndTurnsTheLoop) {
 }
 
 TEST(Resetruntime, ResetsInputDefaultsAndColumnButNotTheRow) {
-    Runtime runtime;
-    runtime.inputbuffer = "34";
-    runtime.storedoctave = 5;
-    runtime.storedduration = 700;
+    QueuedDialog dialog;
+    dialog.answers = {"12,34"};
+    AnyWaves waves;
+    ScriptedPump pump;
+    Runtime runtime({.pump = &pump, .inputDialog = &dialog, .waves = &waves});
+    pump.actions = {[&] { runtime.endnotes(); }};
+    std::string first;
+    runtime.inputstr(first, 0); // takes 12 and leaves 34
+    runtime.playnotes({440}, 700, 5);
+    ASSERT_EQ(runtime.inputbuffer(), "34");
+    ASSERT_EQ(runtime.storedoctave(), 5);
+    ASSERT_EQ(runtime.storedduration(), 700);
     runtime.screenwrite("abc", sepnewline);
     runtime.screenwrite("de", sepnone);
     runtime.resetruntime();
-    EXPECT_EQ(runtime.inputbuffer, "");
-    EXPECT_EQ(runtime.storedoctave, 1);
-    EXPECT_EQ(runtime.storedduration, 1);
+    EXPECT_EQ(runtime.inputbuffer(), "");
+    EXPECT_EQ(runtime.storedoctave(), 1);
+    EXPECT_EQ(runtime.storedduration(), 1);
     EXPECT_EQ(runtime.screen().cursor().getcolumn(), 0);
     EXPECT_EQ(runtime.screen().cursor().getrow(), 1);
 }

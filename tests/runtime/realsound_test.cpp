@@ -127,7 +127,7 @@ TEST_F(RealSoundTest, MinusTwoThousandIsTwentyDecibelsDown) {
     runtime.playnotes({440}, 200, 1);
     const double full = rms(clock.rendered, rate * 0.02, rate * 0.18);
     clock.rendered.clear();
-    runtime.sndvolume = -2000;
+    runtime.setsndvolume(-2000);
     runtime.playnotes({440}, 200, 1);
     const double quiet = rms(clock.rendered, rate * 0.02, rate * 0.18);
     EXPECT_NEAR(20 * std::log10(quiet / full), -20.0, 0.5);

@@ -54,7 +54,7 @@ protected:
 };
 
 TEST_F(PlaynotesTest, FourTonesTogetherAtSixtyFourTimesTheirValue) {
-    runtime.sndvolume = -2000;
+    runtime.setsndvolume(-2000);
     runtime.playnotes({440, 450, 460, 470}, 1000, 3);
     EXPECT_EQ(waves.played, (std::vector<PlayRecord>{{"snd13", true, 28160, -2000, 1000},
                                                      {"snd23", true, 28800, -2000, 1000},
@@ -64,9 +64,9 @@ TEST_F(PlaynotesTest, FourTonesTogetherAtSixtyFourTimesTheirValue) {
     // Their time is up: the device ends each at its length, to the sample.
     EXPECT_EQ(waves.finished, (std::vector<std::string>{"snd13", "snd23", "snd33", "snd43"}));
     EXPECT_TRUE(waves.stopped.empty());
-    EXPECT_FALSE(runtime.noteplaying);
-    EXPECT_EQ(runtime.storedoctave, 3);
-    EXPECT_EQ(runtime.storedduration, 1000);
+    EXPECT_FALSE(runtime.noteplaying());
+    EXPECT_EQ(runtime.storedoctave(), 3);
+    EXPECT_EQ(runtime.storedduration(), 1000);
 }
 
 // A chord that another one interrupts (a menu's tones, the review's, after a key or not) is stopped where
@@ -144,13 +144,13 @@ TEST_F(PlaynotesTest, AKeyStopsATimedChordAtOnce) {
 }
 
 TEST_F(PlaynotesTest, SoundsOffLeavesEverythingAsItWas) {
-    runtime.zemlonsounds = false;
+    runtime.setzemlonsounds(false);
     runtime.playnotes({440}, 500, 5);
     runtime.playbeep();
     runtime.playclick(16);
     EXPECT_TRUE(waves.played.empty());
-    EXPECT_EQ(runtime.storedoctave, 1);
-    EXPECT_EQ(runtime.storedduration, 1);
+    EXPECT_EQ(runtime.storedoctave(), 1);
+    EXPECT_EQ(runtime.storedduration(), 1);
     EXPECT_EQ(pump.turns, 0u);
 }
 
@@ -162,11 +162,11 @@ TEST_F(PlaynotesTest, AMissingItemFailsWithItsNameAndSoundsNothing) {
         EXPECT_STREQ(failure.what(), "Wave 'snd15' not found");
     }
     EXPECT_TRUE(waves.played.empty());
-    EXPECT_FALSE(runtime.noteplaying);
+    EXPECT_FALSE(runtime.noteplaying());
 }
 
 TEST_F(PlaynotesTest, ClickAndBeepWaitInTenMillisecondSteps) {
-    runtime.sndvolume = -500;
+    runtime.setsndvolume(-500);
     runtime.playclick(16.9);
     EXPECT_EQ(waves.played, (std::vector<PlayRecord>{{"click16", false, 0, -500, 0}}));
     EXPECT_EQ(sleeper.sleeps, (std::vector<int>{10, 10, 10}));

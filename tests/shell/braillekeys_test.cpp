@@ -38,7 +38,7 @@ TEST_P(MainWindowChordTest, AChordTypesItsCellBetweenItsFirstAndLastRelease) {
                         step.type == press ? QString(step.text) : QString(), step.autoRepeat);
         QApplication::sendEvent(window.screenbox, &event);
         if (step.pending) {
-            EXPECT_EQ(shell->runtime.keybuffer, step.pending) << "step " << index;
+            EXPECT_EQ(shell->runtime.keybuffer(), step.pending) << "step " << index;
         }
         ++index;
     }
@@ -109,16 +109,16 @@ TEST(MainWindowReview, UpOpensTheReviewOnlyOnceARunHasStarted) {
     shell->setReview(&review);
     QTest::keyPress(window.screenbox, Qt::Key_Up);
     EXPECT_EQ(review.opened, 0);
-    EXPECT_EQ(shell->runtime.keybuffer, std::string(1, static_cast<char>(129)));
+    EXPECT_EQ(shell->runtime.keybuffer(), std::string(1, static_cast<char>(129)));
     QTest::keyRelease(window.screenbox, Qt::Key_Up);
     window.Startsubmenu->trigger();
     QTest::keyPress(window.screenbox, Qt::Key_Up);
     EXPECT_EQ(review.opened, 1);
-    EXPECT_EQ(shell->runtime.keybuffer, "");
+    EXPECT_EQ(shell->runtime.keybuffer(), "");
     QTest::keyRelease(window.screenbox, Qt::Key_Up);
     QTest::keyPress(window.screenbox, Qt::Key_Up, Qt::ShiftModifier);
     EXPECT_EQ(review.opened, 1);
-    EXPECT_EQ(shell->runtime.keybuffer, std::string(1, static_cast<char>(145)));
+    EXPECT_EQ(shell->runtime.keybuffer(), std::string(1, static_cast<char>(145)));
 }
 
 } // namespace

@@ -45,22 +45,22 @@ protected:
 };
 
 TEST_F(SoundDialogTest, CancelRestoresTheVolumeAndWritesNothing) {
-    shell->runtime.sndvolume = -2550;
+    shell->runtime.setsndvolume(-2550);
     int shown = -1;
     open([&] {
         shown = dialog.sndvoltrackbar->value();
         dialog.sndvoltrackbar->setValue(20);
-        EXPECT_EQ(shell->runtime.sndvolume, -8000); // heard at once
+        EXPECT_EQ(shell->runtime.sndvolume(), -8000); // heard at once
         dialog.cancelbitbtn->click();
     });
     EXPECT_EQ(shown, 74);
     // Showing position 74 already stored its volume, which is what Cancel goes back to.
-    EXPECT_EQ(shell->runtime.sndvolume, -2600);
+    EXPECT_EQ(shell->runtime.sndvolume(), -2600);
     EXPECT_FALSE(std::filesystem::exists(fixture.dir / "kalvo.ini"));
 }
 
 TEST_F(SoundDialogTest, OkStoresTheSwitches) {
-    shell->runtime.zemlonsounds = false;
+    shell->runtime.setzemlonsounds(false);
     bool trackbarEnabledAtOpening = true;
     open([&] {
         trackbarEnabledAtOpening = dialog.sndvoltrackbar->isEnabled();
@@ -71,7 +71,7 @@ TEST_F(SoundDialogTest, OkStoresTheSwitches) {
         dialog.okbitbtn->click();
     });
     EXPECT_FALSE(trackbarEnabledAtOpening);
-    EXPECT_TRUE(shell->runtime.zemlonsounds);
+    EXPECT_TRUE(shell->runtime.zemlonsounds());
     EXPECT_EQ(fixture.dir.read("kalvo.ini"), "[voice]\r\nvoiceallowed=0\r\n[sounds]\r\nzemlonsounds="
                                              "1\r\nsndvolume=-5000\r\n[keyboard]\r\nbraillekeys=0\r\n");
 }
@@ -171,7 +171,7 @@ TEST_F(SelfVoicingTest, TheLanguageDialogSaysItsTitleGroupAndChoice) {
 
 TEST_F(SelfVoicingTest, TheSoundDialogSaysEachControlWithItsStateAndEachChange) {
     TForm5 dialog(*shell);
-    shell->runtime.zemlonsounds = true;
+    shell->runtime.setzemlonsounds(true);
     std::vector<std::string> atOpening, moving;
     open(
         &dialog,

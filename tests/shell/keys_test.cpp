@@ -44,7 +44,7 @@ TEST_P(MainWindowKeyTest, FillsThePendingKey) {
                         QString::fromUtf8(action.text));
         QApplication::sendEvent(window.screenbox, &event);
     }
-    EXPECT_EQ(shell->runtime.keybuffer, GetParam().pending);
+    EXPECT_EQ(shell->runtime.keybuffer(), GetParam().pending);
 }
 
 std::string code(int c) {
@@ -107,16 +107,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "a"}),
     [](const testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
 
-TEST(MainWindowKeys, AnyKeyDownSilencesSpeechAndEndsATone) {
+// The chord a key cuts short: MainWindowSoundTest.AnyKeyInTheMainWindowCutsTheChordShort.
+TEST(MainWindowKeys, AnyKeyDownSilencesSpeech) {
     ShellFixture fixture;
     auto shell = fixture.makeShell();
     TForm1 window(*shell);
-    shell->runtime.noteplaying = true;
-    window.Timer->start(10000);
     QTest::keyPress(window.screenbox, Qt::Key_X);
     EXPECT_EQ(fixture.speaker.stops, 1);
-    EXPECT_FALSE(shell->runtime.noteplaying);
-    EXPECT_FALSE(window.Timer->isActive());
 }
 
 TEST(MainWindowKeys, AnAutoRepeatedReleaseIsNoRelease) {
@@ -129,7 +126,7 @@ TEST(MainWindowKeys, AnAutoRepeatedReleaseIsNoRelease) {
     QApplication::sendEvent(window.screenbox, &press);
     QApplication::sendEvent(window.screenbox, &repeatRelease);
     QApplication::sendEvent(window.screenbox, &right);
-    EXPECT_EQ(shell->runtime.keybuffer,
+    EXPECT_EQ(shell->runtime.keybuffer(),
               code(gamekey::arrow | gamekey::up | gamekey::right)); // Up still counts as held
 }
 
@@ -139,13 +136,13 @@ TEST(MainWindowKeys, AHeldKeyIsOnePressWhateverTheKeyboardRepeats) {
     TForm1 window(*shell);
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
     QApplication::sendEvent(window.screenbox, &press);
-    EXPECT_EQ(shell->runtime.keybuffer, code(gamekey::arrow | gamekey::right));
-    shell->runtime.keybuffer.clear(); // the game took the key
+    EXPECT_EQ(shell->runtime.keybuffer(), code(gamekey::arrow | gamekey::right));
+    shell->runtime.setkeybuffer({}); // the game took the key
     for (int i = 0; i < 5; ++i) {
         QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
         QApplication::sendEvent(window.screenbox, &repeat);
     }
-    EXPECT_EQ(shell->runtime.keybuffer, "");
+    EXPECT_EQ(shell->runtime.keybuffer(), "");
     EXPECT_EQ(fixture.speaker.stops, 1);
 }
 

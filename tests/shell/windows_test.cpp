@@ -271,6 +271,8 @@ TEST_F(MainWindowSoundTest, AnyKeyInTheMainWindowCutsTheChordShort) {
     QTimer::singleShot(20, window.get(), [this] { QTest::keyClick(window->screenbox, Qt::Key_X); });
     window->StartsubmenuClick();
     EXPECT_EQ(fixture.sound->stopped, std::vector<std::string>{"snd11"});
+    EXPECT_FALSE(shell->runtime.noteplaying());
+    EXPECT_FALSE(window->Timer->isActive());
     EXPECT_TRUE(window->Startsubmenu->isEnabled());
 }
 

@@ -77,7 +77,7 @@ protected:
         // Every turn of the loop ends what the engines were saying.
         pump.actions.assign(1000, [this] {
             ++waits;
-            if (runtime.noteplaying) runtime.noteTimerTick();
+            if (runtime.noteplaying()) runtime.noteTimerTick();
             selectable.finish();
             system.finish();
         });

@@ -105,7 +105,7 @@ public:
         if (script.empty()) throw ScriptExhausted{};
         const std::string next = script.front();
         script.pop_front();
-        if (!next.empty()) runtime->keybuffer = next;
+        if (!next.empty()) runtime->setkeybuffer(next);
     }
     // Every wait lets 20 ms pass: one tick of the clock, and a chord's timer fires.
     void waitForEvents() override {

@@ -52,7 +52,7 @@ struct LineRig {
         texts.lookup = [](int index) { return index == txt::emptyline ? "empty line" : ""; };
         // A chord (the capital cue) ends at the next turn of the loop.
         pump.actions.assign(100000, [this] {
-            if (runtime.noteplaying) runtime.noteTimerTick();
+            if (runtime.noteplaying()) runtime.noteTimerTick();
         });
         speech.setVoiceallowed(true);
         speech.setEngineready(true);
