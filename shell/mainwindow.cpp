@@ -17,6 +17,15 @@
 #include "shell/sounddialog.h"
 #include "shell/voicedialog.h"
 
+namespace {
+
+// A switch's new state: by the time its handler runs, the action has turned its check mark over.
+bool switchedOn(const QAction* item) {
+    return item->isChecked();
+}
+
+} // namespace
+
 TForm1::TForm1(Shell& shell, SoundOpening soundOpening)
     : shell_(shell), keys_(shell.runtime, keyState_, shell, &shell.braille) {
     setObjectName("TForm1");
@@ -133,8 +142,7 @@ void TForm1::applyScreenReaderMode() {
 }
 
 void TForm1::brailledisplayitemClick() {
-    shell_.setBrailleDisplayOn(
-        brailledisplayitem->isChecked()); // the action has turned its mark over already
+    shell_.setBrailleDisplayOn(switchedOn(brailledisplayitem));
     showOnBraille();
 }
 
@@ -181,7 +189,7 @@ void TForm1::typeChord(const std::string& chord) {
 }
 
 void TForm1::screenreaderitemClick() {
-    const bool on = screenreaderitem->isChecked(); // the action has already turned its check mark over
+    const bool on = switchedOn(screenreaderitem);
     // The screen announces before the new mode is said, so that a screen reader taking over hears it.
     screenbox->setAnnouncing(on);
     shell_.setScreenReaderMode(on);
@@ -216,7 +224,7 @@ void TForm1::StartsubmenuClick() {
 }
 
 void TForm1::usesapi5submenuClick() {
-    const bool on = usesapi5submenu->isChecked(); // the action has already turned its check mark over
+    const bool on = switchedOn(usesapi5submenu);
     shell_.speech.setUsesapi5(on);
     shell_.speech.setEngineready(on);
     Voicesubmenu->setEnabled(!on);
@@ -281,7 +289,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::braillekeyboarditemClick() {
-    const bool on = braillekeyboarditem->isChecked(); // the action has already turned its check mark over
+    const bool on = switchedOn(braillekeyboarditem);
     shell_.playSwitchTones(on);
     shell_.braillekeys = on;
     shell_.reported([this] { savesettings(shell_.settings, shell_.generalSettings()); });

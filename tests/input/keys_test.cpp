@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "input/keys.h"
+#include "runtime/keycodes.h"
 #include "runtime/zemcommands.h"
 #include "tests/support/fakecommands.h"
 
@@ -18,6 +19,8 @@ struct ReviewCase {
     int pending; // 0: empty
 };
 
+using gamekey::arrow;
+
 class ArrowReviewTest : public testing::TestWithParam<ReviewCase> {};
 
 TEST_P(ArrowReviewTest, UpOrDownAloneOpensTheReviewOnceARunHasStarted) {
@@ -33,19 +36,41 @@ TEST_P(ArrowReviewTest, UpOrDownAloneOpensTheReviewOnceARunHasStarted) {
     state.press(c.key);
     keys.keyDown(c.key, c.shift, false);
     EXPECT_EQ(program.reviews, c.reviews);
-    EXPECT_EQ(runtime.keybuffer(), c.pending ? std::string(1, static_cast<char>(c.pending)) : std::string());
+    EXPECT_EQ(runtime.keybuffer(), c.pending ? gamekey::text(c.pending) : std::string());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ArrowReviewTest,
-    testing::Values(ReviewCase{"up_before_a_run", false, true, {}, vk::up, false, 0, 129},
-                    ReviewCase{"up_after_a_run_started", true, true, {}, vk::up, false, 1, 0},
-                    ReviewCase{"down_after_a_run_started", true, true, {}, vk::down, false, 1, 0},
-                    ReviewCase{"shift_up_does_not_review", true, true, {}, vk::up, true, 0, 145},
-                    ReviewCase{
-                        "up_with_space_does_not_review", true, true, {vk::space}, vk::up, false, 0, 161},
-                    ReviewCase{"up_with_left_does_not_review", true, true, {vk::left}, vk::up, false, 0, 133},
-                    ReviewCase{"review_switched_off_keeps_the_code", true, false, {}, vk::up, false, 1, 129}),
+    testing::Values(
+        ReviewCase{"up_before_a_run", false, true, {}, vk::up, false, 0, arrow | gamekey::up},
+        ReviewCase{"up_after_a_run_started", true, true, {}, vk::up, false, 1, 0},
+        ReviewCase{"down_after_a_run_started", true, true, {}, vk::down, false, 1, 0},
+        ReviewCase{"shift_up_does_not_review",
+                   true,
+                   true,
+                   {},
+                   vk::up,
+                   true,
+                   0,
+                   arrow | gamekey::up | gamekey::shift},
+        ReviewCase{"up_with_space_does_not_review",
+                   true,
+                   true,
+                   {vk::space},
+                   vk::up,
+                   false,
+                   0,
+                   arrow | gamekey::up | gamekey::space},
+        ReviewCase{"up_with_left_does_not_review",
+                   true,
+                   true,
+                   {vk::left},
+                   vk::up,
+                   false,
+                   0,
+                   arrow | gamekey::up | gamekey::left},
+        ReviewCase{
+            "review_switched_off_keeps_the_code", true, false, {}, vk::up, false, 1, arrow | gamekey::up}),
     [](const testing::TestParamInfo<ReviewCase>& info) { return info.param.name; });
 
 TEST(MainWindowKeys, AltF4ExitsAndF4AloneDoesNot) {

@@ -7,6 +7,7 @@
 
 #include "input/keys.h"
 #include "input/reviewwindow.h"
+#include "runtime/keycodes.h"
 #include "runtime/memorymap.h"
 #include "runtime/zemcommands.h"
 #include "speech/speaking.h"
@@ -97,7 +98,7 @@ TEST_F(ReviewTest, OpensWithItsTonesAndWordsAndClosesWithEsc) {
 
 TEST_F(ReviewTest, TheProgramCanSwitchTheReviewOff) {
     runtime.poke(mem::reviewswitch, 1);
-    runtime.setkeybuffer(std::string(1, static_cast<char>(129)));
+    runtime.setkeybuffer(gamekey::text(gamekey::arrow | gamekey::up));
     EXPECT_FALSE(review.openreview());
     EXPECT_EQ(runtime.keybuffer().size(), 1u);
     EXPECT_TRUE(voice.texts.empty());

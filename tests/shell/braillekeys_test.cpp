@@ -3,6 +3,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "runtime/keycodes.h"
 #include "shell/mainwindow.h"
 #include "shell/screenbox.h"
 #include "tests/support/shellfixture.h"
@@ -109,7 +110,7 @@ TEST(MainWindowReview, UpOpensTheReviewOnlyOnceARunHasStarted) {
     shell->setReview(&review);
     QTest::keyPress(window.screenbox, Qt::Key_Up);
     EXPECT_EQ(review.opened, 0);
-    EXPECT_EQ(shell->runtime.keybuffer(), std::string(1, static_cast<char>(129)));
+    EXPECT_EQ(shell->runtime.keybuffer(), gamekey::text(gamekey::arrow | gamekey::up));
     QTest::keyRelease(window.screenbox, Qt::Key_Up);
     window.Startsubmenu->trigger();
     QTest::keyPress(window.screenbox, Qt::Key_Up);
@@ -118,7 +119,7 @@ TEST(MainWindowReview, UpOpensTheReviewOnlyOnceARunHasStarted) {
     QTest::keyRelease(window.screenbox, Qt::Key_Up);
     QTest::keyPress(window.screenbox, Qt::Key_Up, Qt::ShiftModifier);
     EXPECT_EQ(review.opened, 1);
-    EXPECT_EQ(shell->runtime.keybuffer(), std::string(1, static_cast<char>(145)));
+    EXPECT_EQ(shell->runtime.keybuffer(), gamekey::text(gamekey::arrow | gamekey::up | gamekey::shift));
 }
 
 } // namespace
