@@ -4,25 +4,25 @@
 #include <array>
 #include <cstdint>
 
+// Each kind's name and what it does in words are in each language's table (gametexts.h), in this order.
 struct CardKind {
-    const char* name;       // as the game prints it (UTF-8 here; the game speaks Windows-1250)
-    int effect;             // what laying it adds to the pile
-    int lowestpile;         // a card that takes off may not take the pile below this: a 7 only from 10,
-                            // an ace only from 20
-    int recordcode;         // how the game record writes a laid card
-    const char* effecttext; // what "h" says of it, after "Tato karta "
+    int effect;     // what laying it adds to the pile
+    int lowestpile; // a card that takes off may not take the pile below this: a 7 only from 10, an ace
+                    // only from 20
+    int recordcode; // how the game record writes a laid card
 };
 
-// In the order of their deal numbers: 1 to 4 are "7", 5 to 8 are "8", and so on.
+// In the order of their deal numbers: 1 to 4 are sevens, 5 to 8 eights, and so on: 7, 8, 9, 10, jack, queen,
+// king, ace.
 inline constexpr std::array<CardKind, 8> cardkinds = {{
-    {"7", -5, 5, 5, "snižuje o 5"},
-    {"8", 8, 0, 8, "zvyšuje o 8"},
-    {"9", 9, 0, 9, "zvyšuje o 9"},
-    {"10", 10, 0, 10, "zvyšuje o 10"},
-    {"kluk", 3, 0, 3, "zvyšuje o 3"},
-    {"dáma", 2, 0, 2, "zvyšuje o 2"},
-    {"král", 1, 0, 1, "zvyšuje o jednu"},
-    {"eso", -10, 10, 11, "snižuje o 10"},
+    {-5, 5, 5},
+    {8, 0, 8},
+    {9, 0, 9},
+    {10, 0, 10},
+    {3, 0, 3},
+    {2, 0, 2},
+    {1, 0, 1},
+    {-10, 10, 11},
 }};
 inline constexpr int cardsofakind = 4;
 inline constexpr int deckSize = cardsofakind * static_cast<int>(cardkinds.size()); // 32

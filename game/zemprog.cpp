@@ -4,57 +4,77 @@
 
 #include "runtime/cp1250.h"
 #include "runtime/keycodes.h"
+#include "runtime/languages.h"
 #include "runtime/memorymap.h"
 #include "runtime/zemcommands.h"
 
 namespace {
 
-// The game's texts are Czech only; the source is UTF-8 and the runtime speaks Windows-1250.
 std::string cz(const char* utf8) {
     return cp1250::fromUtf8(utf8);
 }
 
-const std::string& cardname(int kind) {
-    static const std::array<std::string, cardkinds.size()> names = [] {
-        std::array<std::string, cardkinds.size()> result;
-        for (size_t i = 0; i < result.size(); ++i)
-            result[i] = cz(cardkinds[i].name);
-        return result;
-    }();
-    return names[kind];
+} // namespace
+
+// A language's texts converted once to Windows-1250, as the game prints them.
+struct zemprog::Words {
+    explicit Words(const GameLanguage& language) : yes(1, language.yes), no(1, language.no) {
+        for (size_t i = 0; i < texts.size(); ++i)
+            texts[i] = cz(language.texts[i]);
+        for (size_t i = 0; i < cardkinds.size(); ++i) {
+            cards[i] = cz(language.cardnames[i]);
+            effects[i] = cz(language.effecttexts[i]);
+        }
+        for (size_t i = 0; i < levels.size(); ++i)
+            levels[i] = cz(language.levelwords[i]);
+    }
+    std::array<std::string, gametext::count> texts;
+    std::array<std::string, cardkinds.size()> cards;
+    std::array<std::string, cardkinds.size()> effects;
+    std::array<std::string, sinkinglevels + 1> levels;
+    std::string yes, no;
+};
+
+namespace {
+
+const zemprog::Words& wordsof(const GameLanguage& language) {
+    static const std::array<zemprog::Words, 3> all = {zemprog::Words(*gamelanguages()[0]),
+                                                      zemprog::Words(*gamelanguages()[1]),
+                                                      zemprog::Words(*gamelanguages()[2])};
+    for (size_t i = 0; i < all.size(); ++i)
+        if (gamelanguages()[i] == &language) return all[i];
+    return all[0];
 }
 
-// The kind of a card name; nothing for any other text (an empty place in a hand).
-const CardKind* kindof(const std::string& card) {
-    for (size_t i = 0; i < cardkinds.size(); ++i)
-        if (cardname(static_cast<int>(i)) == card) return &cardkinds[i];
-    return nullptr;
+// The place of a card name in the table of kinds; -1 for any other text (an empty place in a hand).
+int kindindex(const zemprog::Words& words, const std::string& card) {
+    for (size_t i = 0; i < words.cards.size(); ++i)
+        if (words.cards[i] == card) return static_cast<int>(i);
+    return -1;
 }
 
-int cardindex(const std::string& card) {
-    const CardKind* kind = kindof(card);
-    return kind ? static_cast<int>(kind - cardkinds.data()) : -1;
+const CardKind* kindof(const zemprog::Words& words, const std::string& card) {
+    const int index = kindindex(words, card);
+    return index < 0 ? nullptr : &cardkinds[index];
 }
 
 // The pile effect of a card name; nothing for any other text.
-bool lookupeffect(const std::string& card, double& cardvalue) {
-    const CardKind* kind = kindof(card);
+bool lookupeffect(const zemprog::Words& words, const std::string& card, double& cardvalue) {
+    const CardKind* kind = kindof(words, card);
     if (kind) cardvalue = kind->effect;
     return kind != nullptr;
 }
 
 // Whether a card that takes off has taken the pile below its bound.
-bool toolow(const std::string& card, double pile) {
-    const CardKind* kind = kindof(card);
+bool toolow(const zemprog::Words& words, const std::string& card, double pile) {
+    const CardKind* kind = kindof(words, card);
     return kind && kind->effect < 0 && pile < kind->lowestpile;
 }
 
 // Whether the card may stay once its effect is in the pile.
-bool legal(const std::string& card, double pile) {
-    return !toolow(card, pile) && pile <= pilelimit;
+bool legal(const zemprog::Words& words, const std::string& card, double pile) {
+    return !toolow(words, card, pile) && pile <= pilelimit;
 }
-
-const std::array<const char*, 6> levelwords = {"", "kotníky", "kolena", "pás", "krk", "nos"};
 constexpr int drowned = 6; // the level of a side that has sunk below its nose
 
 // The tones: the player's turn, the computer's turn, and the sweep of a laid card.
@@ -70,7 +90,34 @@ using mem::starter;
 
 } // namespace
 
-zemprog::zemprog(Runtime& runtime, Castimer* castimer) : rt_(runtime), castimer_(castimer) {}
+zemprog::zemprog(Runtime& runtime, Castimer* castimer)
+    : rt_(runtime), castimer_(castimer), words_(&wordsof(gamelanguagefor(language::czechbase))) {}
+
+void zemprog::setoptions(const GameOptions& options) {
+    words_ = &wordsof(gamelanguagefor(options.languagebase));
+    verbose_ = options.verbose;
+}
+
+std::string zemprog::searchedcard(const std::string& answer) const {
+    // A card's name in the game's language, or in Czech, the game's own.
+    if (kindindex(*words_, answer) >= 0) return answer;
+    const int czech = kindindex(wordsof(gamelanguagefor(language::czechbase)), answer);
+    return czech >= 0 ? words_->cards[czech] : answer;
+}
+
+const std::string& zemprog::text(gametext::Id id) const {
+    return words_->texts[id];
+}
+
+bool zemprog::isyes(const std::string& answer) const {
+    // "a" is yes in every language, so that an old habit still works.
+    return answer == "a" || answer == words_->yes;
+}
+
+void zemprog::printnumber(gametext::Id word, double value) {
+    if (verbose_) rt_.printstr(text(word), sepnone);
+    rt_.printnum(sepnewline, value);
+}
 
 void zemprog::castimerTimer() {
     s_.gameclock += 1;
@@ -133,13 +180,13 @@ void zemprog::runfrom(Step step) {
 }
 
 zemprog::Next zemprog::startgame() {
-    rt_.printstr(cz("Karetní hra Kalvo 60;"), sepnewline);
+    rt_.printstr(text(gametext::title), sepnewline);
     if (startchecks() == Next::keepquestion) return Next::keepquestion;
     resetgame();
     // The reason belongs to one game: a game won by an empty hand writes none, and its replay must not
     // end with the reason of an older game.
     setendreason(EndReason::none);
-    rt_.printstr(cz("Rozdávám."), sepnewline);
+    rt_.printstr(text(gametext::dealing), sepnewline);
     dealcards();
     sortcomputercards();
     return choosestarter();
@@ -152,18 +199,15 @@ zemprog::Next zemprog::startchecks() {
     }
     const int computer = rt_.peek(complevel), player = rt_.peek(playerlevel);
     if (computer == drowned && player < drowned) {
-        rt_.printstr(cz("Já jsem utopen v bahně. Aby si mě vytáhnul, musíš vymazat stav hry z paměti."),
-                     sepnewline);
+        rt_.printstr(text(gametext::computerdrownedatstart), sepnewline);
         return Next::keepquestion;
     }
     if (player == drowned && computer < drowned) {
-        rt_.printstr(cz("Jsi utopen v bahně. Vyplavat můžeš pouze tehdy, když vymažeš stav hry z paměti."),
-                     sepnewline);
+        rt_.printstr(text(gametext::playerdrownedatstart), sepnewline);
         return Next::keepquestion;
     }
     if (player == drowned && computer == drowned) {
-        rt_.printstr(cz("Oba jsme utopeni v hovnech. Vyplaveme pouze tehdy, když vymažeš stav hry z paměti."),
-                     sepnewline);
+        rt_.printstr(text(gametext::bothdrownedatstart), sepnewline);
         return Next::keepquestion;
     }
     return Next::startgame;
@@ -207,7 +251,7 @@ void zemprog::dealcards() {
         rt_.sleeper().sleepMs(dealpausems);
         if (s_.dealtflags[d] == 0) {
             s_.dealtflags[d] = 1;
-            s_.cards[fill] = cardname((d - 1) / cardsofakind);
+            s_.cards[fill] = words_->cards[(d - 1) / cardsofakind];
             ++fill;
         }
     }
@@ -220,15 +264,15 @@ void zemprog::sortcomputercards() {
     int target = hand::computerfirst;
     for (int rank : rankorder)
         for (int p = hand::playerlast + 1; p <= hand::dealtlast; ++p)
-            if (s_.cards[p] == cardname(rank)) {
+            if (s_.cards[p] == words_->cards[rank]) {
                 s_.cards[p].clear();
-                s_.cards[target++] = cardname(rank);
+                s_.cards[target++] = words_->cards[rank];
             }
 }
 
 zemprog::Next zemprog::choosestarter() {
     int playertens = 0, computertens = 0;
-    const std::string& ten = cardname(cardkind::ten);
+    const std::string& ten = words_->cards[cardkind::ten];
     for (int p = hand::playerfirst; p <= hand::playerlast; ++p)
         playertens += s_.cards[p] == ten;
     for (int p = hand::computerfirst; p <= hand::computertenslast; ++p)
@@ -239,11 +283,11 @@ zemprog::Next zemprog::choosestarter() {
     else
         playerstarts = static_cast<int>(truncnum(rt_.rnd(1) * 2)) + 1 == 1;
     if (playerstarts) {
-        rt_.printstr(cz("Začínáš"), sepnewline);
+        rt_.printstr(text(gametext::youstart), sepnewline);
         rt_.poke(starter, 0);
         return Next::playerturn;
     }
-    rt_.printstr(cz("Začínám"), sepnewline);
+    rt_.printstr(text(gametext::istart), sepnewline);
     rt_.poke(starter, 1);
     return Next::computerturn;
 }
@@ -262,21 +306,23 @@ bool zemprog::highcardcheck() {
     // have every card refused until the game ends by the player's slowness.
     for (int p = hand::playerfirst; p <= hand::playerlast; ++p) {
         double effect = 0;
-        if (lookupeffect(s_.cards[p], effect) && legal(s_.cards[p], s_.pile + effect)) {
+        if (lookupeffect(*words_, s_.cards[p], effect) && legal(*words_, s_.cards[p], s_.pile + effect)) {
             s_.handpos = hand::playerfirst;
             return true;
         }
     }
-    rt_.printstr(cz("Máš samé vysoké karty. Prohrál jsi."), sepnewline);
+    rt_.printstr(text(gametext::playerstuck), sepnewline);
     setendreason(EndReason::playerstuck);
     return false;
 }
 
 zemprog::Next zemprog::keyloop() {
-    using namespace gamekey;
-    const std::string enterkey = text(enter), escapekey = text(escape), leftkey = text(arrow | left),
-                      rightkey = text(arrow | right), shiftleft = text(arrow | left | shift),
-                      shiftright = text(arrow | right | shift);
+    using gamekey::arrow, gamekey::shift;
+    const auto key = gamekey::text;
+    const std::string enterkey = key(gamekey::enter), escapekey = key(gamekey::escape),
+                      leftkey = key(arrow | gamekey::left), rightkey = key(arrow | gamekey::right),
+                      shiftleft = key(arrow | gamekey::left | shift),
+                      shiftright = key(arrow | gamekey::right | shift);
     for (;;) {
         s_.gameclock = 0;
         s_.slowcount = 0;
@@ -286,10 +332,10 @@ zemprog::Next zemprog::keyloop() {
             if (s_.gameclock >= clockwrap) {
                 s_.slowcount += 1;
                 s_.gameclock = 0;
-                rt_.printstr(cz("Nějak dlouho ti to trvá"), sepnewline);
+                rt_.printstr(text(gametext::slowwarning), sepnewline);
             }
             if (s_.slowcount == warningsbeforeend && s_.gameclock == clockwrap - 1) {
-                rt_.printstr(cz("Jsi strašně pomalý. S tebou nehraji."), sepnewline);
+                rt_.printstr(text(gametext::tooslow), sepnewline);
                 setendreason(EndReason::tooslow);
                 return Next::keepquestion;
             }
@@ -300,87 +346,86 @@ zemprog::Next zemprog::keyloop() {
 
         if (pressed == shiftright || pressed == shiftleft) {
             s_.handpos = pressed == shiftright ? s_.playercount : hand::playerfirst;
-            rt_.printstr(cz("Jsi na kraji, "), sepnone);
+            rt_.printstr(text(gametext::atedge), sepnone);
             printcard(s_.handpos);
         } else if (pressed == escapekey) {
-            rt_.printstr(cz("Z této hry se tak snadno nedostaneš"), sepnewline);
+            rt_.printstr(text(gametext::noescape), sepnewline);
         } else if (pressed == "h") {
             const std::string card = s_.cards[static_cast<int>(s_.handpos)];
             cardeffect(card);
-            if (card == cardname(cardkind::king)) return Next::playerturn;
+            if (card == words_->cards[cardkind::king]) return Next::playerturn;
         } else if (pressed == "v") {
-            rt_.printstr(cz("Kterou kartu chceš vyhodit"), sepnewline);
+            rt_.printstr(text(gametext::searchprompt), sepnewline);
             rt_.inputstr(s_.searchanswer, 0);
+            const std::string wanted = searchedcard(s_.searchanswer);
             const int last = static_cast<int>(s_.playercount);
             for (int p = hand::playerfirst; p <= last; ++p)
-                if (s_.cards[p] == s_.searchanswer) {
+                if (s_.cards[p] == wanted) {
                     s_.handpos = p;
                     return playcard();
                 }
-            rt_.printstr(cardindex(s_.searchanswer) >= 0 ? cz("Tuto kartu nemáš.")
-                                                         : cz("Tato karta neexistuje."),
+            rt_.printstr(kindindex(*words_, wanted) >= 0 ? text(gametext::notinhand)
+                                                         : text(gametext::nosuchcard),
                          sepnewline);
             return Next::playerturn;
         } else if (pressed == leftkey) {
             s_.handpos -= 1;
             if (s_.handpos < hand::playerfirst) {
                 s_.handpos = hand::playerfirst;
-                rt_.printstr(cz("Jsi na kraji, "), sepnone);
+                rt_.printstr(text(gametext::atedge), sepnone);
             }
             printcard(s_.handpos);
         } else if (pressed == "k") {
             printcard(s_.handpos);
         } else if (pressed == "p") {
-            for (const char* line : {"Vysvětlení jednotlivých písmen:", "s=kolik je právě na hromádce,",
-                                     "k=karta, na které právě jsi,", "h=hodnota karty, na které právě jsi,",
-                                     "j=tvůj stav ponoření,", "t=můj stav ponoření,", "v=vyhledání karty,",
-                                     "p=popis funkčních písmen."})
-                rt_.printstr(cz(line), sepnewline);
+            for (int line = gametext::legendtitle; line <= gametext::legendletters; ++line)
+                rt_.printstr(text(static_cast<gametext::Id>(line)), sepnewline);
         } else if (pressed == "j" || pressed == "t") {
             const bool mine = pressed == "j";
             const int level = rt_.peek(mine ? playerlevel : complevel);
             if (level >= 1 && level < drowned) {
-                rt_.printstr(cz(mine ? "Jsi namočen po " : "Jsem namočen po "), sepnone);
+                rt_.printstr(text(mine ? gametext::playerlevel : gametext::computerlevel), sepnone);
                 rt_.printstr(wordforlevel(level), sepnewline);
             } else if (level == 0) {
-                rt_.printstr(cz(mine ? "Nejsi ještě namočen" : "Nejsem vůbec namočen"), sepnewline);
+                rt_.printstr(text(mine ? gametext::playerdry : gametext::computerdry), sepnewline);
             }
         } else if (pressed == rightkey) {
             s_.handpos += 1;
             if (s_.handpos > s_.playercount) {
                 s_.handpos = s_.playercount;
-                rt_.printstr(cz("Jsi na kraji, "), sepnone);
+                rt_.printstr(text(gametext::atedge), sepnone);
             }
             printcard(s_.handpos);
         } else if (pressed == enterkey) {
             return playcard();
         } else if (pressed == "s") {
-            rt_.printnum(sepnewline, s_.pile);
+            printnumber(gametext::pileword, s_.pile);
         }
     }
 }
 
 void zemprog::cardeffect(const std::string& card) {
-    rt_.printstr(cz("Tato karta "), sepnone);
+    rt_.printstr(text(gametext::effectprefix), sepnone);
     // Only a card can stand at the position; an empty one says nothing more.
-    if (const CardKind* kind = kindof(card)) rt_.printstr(cz(kind->effecttext), sepnewline);
+    if (const int index = kindindex(*words_, card); index >= 0)
+        rt_.printstr(words_->effects[index], sepnewline);
 }
 
 zemprog::Next zemprog::playcard() {
     const std::string card = s_.cards[static_cast<int>(s_.handpos)];
     double effect = 0;
-    lookupeffect(card, effect);
+    lookupeffect(*words_, card, effect);
     s_.pile += effect;
-    if (toolow(card, s_.pile)) {
-        lookupeffect(card, s_.cardvalue);
+    if (toolow(*words_, card, s_.pile)) {
+        lookupeffect(*words_, card, s_.cardvalue);
         s_.pile -= s_.cardvalue;
-        rt_.printstr(cz("Tato karta nemůže být za tím použita."), sepnewline);
+        rt_.printstr(text(gametext::cannotafter), sepnewline);
         return Next::keyloop;
     }
     if (s_.pile > pilelimit) {
-        lookupeffect(card, s_.cardvalue);
+        lookupeffect(*words_, card, s_.cardvalue);
         s_.pile -= s_.cardvalue;
-        rt_.printstr(cz("Tuto kartu teď nemůžeš použít."), sepnewline);
+        rt_.printstr(text(gametext::cannotnow), sepnewline);
         return Next::playerturn;
     }
     acceptcard(static_cast<int>(s_.handpos));
@@ -395,9 +440,9 @@ void zemprog::sweep() {
 void zemprog::acceptcard(int position) {
     s_.recordaddr += 2;
     sweep();
-    rt_.printnum(sepnewline, s_.pile);
+    printnumber(gametext::pileword, s_.pile);
     s_.playercount -= 1;
-    lookupeffect(s_.cards[position], s_.cardvalue);
+    lookupeffect(*words_, s_.cards[position], s_.cardvalue);
     writemove();
     // The cards after it close up; a hand is at most hand::size long.
     for (int k = 1; k <= hand::size; ++k)
@@ -415,36 +460,37 @@ void zemprog::writemove() {
 
 zemprog::Next zemprog::computerturn() {
     if (s_.playercount == 0) {
-        rt_.printstr(cz("Právě jsi vyhodil poslední kartu. Jsi vítěz."), sepnewline);
+        rt_.printstr(text(gametext::playerwins), sepnewline);
         return Next::sinkcomputer;
     }
     rt_.playnotes({computertone}, turntonems, 3);
     int p = hand::computerfirst;
     for (;; ++p) {
         s_.cardvalue = 0;
-        lookupeffect(s_.cards[p], s_.cardvalue);
+        lookupeffect(*words_, s_.cards[p], s_.cardvalue);
         s_.pile += s_.cardvalue;
-        if (legal(s_.cards[p], s_.pile)) break;
+        if (legal(*words_, s_.cards[p], s_.pile)) break;
         s_.pile -= s_.cardvalue;
     }
     if (s_.cards[p].empty()) {
         setendreason(EndReason::computerstuck);
-        rt_.printstr(cz("Mám samé vysoké karty. Vyhrál jsi."), sepnewline);
+        rt_.printstr(text(gametext::computerstuck), sepnewline);
         return Next::sinkcomputer;
     }
+    if (verbose_) rt_.printstr(text(gametext::mycardword), sepnone);
     printcard(p);
     acceptcard(p);
     s_.playercount += 1;
     s_.complast -= 1;
     if (s_.complast < hand::computerfirst) {
-        rt_.printstr(cz("Právě jsem vyhodil poslední kartu. Jsem vítěz."), sepnewline);
+        rt_.printstr(text(gametext::computerwins), sepnewline);
         return Next::sinkplayer;
     }
     return Next::playerturn;
 }
 
 const std::string& zemprog::wordforlevel(int level) {
-    if (level >= 1 && level < drowned) s_.levelword = cz(levelwords[level]);
+    if (level >= 1 && level < drowned) s_.levelword = words_->levels[level];
     return s_.levelword;
 }
 
@@ -453,13 +499,11 @@ zemprog::Next zemprog::sink(bool computer) {
     const int level = rt_.peek(address);
     if (level == drowned - 1) {
         rt_.poke(address, drowned);
-        rt_.printstr(computer ? cz("Utopil jsem se v bahně. Jsem úplně poražen. Gratuluji ti!")
-                              : cz("Utopil jsi se v bahně. Tím pro tebe hra končí."),
-                     sepnewline);
+        rt_.printstr(computer ? text(gametext::computerdrowns) : text(gametext::playerdrowns), sepnewline);
         return Next::keepquestion;
     }
     rt_.poke(address, level + 1);
-    rt_.printstr(computer ? cz("Ponořuji se do bahna po") : cz("Ponořuješ se do bahna po"), sepnone);
+    rt_.printstr(computer ? text(gametext::computersinks) : text(gametext::playersinks), sepnone);
     rt_.printstr(wordforlevel(level + 1), sepnone);
     rt_.printstr(".", sepnewline);
     return Next::endofgame;
@@ -476,9 +520,9 @@ std::string zemprog::waitanswer() {
 zemprog::Next zemprog::endofgame() {
     for (;;) {
         enableclock(false);
-        rt_.printstr(cz("Chceš si přehrát záznam právě dokončené hry?"), sepnewline);
-        if (waitanswer() == "a") {
-            rt_.printstr(cz("Přehrávám ti minulou hru."), sepnewline);
+        rt_.printstr(text(gametext::replayquestion), sepnewline);
+        if (isyes(waitanswer())) {
+            rt_.printstr(text(gametext::replaying), sepnewline);
             if (replaygame()) continue;
         } else {
             for (int address = mem::recordarea; address <= mem::gameend; ++address)
@@ -486,9 +530,9 @@ zemprog::Next zemprog::endofgame() {
         }
         break;
     }
-    rt_.printstr(cz("Chceš pokračovat ve hře?"), sepnewline);
-    if (waitanswer() == "a") {
-        rt_.printstr(cz("Stejně to prohraješ."), sepnewline);
+    rt_.printstr(text(gametext::continuequestion), sepnewline);
+    if (isyes(waitanswer())) {
+        rt_.printstr(text(gametext::continuing), sepnewline);
         rt_.restoredata();
         return Next::startgame;
     }
@@ -502,8 +546,8 @@ bool zemprog::replaygame() {
     // The turns alternate in the replay only: the stored starter stays, so every replay opens alike.
     const int first = rt_.peek(starter);
     int side = first;
-    if (first == 0) rt_.printstr(cz("Začínáš"), sepnewline);
-    if (first == 1) rt_.printstr(cz("Začínám"), sepnewline);
+    if (first == 0) rt_.printstr(text(gametext::youstart), sepnewline);
+    if (first == 1) rt_.printstr(text(gametext::istart), sepnewline);
     if (first == 0 || first == 1) turntone(first);
 
     const int end = mem::gamebase + rt_.peek(lastrecord);
@@ -514,9 +558,11 @@ bool zemprog::replaygame() {
         const auto found = std::find_if(cardkinds.begin(), cardkinds.end(),
                                         [code](const CardKind& kind) { return kind.recordcode == code; });
         if (found == cardkinds.end()) break;
-        rt_.printstr(cardname(static_cast<int>(found - cardkinds.begin())), sepnewline);
+        if (verbose_ && (side == 0 || side == 1))
+            rt_.printstr(text(side == 0 ? gametext::yourcardword : gametext::mycardword), sepnone);
+        rt_.printstr(words_->cards[found - cardkinds.begin()], sepnewline);
         sweep();
-        rt_.printnum(sepnewline, total);
+        printnumber(gametext::pileword, total);
         if (side == 0 || side == 1) {
             side = 1 - side;
             turntone(side);
@@ -526,19 +572,19 @@ bool zemprog::replaygame() {
 
     switch (static_cast<EndReason>(rt_.peek(endreason))) {
     case EndReason::computerstuck:
-        rt_.printstr(cz("Mám samé vysoké karty. Vyhrál jsi."), sepnewline);
-        rt_.printstr(cz("Ponořuji se do bahna po "), sepnone);
+        rt_.printstr(text(gametext::computerstuck), sepnewline);
+        rt_.printstr(text(gametext::replaycomputersinks), sepnone);
         rt_.printstr(wordforlevel(rt_.peek(complevel)), sepnone);
         rt_.printstr(".", sepnewline);
         return true;
     case EndReason::playerstuck:
-        rt_.printstr(cz("Máš samé vysoké karty. Prohrál jsi."), sepnewline);
-        rt_.printstr(cz("Ponořuješ se do bahna po "), sepnone);
+        rt_.printstr(text(gametext::playerstuck), sepnewline);
+        rt_.printstr(text(gametext::replayplayersinks), sepnone);
         rt_.printstr(wordforlevel(rt_.peek(playerlevel)), sepnone);
         rt_.printstr(".", sepnewline);
         return true;
     case EndReason::tooslow:
-        rt_.printstr(cz("Byl jsi moc pomalý, a proto jsem ukončil hru."), sepnewline);
+        rt_.printstr(text(gametext::replaytooslow), sepnewline);
         return true;
     default:
         // A game that ended by an empty hand has no closing words: go on to the continue question.
@@ -547,13 +593,13 @@ bool zemprog::replaygame() {
 }
 
 zemprog::Next zemprog::keepquestion() {
-    rt_.printstr(cz("Chceš ponechat v paměti stav ponoření?"), sepnewline);
-    if (waitanswer() == "a") {
+    rt_.printstr(text(gametext::keepquestion), sepnewline);
+    if (isyes(waitanswer())) {
         for (double value : {400.0, 500.0, 600.0})
             rt_.playnotes({value}, 50, 1);
     } else {
         rt_.playnotes({440, 450, 460, 470}, 1000, 3);
-        rt_.printstr(cz("stav ponoření vymazán."), sepnewline);
+        rt_.printstr(text(gametext::levelserased), sepnewline);
         rt_.poke(complevel, 0);
         rt_.poke(playerlevel, 0);
     }

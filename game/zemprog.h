@@ -1,10 +1,13 @@
 #pragma once
-// The translated card game "Kalvo 60": a game for one player against the computer, spoken in Czech.
+// The translated card game "Kalvo 60": a game for one player against the computer, spoken in the
+// interface language (Czech, as it always was, English or Slovak).
 #include <array>
 #include <string>
 #include <vector>
 
 #include "game/cards.h"
+#include "game/gametexts.h"
+#include "runtime/languages.h"
 
 class Runtime;
 
@@ -31,10 +34,18 @@ struct GameState {
     std::string levelword;
 };
 
+// What the player chose for the game: its language, and whether its numbers carry a word.
+struct GameOptions {
+    int languagebase = language::czechbase;
+    bool verbose = false;
+};
+
 class zemprog {
 public:
     explicit zemprog(Runtime& runtime, Castimer* castimer = nullptr);
     void setCastimer(Castimer* castimer) { castimer_ = castimer; }
+    // Takes effect from the next print on; the shell sets it before every run.
+    void setoptions(const GameOptions& options);
 
     // The states of a game; each hands over to the next.
     enum class Step {
@@ -68,6 +79,8 @@ public:
 
     const GameState& state() const { return s_; }
 
+    struct Words;
+
 private:
     using Next = Step;
 
@@ -92,8 +105,15 @@ private:
     void enableclock(bool enabled);
     void printcard(double position);
     void setendreason(EndReason reason);
+    const std::string& text(gametext::Id id) const;
+    bool isyes(const std::string& answer) const;
+    // A bare number, after the word that says what it is when the player wants it said.
+    void printnumber(gametext::Id word, double value);
+    std::string searchedcard(const std::string& answer) const;
 
     Runtime& rt_;
     Castimer* castimer_;
+    const Words* words_;
+    bool verbose_ = false;
     GameState s_;
 };
