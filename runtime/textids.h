@@ -58,6 +58,7 @@ enum : int {
     checked = 52,           // a check box's state, said after its caption
     notchecked = 53,
     brailledisplayitem = 54, // the braille display switch in the Settings menu
+    verboseitem = 55,        // the switch that has the game say what each of its numbers is
     count                    // one past the last: every language has this many
 };
 } // namespace txt

@@ -10,8 +10,8 @@
 #include <QMessageBox>
 #include <QRadioButton>
 
-#include "runtime/programcommands.h"
 #include "qt/text.h"
+#include "runtime/programcommands.h"
 #include "runtime/textids.h"
 #include "runtime/zemcommands.h"
 #include "speech/speaking.h"

@@ -4,13 +4,13 @@
 #include <QLoggingCategory>
 #include <cstdlib>
 
-#include "qt/gameclock.h"
 #include "game/zemprog.h"
 #include "input/brlapidevice.h"
 #include "input/inputdialog.h"
 #include "input/reviewwindow.h"
-#include "runtime/openal.h"
 #include "qt/eventloop.h"
+#include "qt/gameclock.h"
+#include "runtime/openal.h"
 #include "shell/aboutbox.h"
 #include "shell/languagedialog.h"
 #include "shell/mainwindow.h"
@@ -18,9 +18,9 @@
 #include "shell/qtplatform.h"
 #include "shell/screenbox.h"
 #include "shell/sounddialog.h"
+#include "shell/voicedialog.h"
 #include "speech/dispatcherengine.h"
 #include "speech/espeakengine.h"
-#include "shell/voicedialog.h"
 
 namespace {
 
@@ -52,7 +52,10 @@ public:
     std::unique_ptr<SystemVoiceEngine> openSystemVoice() override {
         return std::make_unique<SpeechDispatcherEngine>(postToMainThread);
     }
-    void runProgram(Runtime&) override { game_->run(); }
+    void runProgram(Runtime&, const GameOptions& options) override {
+        game_->setoptions(options);
+        game_->run();
+    }
 
 private:
     // The selectable voice speaks through the sound device once there is one.

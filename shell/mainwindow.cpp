@@ -92,6 +92,8 @@ void TForm1::buildMenu() {
     brailledisplayitem =
         item(settingsmenu, "brailledisplayitem", QKeySequence(), &TForm1::brailledisplayitemClick);
     brailledisplayitem->setCheckable(true);
+    verboseitem = item(settingsmenu, "verboseitem", QKeySequence(), &TForm1::verboseitemClick);
+    verboseitem->setCheckable(true);
     environmentsubmenu =
         item(settingsmenu, "environmentsubmenu", QKeySequence("Ctrl+E"), &TForm1::environmentsubmenuClick);
 
@@ -115,6 +117,7 @@ void TForm1::startupSequence(SoundOpening soundOpening) {
     usesapi5submenu->setText(qtext(shell_.loadtext(txt::systemvoiceitem)));
     screenreaderitem->setText(qtext(shell_.loadtext(txt::screenreaderitem)));
     brailledisplayitem->setText(qtext(shell_.loadtext(txt::brailledisplayitem)));
+    verboseitem->setText(qtext(shell_.loadtext(txt::verboseitem)));
     environmentsubmenu->setText(qtext(shell_.loadtext(txt::environmentitem)) + "...");
     helpmenu->setTitle(qtext(shell_.loadtext(txt::helpmenu)));
     aboutsubmenu->setText(qtext(shell_.loadtext(txt::aboutitem)));
@@ -129,6 +132,7 @@ void TForm1::startupSequence(SoundOpening soundOpening) {
     braillekeyboarditem->setChecked(shell_.braillekeys);
     screenreaderitem->setChecked(shell_.speech.screenreader());
     brailledisplayitem->setChecked(shell_.brailledisplay.enabled());
+    verboseitem->setChecked(shell_.verbose);
     Voicesubmenu->setEnabled(shell_.speech.voiceallowed() && !shell_.speech.usesapi5());
     screenbox->setAccessibleName(qtext(shell_.loadtext(txt::screentitle)));
     applyScreenReaderMode();
@@ -139,6 +143,14 @@ void TForm1::applyScreenReaderMode() {
     screenbox->setAnnouncing(on);
     // A screen reader user who meets the self-voicing program hears how to hand the speech over.
     screenbox->setAccessibleDescription(on ? QString() : qtext(shell_.loadtext(txt::selfvoicinghint)));
+}
+
+void TForm1::verboseitemClick() {
+    const bool on = switchedOn(verboseitem);
+    shell_.playSwitchTones(on);
+    // The game reads it at its next start.
+    shell_.verbose = on;
+    shell_.reported([on, this] { saveverbose(shell_.settings, on); });
 }
 
 void TForm1::brailledisplayitemClick() {

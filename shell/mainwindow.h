@@ -45,6 +45,7 @@ public:
     void usesapi5submenuClick();
     void screenreaderitemClick();
     void brailledisplayitemClick();
+    void verboseitemClick();
 
     QMenu* Programmenu = nullptr;
     QAction* Startsubmenu = nullptr;
@@ -56,6 +57,7 @@ public:
     QAction* usesapi5submenu = nullptr;
     QAction* screenreaderitem = nullptr;
     QAction* brailledisplayitem = nullptr;
+    QAction* verboseitem = nullptr;
     QAction* environmentsubmenu = nullptr;
     QMenu* helpmenu = nullptr;
     QAction* aboutsubmenu = nullptr;

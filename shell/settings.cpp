@@ -31,10 +31,15 @@ void loadsettings(SettingsFile& settings, GeneralSettings& values, bool selectab
     values.sapi5 = settings.readBool(systemVoiceSection, systemVoiceKey, false);
     values.screenreader = settings.readBool("access", "screenreader", false);
     values.brailledisplay = settings.readBool("access", "brailledisplay", true);
+    values.verbose = settings.readBool("game", "verbose", false);
 }
 
 void savebrailledisplay(SettingsFile& settings, bool on) {
     settings.writeBool("access", "brailledisplay", on);
+}
+
+void saveverbose(SettingsFile& settings, bool on) {
+    settings.writeBool("game", "verbose", on);
 }
 
 void savesystemvoice(SettingsFile& settings, bool on) {

@@ -23,6 +23,8 @@ struct GeneralSettings {
     bool screenreader = false;
     // A braille display, when BRLTTY has one, shows the game; stored by its menu item alone.
     bool brailledisplay = true;
+    // The game's bare numbers carry a word ("pile 40"); stored by its menu item alone.
+    bool verbose = false;
 };
 
 // Where the choice of the system voice is stored, in the spelling its files have always had: the file is
@@ -38,3 +40,4 @@ void savesettings(SettingsFile& settings, const GeneralSettings& values);
 void savesystemvoice(SettingsFile& settings, bool on);
 void savescreenreader(SettingsFile& settings, bool on);
 void savebrailledisplay(SettingsFile& settings, bool on);
+void saveverbose(SettingsFile& settings, bool on);

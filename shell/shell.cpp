@@ -83,9 +83,7 @@ void Shell::startupSequence(bool withSound) {
         speech.setUsesapi5(values.sapi5);
         speech.setEngineready(values.sapi5);
     });
-    reported([this] {
-        runtime.loadram();
-    });
+    reported([this] { runtime.loadram(); });
     if (withSound) finishStartup();
 }
 
@@ -140,7 +138,9 @@ bool Shell::runStart() {
         runtime.opendatafile();
         programstarted = true;
         runtime.resetruntime();
-        parts_.runProgram(runtime);
+        // The game speaks the interface language chosen by now, whatever the captions still show.
+        speech.setGameLanguage(languagecode(languagebase));
+        parts_.runProgram(runtime, {.languagebase = languagebase, .verbose = verbose});
         runtime.printstr(loadtext(txt::ready), sepnewline);
         runtime.closedatafile();
     });
@@ -239,6 +239,7 @@ GeneralSettings Shell::generalSettings() const {
     values.sapi5 = speech.usesapi5();
     values.screenreader = speech.screenreader();
     values.brailledisplay = brailledisplay.enabled();
+    values.verbose = verbose;
     return values;
 }
 
@@ -249,4 +250,5 @@ void Shell::applySettings(const GeneralSettings& values) {
     braillekeys = values.braillekeys;
     speech.setScreenReaderMode(values.screenreader);
     brailledisplay.setEnabled(values.brailledisplay);
+    verbose = values.verbose;
 }

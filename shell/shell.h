@@ -8,8 +8,8 @@
 #include "input/braille.h"
 #include "input/brailledisplay.h"
 #include "input/reviewwindow.h"
-#include "runtime/programcommands.h"
 #include "qt/text.h"
+#include "runtime/programcommands.h"
 #include "runtime/zemcommands.h"
 #include "shell/settings.h"
 #include "shell/shellports.h"
@@ -98,6 +98,8 @@ public:
     int languagebase = czechbase;
     bool programstarted = false;
     bool braillekeys = false;
+    // The game's numbers say what they are.
+    bool verbose = false;
     SettingsFile settings;
 
 private:

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "game/zemprog.h"
 #include "runtime/sound.h"
 #include "runtime/zemcommands.h"
 #include "speech/engines.h"
@@ -39,7 +40,7 @@ public:
     virtual std::unique_ptr<SelectableVoiceEngine> openSelectableVoice() = 0;
     virtual std::unique_ptr<SystemVoiceEngine> openSystemVoice() = 0;
     // Runs the translated program until it returns.
-    virtual void runProgram(Runtime& runtime) = 0;
+    virtual void runProgram(Runtime& runtime, const GameOptions& options) = 0;
 };
 
 // Everything a shell is made from.

@@ -67,6 +67,7 @@ constexpr const char* table[][textsperlanguage] = {
         "zaškrtnuto",
         "nezaškrtnuto",
         "Braillský řá&dek",
+        "Říkat, co je které &číslo",
     },
     {
         "English",
@@ -124,6 +125,7 @@ constexpr const char* table[][textsperlanguage] = {
         "checked",
         "not checked",
         "Braille &display",
+        "Say what each &number is",
     },
     {
         "Slovenčina",
@@ -181,6 +183,7 @@ constexpr const char* table[][textsperlanguage] = {
         "začiarknuté",
         "nezačiarknuté",
         "Braillovský &riadok",
+        "Hovoriť, čo je ktoré &číslo",
     },
 };
 

@@ -55,6 +55,9 @@ public:
     virtual VoiceAttributes attributes() = 0;
     // Queues a Windows-1250 text and returns at once.
     virtual void textData(const std::string& text) = 0;
+    // The language of the texts that follow ("cs", "en", "sk"): the chosen voice speaks its own language,
+    // a voice of the engine's for that language speaks another.
+    virtual void setLanguage(const std::string&) {}
     // Stops the audio and discards queued text; an audio stop follows.
     virtual void audioReset() = 0;
     // Applies a control tag ("\Spd=200\", "\Pit=50\", "\Vol=65280\") to what follows.

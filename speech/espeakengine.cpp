@@ -90,13 +90,36 @@ std::vector<VoiceInfo> EspeakEngine::voices() {
     return result;
 }
 
+void EspeakEngine::applyParameters() {
+    // A voice loaded brings its own defaults; the player's rate, pitch and volume stay.
+    espeak_SetParameter(espeakRATE, rate_, 0);
+    espeak_SetParameter(espeakPITCH, pitch_, 0);
+    espeak_SetParameter(espeakVOLUME, volume_, 0);
+}
+
 void EspeakEngine::select(size_t position) {
     if (position >= voiceList().size()) return;
     audioReset();
     espeak_SetVoiceByName(voices_[position].identifier.c_str());
-    espeak_SetParameter(espeakRATE, rate_, 0);
-    espeak_SetParameter(espeakPITCH, pitch_, 0);
-    espeak_SetParameter(espeakVOLUME, volume_, 0);
+    selected_ = position;
+    language_.clear();
+    applyParameters();
+}
+
+void EspeakEngine::setLanguage(const std::string& language) {
+    if (selected_ >= voices_.size() || language == language_) return;
+    const std::string& own = voices_[selected_].info.language;
+    // "cs" is the chosen voice's own language whether it is written "cs" or "cs-cz".
+    const bool ownLanguage = own == language || own.rfind(language + "-", 0) == 0;
+    if (ownLanguage) {
+        espeak_SetVoiceByName(voices_[selected_].identifier.c_str());
+    } else {
+        espeak_VOICE wanted{};
+        wanted.languages = language.c_str();
+        espeak_SetVoiceByProperties(&wanted);
+    }
+    language_ = language;
+    applyParameters();
 }
 
 VoiceAttributes EspeakEngine::attributes() {

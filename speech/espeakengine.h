@@ -27,6 +27,7 @@ public:
     void select(size_t position) override;
     VoiceAttributes attributes() override;
     void textData(const std::string& text) override;
+    void setLanguage(const std::string& language) override;
     void audioReset() override;
     void inject(const std::string& tag) override;
 
@@ -46,6 +47,9 @@ private:
     std::unique_ptr<OpenAlStream> stream_;
     std::atomic<uint64_t> generation_{1};
     int rate_ = 175, pitch_ = 50, volume_ = 100;
+    size_t selected_ = SIZE_MAX; // the chosen voice; none yet: eSpeak NG's default
+    std::string language_;       // of the texts now spoken; empty: the chosen voice's own
+    void applyParameters();
 
     std::mutex mutex_;
     std::condition_variable wake_;

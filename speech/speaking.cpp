@@ -125,17 +125,18 @@ void SpeechOutput::say(const std::string& text, const Delivery& delivery) {
     if (!usesapi5_ && selectableCanSpeak(text, delivery.selectableWhenReady)) {
         // Raised before the text is handed over, so that the wait cannot miss a quick start.
         sapi4speaking_ = true;
+        selectable_->setLanguage(delivery.language);
         selectable_->textData(text);
         if (delivery.wait != Wait::none) waitWhile(sapi4speaking_);
     }
 }
 
 void SpeechOutput::speak(const std::string& text) {
-    say(text, {.language = gamelanguage, .wait = Wait::untilSaid});
+    say(text, {.language = gameLanguage_, .wait = Wait::untilSaid});
 }
 
 void SpeechOutput::speaknowait(const std::string& text) {
-    say(text, {.language = gamelanguage, .emptyToSystem = true});
+    say(text, {.language = gameLanguage_, .emptyToSystem = true});
 }
 
 void SpeechOutput::speakchar(const std::string& character) {

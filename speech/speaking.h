@@ -17,7 +17,7 @@ public:
     virtual void present(const std::string& text) = 0;
 };
 
-// The language of the game's own texts, whatever the interface language.
+// The language the game has always spoken; the shell sets the game's language before every run.
 inline const std::string gamelanguage = "cs";
 
 // Carriage return, space and comma: where a word ends when text is read word by word.
@@ -40,7 +40,7 @@ public:
     // Who is handed every text as it is said (or, in screen-reader mode, instead of saying it); none: nobody.
     void setScreenReader(ScreenReaderOutput* output) { screenReader_ = output; }
 
-    // The game's texts, in Czech.
+    // The game's texts, in the game's language.
     void speak(const std::string& text) override;
     void speaknowait(const std::string& text);
     void speakchar(const std::string& text);
@@ -71,6 +71,9 @@ public:
     // The language of the shell's texts, as the system voice is told it ("cs", "en", "sk").
     const std::string& interfaceLanguage() const { return interfaceLanguage_; }
     void setInterfaceLanguage(const std::string& language) { interfaceLanguage_ = language; }
+    // The language of the game's texts, as the engines are told it ("cs", "en", "sk").
+    const std::string& gameLanguage() const { return gameLanguage_; }
+    void setGameLanguage(const std::string& language) { gameLanguage_ = language; }
     // The language of the echo table's words: that of the key map loaded at the start.
     const std::string& echoLanguage() const { return echoLanguage_; }
     void setEchoLanguage(const std::string& language) { echoLanguage_ = language; }
@@ -126,6 +129,7 @@ private:
     bool sapi4speaking_ = false;
     bool sapi5speaking_ = false;
     bool screenreader_ = false;
+    std::string gameLanguage_ = gamelanguage;
     std::string interfaceLanguage_ = gamelanguage;
     std::string echoLanguage_ = gamelanguage;
 

@@ -14,6 +14,7 @@
 #include "runtime/memorymap.h"
 #include "shell/languagedialog.h"
 #include "shell/mainwindow.h"
+#include "shell/texts.h"
 #include "shell/screenbox.h"
 #include "tests/support/shellfixture.h"
 
@@ -274,6 +275,20 @@ TEST_F(MainWindowSoundTest, AnyKeyInTheMainWindowCutsTheChordShort) {
     EXPECT_FALSE(shell->runtime.noteplaying());
     EXPECT_FALSE(window->Timer->isActive());
     EXPECT_TRUE(window->Startsubmenu->isEnabled());
+}
+
+TEST_F(MainWindowSoundTest, TheGameGetsTheLanguageChosenByNowAndTheNumbersSwitch) {
+    program = [](Runtime&) {};
+    window->StartsubmenuClick();
+    EXPECT_EQ(fixture.parts.lastOptions.languagebase, czechbase);
+    EXPECT_FALSE(fixture.parts.lastOptions.verbose);
+    shell->languagebase = englishbase; // as the language dialog leaves it
+    window->verboseitem->trigger();
+    window->StartsubmenuClick();
+    EXPECT_EQ(fixture.parts.lastOptions.languagebase, englishbase);
+    EXPECT_TRUE(fixture.parts.lastOptions.verbose);
+    EXPECT_EQ(shell->speech.gameLanguage(), "en");
+    EXPECT_NE(fixture.dir.read("kalvo.ini").find("[game]\r\nverbose=1"), std::string::npos);
 }
 
 TEST_F(MainWindowSoundTest, TheDataFileIsReadFromItsStartInEveryRun) {

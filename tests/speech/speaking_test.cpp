@@ -22,8 +22,12 @@ struct FakeSelectable : SelectableVoiceEngine {
     VoiceAttributes attributes() override {
         return {{true, 50, 350, 100}, {true, 50, 65, 60}, {true, 0, 0xFFFF, 0xFFFF}};
     }
+    std::string language;                                      // as last set
+    std::vector<std::pair<std::string, std::string>> spokenIn; // each text with its language
+    void setLanguage(const std::string& l) override { language = l; }
     void textData(const std::string& text) override {
         texts.push_back(text);
+        spokenIn.push_back({text, language});
         notify(true);
         pendingStop = true;
     }
@@ -149,6 +153,20 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"selected_but_not_ready_is_silent_for_echo", false, true, false, true, "selectable", "",
                    false}),
     [](const testing::TestParamInfo<ChoiceCase>& info) { return info.param.name; });
+
+TEST_F(SpeechTest, EitherVoiceSpeaksTheGameInTheGamesLanguage) {
+    speech.setGameLanguage("en");
+    speech.setInterfaceLanguage("sk");
+    state(true, true, true, false);
+    speech.speak("game");
+    speech.speakinterface("dialog");
+    EXPECT_EQ(system.languages, (std::vector<std::string>{"en", "sk"}));
+    state(false, true, true, true);
+    speech.speak("game");
+    speech.speakinterface("dialog");
+    EXPECT_EQ(selectable.spokenIn,
+              (std::vector<std::pair<std::string, std::string>>{{"game", "en"}, {"dialog", "sk"}}));
+}
 
 TEST_F(SpeechTest, TheSystemVoiceIsToldTheLanguageOfEachTextOnlyWhenItChanges) {
     state(true, true, true, false);

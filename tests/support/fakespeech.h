@@ -22,8 +22,12 @@ struct InstantVoice : SelectableVoiceEngine {
     VoiceAttributes attributes() override {
         return {{true, 80, 450, 175}, {true, 0, 100, 50}, {true, 0, 0xFFFF, 0xFFFF}};
     }
+    std::string language;               // as last set
+    std::vector<std::string> languages; // of each text, in order
+    void setLanguage(const std::string& l) override { language = l; }
     void textData(const std::string& text) override {
         texts.push_back(cp1250::toUtf8(text));
+        languages.push_back(language);
         notify(true);
         notify(false);
     }

@@ -63,7 +63,11 @@ struct FakeParts : ProgramParts {
     std::unique_ptr<SoundBankPlayer> openSound() override { return sound(); }
     std::unique_ptr<SelectableVoiceEngine> openSelectableVoice() override { return nullptr; }
     std::unique_ptr<SystemVoiceEngine> openSystemVoice() override { return nullptr; }
-    void runProgram(Runtime& runtime) override { program(runtime); }
+    void runProgram(Runtime& runtime, const GameOptions& options) override {
+        lastOptions = options;
+        program(runtime);
+    }
+    GameOptions lastOptions;
 };
 
 struct ShellFixture {
