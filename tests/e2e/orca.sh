@@ -110,7 +110,8 @@ LANGUAGE=en LC_ALL=C.UTF-8 orca --debug-file="$orca_log" >"$work/orca.out" 2>&1 
 orca_pid=$!
 wait_for_orca "SPEECH OUTPUT" "Screen reader on" 30 || fail "Orca did not start: $(cat "$work/orca.out")"
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-export KALVO_TEST_SEED=1
+# The deal's pauses shortened: their length matters to neither case.
+export KALVO_TEST_SEED=1 KALVO_TEST_PAUSE_MS=1
 # A dealing tune of one short chord, so that the deal is quick.
 printf '440,550,660,0,152\r\n-1,0,0,0,152\r\n' >"$work/data.dta"
 
@@ -148,7 +149,7 @@ selfvoicing)
     fail "no such case: $case_name"
     ;;
 esac
-press alt+F4
+send_keys alt+F4
 wait_program_end 20 || fail "Alt+F4 did not end the program"
 # One game's lines, for whoever reads the test's output.
 orca_lines | sed 's/^[0-9:.]* - //' | head -40
