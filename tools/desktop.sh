@@ -165,9 +165,12 @@ desktop_fail() {
     return 1
 }
 
-# Whether the key (xdotool's name) types no character: an arrow, a function key. The game's buffer takes
-# such a key at its press and gives it back at its release, so it is held until the game has read it.
-takes_back_at_release() {
+# Whether the key (xdotool's name) is held until the program has answered it: a key that types no
+# character (an arrow, a function key), which the game's buffer takes at its press and gives back at its
+# release, and a key with Ctrl or Alt, which acts at its press while the modifier is down (a screen
+# reader's bridge hands the program each key event a moment late, after a release that came meanwhile).
+held_until_answered() {
+    [[ $1 == *ctrl+* || $1 == *alt+* ]] && return 0
     case ${1##*+} in
     Left | Right | Up | Down | Home | End | Prior | Next | Insert | Delete | F[0-9] | F[0-9][0-9]) return 0 ;;
     *) return 1 ;;
@@ -194,7 +197,7 @@ press() {
     for key in "$@"; do
         before=$(screen_text)
         xdotool keydown "$key"
-        if takes_back_at_release "$key"; then
+        if held_until_answered "$key"; then
             wait_for_answer "$before" "$key"
             xdotool keyup "$key"
         else
@@ -205,11 +208,20 @@ press() {
     done
 }
 
-# Presses and releases keys that the game does not answer on its screen (a menu's, a dialog's, Alt+F4);
-# the caller waits for what they do.
+# Presses and releases keys that the game does not answer on its screen (a menu's, a dialog's); the caller
+# waits for what they do.
 send_keys() {
     local key
     for key in "$@"; do xdotool key "$key"; done
+}
+
+# Holds the keys (Alt+F4, say) until the program has ended, at most the given seconds; fails otherwise.
+end_with() {
+    local keys=$1 seconds=$2 ended=0
+    xdotool keydown "$keys"
+    wait_program_end "$seconds" && ended=1
+    xdotool keyup "$keys" 2>/dev/null || true
+    [ "$ended" = 1 ]
 }
 
 # Holds several keys together, then releases them in order: a braille chord typed into a dialog's line,

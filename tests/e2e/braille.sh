@@ -214,8 +214,7 @@ no_brltty)
     focus_main
     press ctrl+s
     wait_for_text "Začínáš" 40 || fail "the player did not start"
-    send_keys alt+F4
-    wait_program_end 10 || fail "Alt+F4 did not end the program"
+    end_with alt+F4 10 || fail "Alt+F4 did not end the program"
     ;;
 silent_brltty)
     # A BrlAPI server that takes the connection and never answers: the program neither waits for it at
@@ -237,8 +236,7 @@ time.sleep(600)' "$((4101 + api))" "$work/silent.ready" &
     focus_main
     press ctrl+s
     wait_for_text "Začínáš" 40 || fail "the player did not start"
-    send_keys alt+F4
-    wait_program_end 3 || fail "the program waited for the silent server at its end"
+    end_with alt+F4 3 || fail "the program waited for the silent server at its end"
     ;;
 brltty_goes_away)
     # BRLTTY ends in the middle of a game: the program plays on.
@@ -254,8 +252,7 @@ brltty_goes_away)
     wait_for_text "Začínáš" 40 || fail "the player did not start"
     press h
     wait_for_text "Tato karta " 10 || fail "h was not answered after BRLTTY went away"
-    send_keys alt+F4
-    wait_program_end 10 || fail "Alt+F4 did not end the program"
+    end_with alt+F4 10 || fail "Alt+F4 did not end the program"
     ;;
 *)
     fail "no such case: $case_name"

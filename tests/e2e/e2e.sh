@@ -132,8 +132,7 @@ case "$case_name" in
 first_start)
     # A first start writes the settings file with its single key; Alt+F4 saves the memory and ends.
     start_program "$work"
-    send_keys alt+F4
-    wait_program_end 10 || fail "Alt+F4 did not end the program"
+    end_with alt+F4 10 || fail "Alt+F4 did not end the program"
     [ "$(cat "$work/kalvo.ini")" = $'[voice]\r\nvoiceallowed=1\r' ] || fail "settings file: $(cat -A "$work/kalvo.ini")"
     [ "$(stat -c %s "$work/ram.dat")" = 65536 ] || fail "ram.dat is not 65,536 bytes"
     ;;
@@ -159,8 +158,7 @@ play)
         caught_up
         press Right
     done
-    send_keys alt+F4
-    wait_program_end 10 || fail "Alt+F4 did not end the program"
+    end_with alt+F4 10 || fail "Alt+F4 did not end the program"
     [ "$(ram_byte $gamerecord)" != 0 ] || fail "no move was recorded"
     [ "$(ram_byte $lastrecord)" -ge 12 ] || fail "the computer did not answer: lastrecord $(ram_byte $lastrecord)"
     ;;
@@ -177,8 +175,7 @@ drowned)
     text=$(screen_text)
     [[ $text == *"Já jsem utopen v bahně."* ]] || fail "no drowned message: $text"
     [[ $text == *"stav ponoření vymazán."* ]] || fail "the levels were not cleared: $text"
-    send_keys alt+F4
-    wait_program_end 10 || fail "Alt+F4 did not end the program"
+    end_with alt+F4 10 || fail "Alt+F4 did not end the program"
     [ "$(ram_byte $complevel)" = 0 ] && [ "$(ram_byte $playerlevel)" = 0 ] || fail "levels kept"
     ;;
 braille_search)
@@ -256,8 +253,7 @@ bad_files)
             fi
             wait_for_message "Cannot read $file: " 10 || fail "$file as a $kind: no message naming it"
             dismiss_messages || fail "$file as a $kind: the window did not open"
-            send_keys alt+F4
-            wait_program_end 5 || fail "$file as a $kind: the program could not be left"
+            end_with alt+F4 5 || fail "$file as a $kind: the program could not be left"
             rm -rf "${work:?}/$file"
             [ -e "$work/$file.good" ] && cp -a "$work/$file.good" "$work/$file"
             [ "$file" = ram.dat ] && rm -f "$work/ram.dat"
@@ -278,13 +274,15 @@ silent_speech_service)
     for leave in menu alt+F4; do
         start_program "$work"
         if [ "$leave" = menu ]; then
-            send_keys alt+p
+            # Alt+P held until its menu is open, as the menu bar takes Alt alone for its own.
+            xdotool keydown alt+p
             wait_for_menu || fail "Alt+P did not open the program's menu"
+            xdotool keyup alt+p
             send_keys e
+            wait_program_end 3 || fail "leaving by the menu took more than 3 s"
         else
-            send_keys alt+F4
+            end_with alt+F4 3 || fail "leaving by Alt+F4 took more than 3 s"
         fi
-        wait_program_end 3 || fail "leaving by $leave took more than 3 s"
     done
     ;;
 installed)
@@ -331,8 +329,7 @@ installed)
     # A run deals from the installed data files.
     press ctrl+s
     wait_for_text "Rozdávám." 20 || fail "the installed program did not deal: $(screen_text)"
-    send_keys alt+F4
-    wait_program_end 5 || fail "Alt+F4 did not end the installed program within 5 s"
+    end_with alt+F4 5 || fail "Alt+F4 did not end the installed program within 5 s"
     [ -f "$home/.config/kalvo/kalvo.ini" ] || fail "no settings in the XDG config folder"
     [ "$(stat -c %s "$home/.local/share/kalvo/ram.dat" 2>/dev/null)" = 65536 ] || fail "no ram.dat in the XDG data folder"
     find "$prefix" -printf '%p %s %T@\n' | sort >"$work/prefix.after"
