@@ -133,7 +133,7 @@ wait_for_message_box() {
 dismiss_messages() {
     local main box
     for _ in $(seq 20); do
-        # Its window first: the main window is made before any box, but a start's first box may show before it.
+        # A window of the program first: a start's first box may show before the main window.
         for _ in $(seq 100); do
             main=$(main_window)
             box=$(other_windows | head -n 1)
@@ -167,8 +167,9 @@ desktop_fail() {
 
 # Whether the key (xdotool's name) is held until the program has answered it: a key that types no
 # character (an arrow, a function key), which the game's buffer takes at its press and gives back at its
-# release, and a key with Ctrl or Alt, which acts at its press while the modifier is down (a screen
-# reader's bridge hands the program each key event a moment late, after a release that came meanwhile).
+# release, and a key with Ctrl or Alt, which acts at its press while the modifier is down (with a screen
+# reader, Qt's accessibility bridge hands the program each key event a moment late, and a modifier
+# released meanwhile may be seen first).
 held_until_answered() {
     [[ $1 == *ctrl+* || $1 == *alt+* ]] && return 0
     case ${1##*+} in

@@ -190,8 +190,7 @@ display)
     press v
     wait_for_window 'Vlož data' || fail "the input dialog did not open"
     wait_for_display "" 5 || fail "the input dialog's empty line was not shown: $(display_line)"
-    # Each key once the display shows what the one before did: a key that reaches the program while it
-    # writes to the display waits in BrlAPI's library until another key comes.
+    # What each key did is read off the display before the next, where it shows.
     display_key "PassDots 5" # k, dots 1 3
     wait_for_display "k" 5 || fail "the dot keys did not type k: $(display_line)"
     display_key "PassDots 7" # l, dots 1 2 3

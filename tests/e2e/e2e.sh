@@ -87,15 +87,16 @@ wait_for_line() {
 # The lines a card search ends with: the card laid (the pile), refused, not in the hand or no card at all.
 search_outcome='^[0-9]+$|^Tato karta nemůže být za tím použita\.$|^Tuto kartu teď nemůžeš použít\.$|^Tuto kartu nemáš\.$|^Tato karta neexistuje\.$'
 
-# Waits until a window of this title is on screen and has the input focus, at most 10 s.
+# Waits until a window of this title is on screen and has taken the input focus, at most 10 s: the keys
+# that follow are meant for it.
 wait_for_dialog() {
-    local dialog=""
+    local dialog
     for _ in $(seq 100); do
         dialog=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
-        [ -n "$dialog" ] && break
+        [ -n "$dialog" ] && [ "$(xdotool getwindowfocus 2>/dev/null || true)" = "$dialog" ] && return 0
         sleep 0.1
     done
-    [ -n "$dialog" ] && take_focus "$dialog"
+    return 1
 }
 
 # Waits until no window of this title is on screen, at most 10 s.
@@ -186,7 +187,7 @@ braille_search)
     press ctrl+s
     wait_for_text "Začín" 30 || fail "nobody started"
     press_chord f d s l # v: dots 1 2 3 6
-    wait_for_dialog 'Vlož data' || fail "the input dialog did not open"
+    wait_for_dialog 'Vlož data' || fail "the input dialog did not open or take the focus"
     chord f s        # k
     chord f d s      # l
     chord f s l      # u
@@ -216,7 +217,7 @@ held_keys)
     send_keys ctrl+b
     wait_for_setting "braillekeys=1" || fail "Ctrl+B did not turn the braille keyboard on"
     press_chord f d s l # v: the card search
-    wait_for_dialog 'Vlož data' || fail "the input dialog did not open"
+    wait_for_dialog 'Vlož data' || fail "the input dialog did not open or take the focus"
     hold 2 f s       # k, held
     chord f d s      # l
     chord f s l      # u
@@ -274,7 +275,7 @@ silent_speech_service)
     for leave in menu alt+F4; do
         start_program "$work"
         if [ "$leave" = menu ]; then
-            # Alt+P held until its menu is open, as the menu bar takes Alt alone for its own.
+            # Alt+P acts at its press: held until its menu is open.
             xdotool keydown alt+p
             wait_for_menu || fail "Alt+P did not open the program's menu"
             xdotool keyup alt+p
@@ -343,7 +344,7 @@ review)
     wait_for_text "Začín" 30 || fail "nobody started"
     # Up acts at its press: it is released once the review is there.
     xdotool keydown Up
-    wait_for_dialog '^Obrazovka$' || fail "the review did not open"
+    wait_for_dialog '^Obrazovka$' || fail "the review did not open or take the focus"
     xdotool keyup Up
     send_keys Escape
     wait_for_gone '^Obrazovka$' || fail "Esc did not close the review"
