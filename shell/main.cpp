@@ -2,6 +2,7 @@
 #include <QCommandLineParser>
 #include <QLocale>
 #include <QLoggingCategory>
+#include <algorithm>
 #include <cstdlib>
 
 #include "game/zemprog.h"
@@ -86,6 +87,24 @@ std::unique_ptr<SeedSource> testSeed() {
     return std::make_unique<FixedSeed>(std::strtoull(text, nullptr, 10));
 }
 
+// A testing aid: KALVO_TEST_PAUSE_MS caps every pause of the game (the deal's 100 ms at each draw above
+// all), so that a test whose deal's length does not matter is not kept waiting by it.
+class ShortPauses : public Sleeper {
+public:
+    ShortPauses(Sleeper& real, int cap) : real_(real), cap_(cap) {}
+    void sleepMs(int milliseconds) override { real_.sleepMs(std::min(milliseconds, cap_)); }
+
+private:
+    Sleeper& real_;
+    int cap_;
+};
+
+std::unique_ptr<Sleeper> testPauses(Sleeper& real) {
+    const char* text = std::getenv("KALVO_TEST_PAUSE_MS");
+    if (!text || !*text) return nullptr;
+    return std::make_unique<ShortPauses>(real, static_cast<int>(std::clamp(std::atol(text), 0L, 100000L)));
+}
+
 } // namespace
 
 // --help and --version answer on the terminal and end, without a window (and without a display).
@@ -142,7 +161,8 @@ int main(int argc, char* argv[]) {
     environment.runtimeHooks.pump = &pump;
     // The game's pauses (the deal's, a sound's) keep the window answering, a screen reader included.
     EventLoopSleeper sleeper;
-    environment.runtimeHooks.sleeper = &sleeper;
+    const std::unique_ptr<Sleeper> shortPauses = testPauses(sleeper);
+    environment.runtimeHooks.sleeper = shortPauses ? shortPauses.get() : &sleeper;
     const std::unique_ptr<SeedSource> seed = testSeed();
     environment.runtimeHooks.seeds = seed.get();
     // A testing aid: KALVO_TEST_SCREEN names a file that always holds the screen's text.

@@ -34,14 +34,25 @@ start_program() {
     start_program_with_messages "$workdir"
     window=""
     for _ in $(seq 300); do
-        window=$(xdotool search --onlyvisible --name '^kalvo - ' 2>/dev/null | head -n 1 || true)
+        window=$(main_window)
         [ -n "$window" ] && break
         relaunch_if_display_refused || true
         sleep 0.1
     done
     [ -n "$window" ] || { echo "the main window did not open" >&2; return 1; }
-    xdotool windowfocus --sync "$window" 2>/dev/null || true
-    sleep 0.3
+    take_focus "$window" || { echo "the main window never had the focus" >&2; return 1; }
+}
+
+# Gives a window the input focus and waits (at most 10 s) until it has it: keys go where the focus is, and
+# the bare virtual display has no window manager to give it.
+take_focus() {
+    local target=$1
+    for _ in $(seq 100); do
+        xdotool windowfocus "$target" 2>/dev/null || true
+        [ "$(xdotool getwindowfocus 2>/dev/null || true)" = "$target" ] && return 0
+        sleep 0.1
+    done
+    return 1
 }
 
 # Starts the program where messages are expected before its window: returns at once.
@@ -63,9 +74,18 @@ relaunch_if_display_refused() {
     kill -0 "$program_pid" 2>/dev/null && return 1
     grep -qF "could not connect to display" "$program_dir/program.log" 2>/dev/null || return 1
     echo "note: the display refused the program's connection; starting it again" >&2
-    sleep 0.5
+    display_answers || echo "note: the display does not answer either" >&2
     start_program_with_messages "$program_dir"
     relaunches=1
+}
+
+# Waits until the display takes a client's connection again, at most 5 s.
+display_answers() {
+    for _ in $(seq 50); do
+        xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    return 1
 }
 
 # Waits until the program has shown a message holding the text (every message also goes to its log).
@@ -74,7 +94,7 @@ wait_for_message() {
     for _ in $(seq $((seconds * 10))); do
         if grep -qF "kalvo: $text" "$(dirname "$screen_file")/program.log" 2>/dev/null; then
             wait_for_message_box
-            return 0
+            return
         fi
         relaunch_if_display_refused || true
         sleep 0.1
@@ -82,56 +102,146 @@ wait_for_message() {
     return 1
 }
 
-# The message is logged as its box is made, and the box shows a moment later: after the main window
-# when the message comes from the start-up's steps that follow the window. Waits (at most 5 s) until a
-# window of the program other than the main window is on screen, so that the box is there to answer.
-wait_for_message_box() {
-    local main others
-    for _ in $(seq 50); do
-        main=$(xdotool search --onlyvisible --name '^kalvo - ' 2>/dev/null || true)
-        others=$({ xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null || true; } |
-            grep -vxF -e "${main:-none}" -c || true)
-        [ "${others:-0}" -ge 1 ] && return 0
-        sleep 0.1
-    done
+# The main window on screen, if it is. A message box over it takes its title, but the main window was made
+# before, and the X server numbers a client's windows in the order they are made.
+main_window() {
+    { xdotool search --onlyvisible --name '^kalvo - ' 2>/dev/null || true; } | sort -n | head -n 1
 }
 
-# Answers the message boxes with Enter until the main window is the program's only window on screen.
+# The program's windows on screen other than its main window: its message boxes, menus and dialogs.
+other_windows() {
+    local main
+    main=$(main_window)
+    { xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null || true; } | grep -vxF -e "${main:-none}" || true
+}
+
+# The message is logged as its box is made, and the box shows a moment later: after the main window
+# when the message comes from the start-up's steps that follow the window. Waits (at most 10 s) until a
+# window of the program other than the main window is on screen, so that the box is there to answer.
+wait_for_message_box() {
+    for _ in $(seq 100); do
+        [ -n "$(other_windows)" ] && return 0
+        relaunch_if_display_refused || true
+        sleep 0.1
+    done
+    echo "no message box showed" >&2
+    return 1
+}
+
+# Answers the message boxes with Enter, one at a time once it has the focus, until the main window is
+# the program's only window on screen; at most 20 boxes, each closing within 10 s.
 dismiss_messages() {
-    local main count
-    for _ in $(seq 40); do
-        main=$(xdotool search --onlyvisible --name '^kalvo - ' 2>/dev/null | head -n 1 || true)
-        count=$({ xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null || true; } | wc -l)
-        if [ -n "$main" ] && [ "$count" -le 1 ]; then
+    local main box
+    for _ in $(seq 20); do
+        # A window of the program first: a start's first box may show before the main window.
+        for _ in $(seq 100); do
+            main=$(main_window)
+            box=$(other_windows | head -n 1)
+            [ -n "$main$box" ] && break
+            relaunch_if_display_refused || true
+            sleep 0.1
+        done
+        if [ -z "$box" ]; then
+            [ -n "$main" ] || return 1
             window=$main
-            xdotool windowfocus --sync "$window" 2>/dev/null || true
-            sleep 0.3
-            return 0
+            take_focus "$window"
+            return
         fi
-        relaunch_if_display_refused || xdotool key Return 2>/dev/null || true
-        sleep 0.25
+        take_focus "$box" || return 1
+        xdotool key Return
+        for _ in $(seq 100); do
+            other_windows | grep -qxF "$box" || break
+            sleep 0.1
+        done
+        other_windows | grep -qxF "$box" && return 1
     done
     return 1
 }
 
-# Presses and releases keys one after another, held long enough for the game's poll to see them.
+# Stops the test with the message, through the test's own fail when it has one.
+desktop_fail() {
+    if declare -F fail >/dev/null; then fail "$*"; fi
+    echo "$*" >&2
+    return 1
+}
+
+# Whether the key (xdotool's name) is held until the program has answered it: a key that types no
+# character (an arrow, a function key), which the game's buffer takes at its press and gives back at its
+# release, and a key with Ctrl or Alt, which acts at its press while the modifier is down (with a screen
+# reader, Qt's accessibility bridge hands the program each key event a moment late, and a modifier
+# released meanwhile may be seen first).
+held_until_answered() {
+    [[ $1 == *ctrl+* || $1 == *alt+* ]] && return 0
+    case ${1##*+} in
+    Left | Right | Up | Down | Home | End | Prior | Next | Insert | Delete | F[0-9] | F[0-9][0-9]) return 0 ;;
+    *) return 1 ;;
+    esac
+}
+
+# Waits until the screen differs from the text given (the screen before a key) or the program has ended,
+# at most the given seconds; fails the test otherwise.
+wait_for_answer() {
+    local before=$1 what=$2 seconds=${3:-20}
+    for _ in $(seq $((seconds * 20))); do
+        [ "$(screen_text)" != "$before" ] && return 0
+        kill -0 "$program_pid" 2>/dev/null || return 0
+        sleep 0.05
+    done
+    desktop_fail "$what was not answered on the screen within $seconds s: $(screen_text)"
+}
+
+# Presses and releases keys that the game answers on its screen, one after another: each once the game
+# has answered the one before, as its buffer holds one key and a second one would take the first's place.
+# key_pause adds a pause after each (a session paced for listening).
 press() {
-    local key
+    local key before
     for key in "$@"; do
+        before=$(screen_text)
         xdotool keydown "$key"
-        sleep 0.1
-        xdotool keyup "$key"
-        sleep "${key_pause:-0.4}"
+        if held_until_answered "$key"; then
+            wait_for_answer "$before" "$key"
+            xdotool keyup "$key"
+        else
+            xdotool keyup "$key"
+            wait_for_answer "$before" "$key"
+        fi
+        if [ -n "${key_pause:-}" ]; then sleep "$key_pause"; fi
     done
 }
 
-# Holds several keys together, then releases them: a braille chord.
+# Presses and releases keys that the game does not answer on its screen (a menu's, a dialog's); the caller
+# waits for what they do.
+send_keys() {
+    local key
+    for key in "$@"; do xdotool key "$key"; done
+}
+
+# Holds the keys (Alt+F4, say) until the program has ended, at most the given seconds; fails otherwise.
+end_with() {
+    local keys=$1 seconds=$2 ended=0
+    xdotool keydown "$keys"
+    wait_program_end "$seconds" && ended=1
+    xdotool keyup "$keys" 2>/dev/null || true
+    [ "$ended" = 1 ]
+}
+
+# Holds several keys together, then releases them in order: a braille chord typed into a dialog's line,
+# which takes every chord as it comes.
 chord() {
     local key
-    for key in "$@"; do xdotool keydown "$key"; sleep 0.03; done
-    sleep 0.1
-    for key in "$@"; do xdotool keyup "$key"; sleep 0.03; done
-    sleep "${key_pause:-0.4}"
+    for key in "$@"; do xdotool keydown "$key"; done
+    for key in "$@"; do xdotool keyup "$key"; done
+}
+
+# A braille chord the game answers on its screen: it types at its first key's release into the game's
+# buffer, which the next release empties again, so the other keys are released once the game has answered.
+press_chord() {
+    local key before
+    before=$(screen_text)
+    for key in "$@"; do xdotool keydown "$key"; done
+    xdotool keyup "$1"
+    wait_for_answer "$before" "the chord $*"
+    for key in "${@:2}"; do xdotool keyup "$key"; done
 }
 
 # Waits until the program has ended, at most the given seconds; fails otherwise.
@@ -144,17 +254,17 @@ wait_program_end() {
     return 1
 }
 
-# The text of the main window's screen, once it has settled: two readings 0.3 s apart agree.
+# The text of the main window's screen now, without the blanks at its lines' and its end (a screen not
+# written yet is a blank one).
 screen_text() {
-    local before="" now
-    now=$(cat "$screen_file" 2>/dev/null || true)
-    for _ in $(seq 20); do
-        before=$now
-        sleep 0.3
-        now=$(cat "$screen_file" 2>/dev/null || true)
-        [ "$now" = "$before" ] && break
-    done
-    printf '%s\n' "$now"
+    sed 's/[[:space:]]*$//' "$screen_file" 2>/dev/null || true
+}
+
+# The screen's last line that holds anything.
+last_line() {
+    local text
+    text=$(screen_text)
+    printf '%s\n' "${text##*$'\n'}"
 }
 
 # Whether the screen shows the text now.
@@ -167,9 +277,9 @@ screen_shows() {
 # Waits until the screen shows the text, at most the given seconds.
 wait_for_text() {
     local text=$1 seconds=${2:-20}
-    for _ in $(seq $((seconds * 5))); do
+    for _ in $(seq $((seconds * 10))); do
         screen_shows "$text" && return 0
-        sleep 0.2
+        sleep 0.1
     done
     echo "the screen never showed: $text" >&2
     return 1

@@ -25,7 +25,7 @@ fail() {
     echo "FAILED: $*" >&2
     [ -f "$shown" ] && sed 's/^/display: /' "$shown" >&2
     [ -f "$work/program.log" ] && sed 's/^/program: /' "$work/program.log" >&2
-    [ -f "$work/brltty.log" ] && sed 's/^/brltty: /' "$work/brltty.log" >&2
+    [ -f "$work/brltty.log" ] && tail -n 40 "$work/brltty.log" | sed 's/^/brltty: /' >&2
     exit 1
 }
 
@@ -40,32 +40,44 @@ export BRLAPI_HOST="127.0.0.1:$api"
 # BRLTTY with the virtual driver waiting on a socket, and the display (this test's) on the other end.
 start_brltty() {
     local cells=$1
-    brltty -n -q -e -l warning -b vr -d "server:$work/vr.sock" -x no -A "auth=none,host=127.0.0.1:$api" \
+    # At the debug level the virtual driver logs each command it reads, which display_key waits for.
+    brltty -n -q -e -l debug -b vr -d "server:$work/vr.sock" -x no -A "auth=none,host=127.0.0.1:$api" \
         -f /dev/null -W "$work" -U "$work" >"$work/brltty.log" 2>&1 &
     brltty_pid=$!
     mkfifo "$work/keys"
     python3 "$top/tests/e2e/vrdisplay.py" "$work/vr.sock" "$cells" "$shown" "$work/keys" &
     display_pid=$!
-    # Ready when BrlAPI answers on its port.
-    for _ in $(seq 100); do
+    # Ready when BrlAPI answers on its port and the display has shown BRLTTY's first line: BrlAPI answers
+    # seconds before the driver has found the display, and a program connecting meanwhile would learn of
+    # no cells.
+    for _ in $(seq 300); do
         kill -0 "$brltty_pid" 2>/dev/null || fail "BRLTTY ended at its start"
-        (exec 3<>"/dev/tcp/127.0.0.1/$((4101 + api))") 2>/dev/null && return 0
+        kill -0 "$display_pid" 2>/dev/null || fail "the display ended at its start"
+        if [ -s "$shown" ] && (exec 3<>"/dev/tcp/127.0.0.1/$((4101 + api))") 2>/dev/null; then return 0; fi
         sleep 0.1
     done
     fail "BRLTTY did not start"
 }
 
-# Presses a key of the display: a command of the virtual driver ("FwinRt", "LnUp", "Route 3", "PassDots 5").
+# Presses a key of the display: a command of the virtual driver ("FwinRt", "LnUp", "Route 3", "PassDots 5"),
+# and waits until the driver has read it. The driver reads one command each time its socket has news: a
+# command that came together with the one before would wait there for the next.
 display_key() {
+    local before
+    before=$(grep -c "Command received: " "$work/brltty.log" || true)
     # Bounded: a display that has died takes no key, and the test must not hang on it.
     timeout 5 bash -c 'echo "$1" >"$2"' _ "$1" "$work/keys" || fail "the display did not take the key $1"
-    sleep 0.4
+    for _ in $(seq 100); do
+        [ "$(grep -c "Command received: " "$work/brltty.log" || true)" -gt "$before" ] && return 0
+        sleep 0.05
+    done
+    fail "BRLTTY did not read the key $1"
 }
 
 # The line the display shows now (the driver's last visual line, without its padding).
 display_line() {
     local last
-    last=$(tail -n 1 "$shown" 2>/dev/null || true)
+    last=$(grep '^Visual ' "$shown" 2>/dev/null | tail -n 1 || true)
     last=${last#Visual \"}
     last=${last%\"}
     printf '%s\n' "$last" | sed 's/ *$//'
@@ -77,6 +89,7 @@ wait_for_shown() {
     local text=$1 seconds=${2:-10} line
     for _ in $(seq $((seconds * 5))); do
         while IFS= read -r line; do
+            [[ $line == "Visual "* ]] || continue
             line=${line#Visual \"}
             line=${line%\"}
             [ "$(sed 's/ *$//' <<<"$line")" = "$text" ] && return 0
@@ -91,6 +104,21 @@ wait_for_display() {
     local text=$1 seconds=${2:-10}
     for _ in $(seq $((seconds * 5))); do
         [ "$(display_line)" = "$text" ] && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
+# Waits until the display shows its cursor (dots 7 and 8) on the cell (counted from 0), at most the given
+# seconds.
+wait_for_cursor() {
+    local cell=$1 seconds=${2:-10} last cells
+    for _ in $(seq $((seconds * 5))); do
+        last=$(grep '^Braille ' "$shown" 2>/dev/null | tail -n 1 || true)
+        last=${last#Braille \"}
+        last=${last%\"}
+        IFS='|' read -r -a cells <<<"$last"
+        [[ ${cells[$cell]:-} == *7*8* ]] && return 0
         sleep 0.2
     done
     return 1
@@ -114,18 +142,18 @@ wait_for_closed() {
 
 # Gives the main window the input focus and waits until it has it (no window manager does it here).
 focus_main() {
-    for _ in $(seq 25); do
-        xdotool windowfocus "$window" 2>/dev/null || true
-        [ "$(xdotool getwindowfocus 2>/dev/null || true)" = "$window" ] && return 0
-        sleep 0.2
-    done
-    fail "the main window never had the focus"
+    take_focus "$window" || fail "the main window never had the focus"
 }
 
+# No voice, a dealing tune of one short chord and a fixed seed; the deal's pauses shortened, but in
+# display, which reads the print made before the deal off the display while the deal goes on at its real
+# pace (a shortened deal may be over before the display has shown it). It is the suite's one deal at the
+# real pace.
 quiet_setup() {
     printf '[voice]\r\nvoiceallowed=0\r\n' >"$work/kalvo.ini"
     printf '440,550,660,0,152\r\n-1,0,0,0,152\r\n' >"$work/data.dta"
     export KALVO_TEST_SEED=1
+    [ "$case_name" = display ] || export KALVO_TEST_PAUSE_MS=1
 }
 
 XVFB_LOG="$work/xvfb.log" start_display
@@ -154,7 +182,7 @@ display)
     wait_for_display "Karetní hra" 5 || fail "the display did not pan back: $(display_line)"
     display_key LnDn
     wait_for_display "Rozdávám." 5 || fail "the review did not move down: $(display_line)"
-    press Escape
+    send_keys Escape
     wait_for_closed Obrazovka || fail "the review did not close"
     # A desktop's window manager gives the focus back to the main window; the bare virtual display has none.
     focus_main
@@ -162,14 +190,19 @@ display)
     press v
     wait_for_window 'Vlož data' || fail "the input dialog did not open"
     wait_for_display "" 5 || fail "the input dialog's empty line was not shown: $(display_line)"
+    # What each key did is read off the display before the next, where it shows.
     display_key "PassDots 5" # k, dots 1 3
+    wait_for_display "k" 5 || fail "the dot keys did not type k: $(display_line)"
     display_key "PassDots 7" # l, dots 1 2 3
     wait_for_display "kl" 5 || fail "the dot keys did not type kl: $(display_line)"
     # A routing key puts the caret under its cell (the virtual driver counts them from 0 here): what is
-    # typed next goes in there, a capital and a digit through the braille table's prefixes.
+    # typed next goes in there, a capital and a digit through the braille table's prefixes (which change
+    # nothing on the display by themselves).
     display_key "Route 1"
+    wait_for_cursor 1 5 || fail "routing did not move the caret: $(grep '^Braille ' "$shown" | tail -n 1)"
     display_key "PassDots 32" # the capital sign, dots 6
     display_key "PassDots 1"  # a, dot 1
+    wait_for_display "kAl" 5 || fail "routing or the capital went wrong: $(display_line)"
     display_key "PassDots 60" # the number sign, dots 3 4 5 6
     display_key "PassDots 1"  # 1
     wait_for_display "kA1l" 5 || fail "routing, the capital or the digit went wrong: $(display_line)"
@@ -180,8 +213,7 @@ no_brltty)
     focus_main
     press ctrl+s
     wait_for_text "Začínáš" 40 || fail "the player did not start"
-    press alt+F4
-    wait_program_end 10 || fail "Alt+F4 did not end the program"
+    end_with alt+F4 10 || fail "Alt+F4 did not end the program"
     ;;
 silent_brltty)
     # A BrlAPI server that takes the connection and never answers: the program neither waits for it at
@@ -203,8 +235,7 @@ time.sleep(600)' "$((4101 + api))" "$work/silent.ready" &
     focus_main
     press ctrl+s
     wait_for_text "Začínáš" 40 || fail "the player did not start"
-    press alt+F4
-    wait_program_end 3 || fail "the program waited for the silent server at its end"
+    end_with alt+F4 3 || fail "the program waited for the silent server at its end"
     ;;
 brltty_goes_away)
     # BRLTTY ends in the middle of a game: the program plays on.
@@ -212,15 +243,15 @@ brltty_goes_away)
     start_program "$work"
     focus_main
     press ctrl+s
-    wait_for_display "Rozdávám." 20 || wait_for_display "Začínáš" 20 || fail "the display showed nothing"
+    # The game's prints on the display (the last one, the deal being short), then BRLTTY gone.
+    wait_for_shown "Začínáš" 20 || fail "the display showed nothing"
     kill "$brltty_pid"
     wait "$brltty_pid" 2>/dev/null || true
     brltty_pid=""
     wait_for_text "Začínáš" 40 || fail "the player did not start"
     press h
     wait_for_text "Tato karta " 10 || fail "h was not answered after BRLTTY went away"
-    press alt+F4
-    wait_program_end 10 || fail "Alt+F4 did not end the program"
+    end_with alt+F4 10 || fail "Alt+F4 did not end the program"
     ;;
 *)
     fail "no such case: $case_name"

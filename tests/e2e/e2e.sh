@@ -31,11 +31,12 @@ complevel=44500 playerlevel=44501 gamerecord=44510 lastrecord=44581
 ram_byte() { od -An -tu1 -j "$1" -N1 "$work/ram.dat" | tr -d ' '; }
 
 # A quiet program: no voice, and a dealing tune of one short chord, so that the tests do not wait for speech.
-# A fixed seed: the deal is the same in every run, and the player starts.
+# A fixed seed: the deal is the same in every run, and the player starts. The deal's pauses shortened, as
+# their length matters to none of these tests (braille.sh's display case deals at the real pace).
 quiet_setup() {
     printf '[voice]\r\nvoiceallowed=0\r\n' >"$work/kalvo.ini"
     printf '440,550,660,0,152\r\n-1,0,0,0,152\r\n' >"$work/data.dta"
-    export KALVO_TEST_SEED=1
+    export KALVO_TEST_SEED=1 KALVO_TEST_PAUSE_MS=1
 }
 
 # Keeps the processor busy beside the program, as a loaded machine does.
@@ -52,14 +53,77 @@ hold() {
     local seconds=$1 key
     shift
     for key in "$@"; do xdotool keydown "$key"; done
+    # Time passing is the point: the X server repeats a key held past its delay.
     sleep "$seconds"
     for key in "$@"; do xdotool keyup "$key"; done
-    sleep 0.5
 }
 
-# How many lines of the settled screen hold the text.
+# Waits until the game has answered every key sent so far: Escape, which the game answers with a line of
+# its own once it has read the keys before it, and that line at the screen's end.
+caught_up() {
+    press Escape
+    for _ in $(seq 200); do
+        [ "$(last_line)" = "Z této hry se tak snadno nedostaneš" ] && return 0
+        sleep 0.05
+    done
+    fail "the game did not answer Escape: $(screen_text)"
+}
+
+# How many lines of the screen hold the text.
 count_lines() {
     grep -cF "$1" <<<"$(screen_text)" || true
+}
+
+# Waits until the screen has a line matching the extended regular expression, at most the given seconds.
+wait_for_line() {
+    local pattern=$1 seconds=${2:-20}
+    for _ in $(seq $((seconds * 10))); do
+        grep -qE "$pattern" <<<"$(screen_text)" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# The lines a card search ends with: the card laid (the pile), refused, not in the hand or no card at all.
+search_outcome='^[0-9]+$|^Tato karta nemůže být za tím použita\.$|^Tuto kartu teď nemůžeš použít\.$|^Tuto kartu nemáš\.$|^Tato karta neexistuje\.$'
+
+# Waits until a window of this title is on screen and has taken the input focus, at most 10 s: the keys
+# that follow are meant for it.
+wait_for_dialog() {
+    local dialog
+    for _ in $(seq 100); do
+        dialog=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
+        [ -n "$dialog" ] && [ "$(xdotool getwindowfocus 2>/dev/null || true)" = "$dialog" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Waits until no window of this title is on screen, at most 10 s.
+wait_for_gone() {
+    for _ in $(seq 100); do
+        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Waits until a menu of the program is open (a window of its own beside the main window), at most 10 s.
+wait_for_menu() {
+    for _ in $(seq 100); do
+        [ -n "$(other_windows)" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Waits until the settings file holds the text: a switch's new state is written once it is in force.
+wait_for_setting() {
+    for _ in $(seq 100); do
+        grep -qF "$1" "$work/kalvo.ini" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    return 1
 }
 
 XVFB_LOG="$work/xvfb.log" start_display
@@ -69,8 +133,7 @@ case "$case_name" in
 first_start)
     # A first start writes the settings file with its single key; Alt+F4 saves the memory and ends.
     start_program "$work"
-    press alt+F4
-    wait_program_end 10 || fail "Alt+F4 did not end the program"
+    end_with alt+F4 10 || fail "Alt+F4 did not end the program"
     [ "$(cat "$work/kalvo.ini")" = $'[voice]\r\nvoiceallowed=1\r' ] || fail "settings file: $(cat -A "$work/kalvo.ini")"
     [ "$(stat -c %s "$work/ram.dat")" = 65536 ] || fail "ram.dat is not 65,536 bytes"
     ;;
@@ -89,10 +152,14 @@ play)
     wait_for_text "Nejsi ještě namočen" 5 || fail "j was not answered: $(screen_text)"
     press t
     wait_for_text "Nejsem vůbec namočen" 5 || fail "t was not answered: $(screen_text)"
-    # Lay cards until two moves are recorded; a refused card moves on to the next one.
-    for _ in $(seq 8); do press Return Right; done
-    press alt+F4
-    wait_program_end 10 || fail "Alt+F4 did not end the program"
+    # Lay cards until two moves are recorded; a refused card moves on to the next one. Each card's whole
+    # answer (the computer's card and its pile after an accepted one) is awaited before the next key.
+    for _ in $(seq 8); do
+        press Return
+        caught_up
+        press Right
+    done
+    end_with alt+F4 10 || fail "Alt+F4 did not end the program"
     [ "$(ram_byte $gamerecord)" != 0 ] || fail "no move was recorded"
     [ "$(ram_byte $lastrecord)" -ge 12 ] || fail "the computer did not answer: lastrecord $(ram_byte $lastrecord)"
     ;;
@@ -103,14 +170,13 @@ drowned)
     printf '\x06\x02' | dd of="$work/ram.dat" bs=1 seek=$complevel conv=notrunc status=none
     start_program "$work"
     press ctrl+s
-    sleep 2
+    wait_for_text "Chceš ponechat v paměti stav ponoření?" 20 || fail "no keep question: $(screen_text)"
     press n
     wait_for_text "hotovo" 20 || fail "the run did not end"
     text=$(screen_text)
     [[ $text == *"Já jsem utopen v bahně."* ]] || fail "no drowned message: $text"
     [[ $text == *"stav ponoření vymazán."* ]] || fail "the levels were not cleared: $text"
-    press alt+F4
-    wait_program_end 10 || fail "Alt+F4 did not end the program"
+    end_with alt+F4 10 || fail "Alt+F4 did not end the program"
     [ "$(ram_byte $complevel)" = 0 ] && [ "$(ram_byte $playerlevel)" = 0 ] || fail "levels kept"
     ;;
 braille_search)
@@ -120,16 +186,14 @@ braille_search)
     start_program "$work"
     press ctrl+s
     wait_for_text "Začín" 30 || fail "nobody started"
-    sleep 1
-    chord f d s l    # v: dots 1 2 3 6
-    sleep 1
-    xdotool search --onlyvisible --name 'Vlož data' >/dev/null || fail "the input dialog did not open"
+    press_chord f d s l # v: dots 1 2 3 6
+    wait_for_dialog 'Vlož data' || fail "the input dialog did not open or take the focus"
     chord f s        # k
     chord f d s      # l
     chord f s l      # u
     chord f s        # k
     press Return
-    sleep 2
+    wait_for_line "$search_outcome" 20 || fail "the search did not answer: $(screen_text)"
     text=$(screen_text)
     [[ $text == *"Kterou kartu chceš vyhodit"* ]] || fail "no search question: $text"
     grep -qE "Tuto kartu nemáš\.|^[0-9]+ *$" <<<"$text" || fail "the search found nothing of kluk: $text"
@@ -143,22 +207,24 @@ held_keys)
     busy_loops 3
     hold 2 j
     wait_for_text "Nejsi ještě namočen" 10 || fail "j was not answered: $(screen_text)"
+    caught_up
     [ "$(count_lines "Nejsi ještě namočen")" = 1 ] || fail "a held j was answered more than once: $(screen_text)"
     hold 2 Left
     wait_for_text "Jsi na kraji, " 10 || fail "Left was not answered: $(screen_text)"
+    caught_up
     [ "$(count_lines "Jsi na kraji, ")" = 1 ] || fail "a held Left was answered more than once: $(screen_text)"
     # The braille keyboard on; the search's name typed with its first chord held.
-    press ctrl+b
-    chord f d s l    # v: the card search
-    sleep 1
-    xdotool search --onlyvisible --name 'Vlož data' >/dev/null || fail "the input dialog did not open"
+    send_keys ctrl+b
+    wait_for_setting "braillekeys=1" || fail "Ctrl+B did not turn the braille keyboard on"
+    press_chord f d s l # v: the card search
+    wait_for_dialog 'Vlož data' || fail "the input dialog did not open or take the focus"
     hold 2 f s       # k, held
     chord f d s      # l
     chord f s l      # u
     chord f s        # k
     press Return
     wait_for_text "Kterou kartu chceš vyhodit" 10 || fail "no search question: $(screen_text)"
-    sleep 1
+    wait_for_line "$search_outcome" 20 || fail "the search did not answer: $(screen_text)"
     text=$(screen_text)
     [[ $text != *"Tato karta neexistuje."* ]] || fail "the held chord typed more than one k: $text"
     grep -qE "Tuto kartu nemáš\.|^[0-9]+ *$" <<<"$text" || fail "the search found nothing of kluk: $text"
@@ -184,12 +250,11 @@ bad_files)
             if [ "$file" = data.dta ]; then
                 # Read only by a run.
                 dismiss_messages || fail "data.dta as a $kind: the window did not open"
-                press ctrl+s
+                send_keys ctrl+s
             fi
             wait_for_message "Cannot read $file: " 10 || fail "$file as a $kind: no message naming it"
             dismiss_messages || fail "$file as a $kind: the window did not open"
-            press alt+F4
-            wait_program_end 5 || fail "$file as a $kind: the program could not be left"
+            end_with alt+F4 5 || fail "$file as a $kind: the program could not be left"
             rm -rf "${work:?}/$file"
             [ -e "$work/$file.good" ] && cp -a "$work/$file.good" "$work/$file"
             [ "$file" = ram.dat ] && rm -f "$work/ram.dat"
@@ -204,17 +269,21 @@ silent_speech_service)
     python3 -c 'import socket,sys,time; s=socket.socket(socket.AF_UNIX); s.bind(sys.argv[1]); s.listen(8); time.sleep(600)' \
         "$work/silent.sock" &
     busy+=($!)
-    for _ in $(seq 50); do [ -S "$work/silent.sock" ] && break; sleep 0.1; done
+    for _ in $(seq 100); do [ -S "$work/silent.sock" ] && break; sleep 0.1; done
+    [ -S "$work/silent.sock" ] || fail "the silent speech service did not start"
     export SPEECHD_ADDRESS="unix_socket:$work/silent.sock"
     for leave in menu alt+F4; do
         start_program "$work"
         if [ "$leave" = menu ]; then
-            press alt+p
-            press e
+            # Alt+P acts at its press: held until its menu is open.
+            xdotool keydown alt+p
+            wait_for_menu || fail "Alt+P did not open the program's menu"
+            xdotool keyup alt+p
+            send_keys e
+            wait_program_end 3 || fail "leaving by the menu took more than 3 s"
         else
-            press alt+F4
+            end_with alt+F4 3 || fail "leaving by Alt+F4 took more than 3 s"
         fi
-        wait_program_end 3 || fail "leaving by $leave took more than 3 s"
     done
     ;;
 installed)
@@ -235,9 +304,12 @@ installed)
     # The player's own environment; a silent sound output, as the test machine has no sound card for them.
     as_player() {
         (cd "$home" && "${player[@]}" env -i HOME="$home" PATH="$prefix/bin:/usr/bin:/bin" DISPLAY="$DISPLAY" \
-            ALSOFT_DRIVERS=null QT_QPA_PLATFORM=xcb ASAN_OPTIONS=detect_leaks=0 "$@")
+            ALSOFT_DRIVERS=null QT_QPA_PLATFORM=xcb ASAN_OPTIONS=detect_leaks=0 \
+            KALVO_TEST_SCREEN="$screen_file" "$@")
     }
     find "$prefix" -printf '%p %s %T@\n' | sort >"$work/prefix.before"
+    # The screen's text (a testing aid) is kept in the player's home, outside the prefix.
+    screen_file="$home/screen.txt"
     help=$(as_player kalvo --help) || fail "--help failed"
     [[ $help == *"$home/.config/kalvo/kalvo.ini"* ]] || fail "--help does not name the settings file: $help"
     [[ $help == *"$home/.local/share/kalvo/ram.dat"* ]] || fail "--help does not name ram.dat: $help"
@@ -254,12 +326,11 @@ installed)
         sleep 0.1
     done
     [ -n "$window" ] || fail "the installed program opened no window"
-    xdotool windowfocus --sync "$window" 2>/dev/null || true
-    sleep 0.5
+    take_focus "$window" || fail "the installed program's window never had the focus"
+    # A run deals from the installed data files.
     press ctrl+s
-    sleep 1
-    press alt+F4
-    wait_program_end 5 || fail "Alt+F4 did not end the installed program within 5 s"
+    wait_for_text "Rozdávám." 20 || fail "the installed program did not deal: $(screen_text)"
+    end_with alt+F4 5 || fail "Alt+F4 did not end the installed program within 5 s"
     [ -f "$home/.config/kalvo/kalvo.ini" ] || fail "no settings in the XDG config folder"
     [ "$(stat -c %s "$home/.local/share/kalvo/ram.dat" 2>/dev/null)" = 65536 ] || fail "no ram.dat in the XDG data folder"
     find "$prefix" -printf '%p %s %T@\n' | sort >"$work/prefix.after"
@@ -271,15 +342,12 @@ review)
     start_program "$work"
     press ctrl+s
     wait_for_text "Začín" 30 || fail "nobody started"
-    sleep 1
+    # Up acts at its press: it is released once the review is there.
     xdotool keydown Up
-    sleep 1
-    xdotool search --onlyvisible --name '^Obrazovka$' >/dev/null || fail "the review did not open"
+    wait_for_dialog '^Obrazovka$' || fail "the review did not open or take the focus"
     xdotool keyup Up
-    sleep 0.5
-    press Escape
-    sleep 1
-    ! xdotool search --onlyvisible --name '^Obrazovka$' >/dev/null || fail "Esc did not close the review"
+    send_keys Escape
+    wait_for_gone '^Obrazovka$' || fail "Esc did not close the review"
     ;;
 *)
     fail "unknown case $case_name"
