@@ -33,11 +33,12 @@ test: deps core
 	cmake --build $(TEST_DIR) -j$(JOBS)
 	bash tools/test.sh $(TEST_DIR)
 
-core:
+core: deps
 	@! grep -rn '#include <Q' runtime game || { echo "Qt in the core (above)"; exit 1; }
 	cmake -S . -B $(CORE_DIR) -DCMAKE_BUILD_TYPE=Debug -DKALVO_SANITIZE=ON -DKALVO_CORE_ONLY=ON
 	cmake --build $(CORE_DIR) -j$(JOBS)
-	cd $(CORE_DIR) && ctest --output-on-failure -j$(JOBS)
+	cd $(CORE_DIR) && LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp:print_suppressions=0 \
+	    ctest --output-on-failure -j$(JOBS) --timeout 600
 
 # Builds optimised and prints the speech figures: start latency, silencing, what waiting costs.
 bench: build

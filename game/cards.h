@@ -29,10 +29,16 @@ inline constexpr int deckSize = cardsofakind * static_cast<int>(cardkinds.size()
 
 // The card kinds by their place in the table.
 namespace cardkind {
-inline constexpr int seven = 0, ten = 3, king = 6, ace = 7;
+inline constexpr int seven = 0, eight = 1, nine = 2, ten = 3, jack = 4, queen = 5, king = 6, ace = 7;
 }
 
-inline constexpr int pilelimit = 60; // the pile's total may not go above this
+// The order the computer plays its sorted hand in: tens first, aces last.
+inline constexpr std::array<int, cardkinds.size()> computerorder = {
+    cardkind::ten,   cardkind::nine, cardkind::eight, cardkind::jack,
+    cardkind::queen, cardkind::king, cardkind::seven, cardkind::ace};
+
+inline constexpr int pilelimit = 60;   // the pile's total may not go above this
+inline constexpr int drownedlevel = 6; // a side that has sunk below its nose
 
 // Where the cards lie in the game's array of 101 texts (the program's cards(0..100)).
 namespace hand {

@@ -72,9 +72,9 @@ constexpr GameLanguage english = {
     {
         "Kalvo 60, the card game;",
         "Dealing.",
-        "I have drowned in the mud. Erase the levels from memory to pull me out.",
-        "You have drowned in the mud. Erase the levels from memory to swim out.",
-        "We have both drowned in the muck. Erase the levels from memory to swim out.",
+        "I have drowned in the mud. Erase our mud levels from memory to pull me out.",
+        "You have drowned in the mud. Erase our mud levels from memory to swim out.",
+        "We have both drowned in the muck. Erase our mud levels to swim out.",
         "You start",
         "I start",
         "You have only high cards. You lose.",
@@ -98,7 +98,7 @@ constexpr GameLanguage english = {
         "You are not in the mud yet",
         "I am not in the mud at all",
         "This card ",
-        "This card cannot go on that.",
+        "This card can't be played on that.",
         "You cannot play this card now.",
         "You have just played your last card. You win.",
         "I have only high cards. You win.",
@@ -114,8 +114,8 @@ constexpr GameLanguage english = {
         "Do you want to play on?",
         "You'll lose anyway.",
         "You were too slow, so I ended the game.",
-        "Do you want to keep the levels in memory?",
-        "levels erased.",
+        "Do you want to keep our mud levels in memory?",
+        "mud levels erased.",
         "pile ",
         "my card ",
         "your card ",
@@ -158,7 +158,7 @@ constexpr GameLanguage slovak = {
         "Ešte nie si namočený",
         "Vôbec nie som namočený",
         "Táto karta ",
-        "Túto kartu nemožno dať na tú predošlú.",
+        "Túto kartu po tom nemožno použiť.",
         "Túto kartu teraz nemôžeš použiť.",
         "Práve si vyhodil poslednú kartu. Si víťaz.",
         "Mám samé vysoké karty. Vyhral si.",
@@ -204,8 +204,9 @@ static_assert(complete(czech) && complete(english) && complete(slovak), "a game 
 
 } // namespace
 
-const std::array<const GameLanguage*, 3>& gamelanguages() {
-    static const std::array<const GameLanguage*, 3> all = {&czech, &english, &slovak};
+const std::array<const GameLanguage*, language::count>& gamelanguages() {
+    // In the order of the languages' bases.
+    static const std::array<const GameLanguage*, language::count> all = {&czech, &english, &slovak};
     return all;
 }
 

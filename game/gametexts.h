@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/cards.h"
+#include "runtime/languages.h"
 
 namespace gametext {
 enum Id : int {
@@ -79,4 +80,4 @@ struct GameLanguage {
 // other.
 const GameLanguage& gamelanguagefor(int languagebase);
 // Every language, Czech first.
-const std::array<const GameLanguage*, 3>& gamelanguages();
+const std::array<const GameLanguage*, language::count>& gamelanguages();

@@ -38,12 +38,15 @@ struct zemprog::Words {
 namespace {
 
 const zemprog::Words& wordsof(const GameLanguage& language) {
-    static const std::array<zemprog::Words, 3> all = {zemprog::Words(*gamelanguages()[0]),
-                                                      zemprog::Words(*gamelanguages()[1]),
-                                                      zemprog::Words(*gamelanguages()[2])};
-    for (size_t i = 0; i < all.size(); ++i)
-        if (gamelanguages()[i] == &language) return all[i];
-    return all[0];
+    static const std::vector<zemprog::Words> all = [] {
+        std::vector<zemprog::Words> words;
+        for (const GameLanguage* each : gamelanguages())
+            words.emplace_back(*each);
+        return words;
+    }();
+    const auto& languages = gamelanguages();
+    const auto found = std::find(languages.begin(), languages.end(), &language);
+    return all.at(static_cast<size_t>(found - languages.begin()));
 }
 
 // The place of a card name in the table of kinds; -1 for any other text (an empty place in a hand).
@@ -75,7 +78,7 @@ bool toolow(const zemprog::Words& words, const std::string& card, double pile) {
 bool legal(const zemprog::Words& words, const std::string& card, double pile) {
     return !toolow(words, card, pile) && pile <= pilelimit;
 }
-constexpr int drowned = 6; // the level of a side that has sunk below its nose
+constexpr int drowned = drownedlevel;
 
 // The tones: the player's turn, the computer's turn, and the sweep of a laid card.
 constexpr double playertone = 4000, computertone = 440, turntonems = 500;
@@ -258,11 +261,9 @@ void zemprog::dealcards() {
 }
 
 void zemprog::sortcomputercards() {
-    // The computer's hand from the deal's second half, in the order it plays: 10, 9, 8, kluk, dáma, král,
-    // 7, eso.
-    static const std::array<int, cardkinds.size()> rankorder = {3, 2, 1, 4, 5, 6, 0, 7};
+    // The computer's hand from the deal's second half, in the order it plays.
     int target = hand::computerfirst;
-    for (int rank : rankorder)
+    for (int rank : computerorder)
         for (int p = hand::playerlast + 1; p <= hand::dealtlast; ++p)
             if (s_.cards[p] == words_->cards[rank]) {
                 s_.cards[p].clear();
@@ -593,15 +594,22 @@ bool zemprog::replaygame() {
 }
 
 zemprog::Next zemprog::keepquestion() {
-    rt_.printstr(text(gametext::keepquestion), sepnewline);
-    if (isyes(waitanswer())) {
-        for (double value : {400.0, 500.0, 600.0})
-            rt_.playnotes({value}, 50, 1);
-    } else {
-        rt_.playnotes({440, 450, 460, 470}, 1000, 3);
-        rt_.printstr(text(gametext::levelserased), sepnewline);
-        rt_.poke(complevel, 0);
-        rt_.poke(playerlevel, 0);
+    for (;;) {
+        rt_.printstr(text(gametext::keepquestion), sepnewline);
+        const std::string answer = waitanswer();
+        if (isyes(answer)) {
+            for (double value : {400.0, 500.0, 600.0})
+                rt_.playnotes({value}, 50, 1);
+            return Next::end;
+        }
+        if (answer == words_->no) {
+            rt_.playnotes({440, 450, 460, 470}, 1000, 3);
+            rt_.printstr(text(gametext::levelserased), sepnewline);
+            rt_.poke(complevel, 0);
+            rt_.poke(playerlevel, 0);
+            return Next::end;
+        }
+        // Only no erases: a stray key (the pile's "s" from a player who missed the game's end) must not
+        // throw away every level won. Any other key hears the question again.
     }
-    return Next::end;
 }

@@ -102,25 +102,40 @@ void EspeakEngine::select(size_t position) {
     audioReset();
     espeak_SetVoiceByName(voices_[position].identifier.c_str());
     selected_ = position;
-    language_.clear();
     applyParameters();
 }
 
 void EspeakEngine::setLanguage(const std::string& language) {
-    if (selected_ >= voices_.size() || language == language_) return;
+    // Only remembered: the text itself carries another language to eSpeak NG's own thread (as markup), so
+    // that a voice is never changed under a synthesis that is running.
+    language_ = language;
+}
+
+bool EspeakEngine::speaksOtherLanguage() const {
+    if (language_.empty() || selected_ >= voices_.size()) return false;
     const std::string& own = voices_[selected_].info.language;
     // "cs" is the chosen voice's own language whether it is written "cs" or "cs-cz".
-    const bool ownLanguage = own == language || own.rfind(language + "-", 0) == 0;
-    if (ownLanguage) {
-        espeak_SetVoiceByName(voices_[selected_].identifier.c_str());
-    } else {
-        espeak_VOICE wanted{};
-        wanted.languages = language.c_str();
-        espeak_SetVoiceByProperties(&wanted);
-    }
-    language_ = language;
-    applyParameters();
+    return own != language_ && own.rfind(language_ + "-", 0) != 0;
 }
+
+namespace {
+
+std::string escapedForMarkup(const std::string& utf8) {
+    std::string escaped;
+    for (char c : utf8) {
+        if (c == '&')
+            escaped += "&amp;";
+        else if (c == '<')
+            escaped += "&lt;";
+        else if (c == '>')
+            escaped += "&gt;";
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+} // namespace
 
 VoiceAttributes EspeakEngine::attributes() {
     VoiceAttributes a;
@@ -133,7 +148,13 @@ VoiceAttributes EspeakEngine::attributes() {
 
 void EspeakEngine::textData(const std::string& text) {
     if (text.empty()) return;
-    const std::string utf8 = cp1250::toUtf8(text);
+    std::string utf8 = cp1250::toUtf8(text);
+    unsigned int flags = espeakCHARS_UTF8;
+    if (speaksOtherLanguage()) {
+        // eSpeak NG takes a voice of that language for this text alone, keeping the player's rate and pitch.
+        utf8 = "<speak xml:lang=\"" + language_ + "\">" + escapedForMarkup(utf8) + "</speak>";
+        flags |= espeakSSML;
+    }
     {
         std::lock_guard lock(mutex_);
         ++pendingTexts_;
@@ -142,7 +163,7 @@ void EspeakEngine::textData(const std::string& text) {
     const uint64_t generation = generation_;
     unsigned int identifier = 0;
     const espeak_ERROR result =
-        espeak_Synth(utf8.c_str(), utf8.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, &identifier,
+        espeak_Synth(utf8.c_str(), utf8.size() + 1, 0, POS_CHARACTER, 0, flags, &identifier,
                      reinterpret_cast<void*>(static_cast<uintptr_t>(generation)));
     if (result != EE_OK) {
         std::lock_guard lock(mutex_);

@@ -48,8 +48,9 @@ private:
     std::atomic<uint64_t> generation_{1};
     int rate_ = 175, pitch_ = 50, volume_ = 100;
     size_t selected_ = SIZE_MAX; // the chosen voice; none yet: eSpeak NG's default
-    std::string language_;       // of the texts now spoken; empty: the chosen voice's own
+    std::string language_;       // of the texts that follow; empty: the chosen voice's own
     void applyParameters();
+    bool speaksOtherLanguage() const;
 
     std::mutex mutex_;
     std::condition_variable wake_;

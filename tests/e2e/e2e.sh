@@ -163,6 +163,59 @@ play)
     [ "$(ram_byte $gamerecord)" != 0 ] || fail "no move was recorded"
     [ "$(ram_byte $lastrecord)" -ge 12 ] || fail "the computer did not answer: lastrecord $(ram_byte $lastrecord)"
     ;;
+english | slovak)
+    # The game in the interface language: its title, its answers and a card found by the language's name,
+    # never a Czech letter on the screen. A few cards laid, then Alt+F4.
+    quiet_setup
+    if [ "$case_name" = english ]; then
+        base=2000 title="Kalvo 60, the card game;" started="You start" edge="End of your hand, "
+        dialog="Enter data" card=jack outcome='^[0-9]+$|^This card can.t be played on that\.$|^You cannot play this card now\.$|^You don.t have that card\.$'
+    else
+        base=3000 title="Kartová hra Kalvo 60;" started="Začínaš" edge="Si na kraji, "
+        dialog="Vlož data" card=chlapec outcome='^[0-9]+$|^Túto kartu po tom nemožno použiť\.$|^Túto kartu teraz nemôžeš použiť\.$|^Túto kartu nemáš\.$'
+    fi
+    printf '[environment]\r\nlanguage=%s\r\n' "$base" >>"$work/kalvo.ini"
+    start_program "$work"
+    press ctrl+s
+    wait_for_text "$title" 20 || fail "no title in the language: $(screen_text)"
+    # The fixed seed's deal: the player starts.
+    wait_for_line "^$started$" 30 || fail "the player did not start: $(screen_text)"
+    press Left
+    wait_for_text "$edge" 10 || fail "the edge was not said: $(screen_text)"
+    press v
+    wait_for_dialog "$dialog" || fail "the search's input dialog did not open"
+    send_keys $(sed 's/./& /g' <<<"$card") Return
+    wait_for_line "$outcome" 20 || fail "the search did not take the card's name: $(screen_text)"
+    # The bare display has no window manager to hand the focus back when the dialog closes.
+    take_focus "$window" || fail "the main window did not get the focus back"
+    for _ in $(seq 4); do
+        press Return
+        press Right
+    done
+    text=$(screen_text)
+    # Slovak has its own accented letters (á, č, í, ...); Czech alone has ě, ř and ů.
+    czech='[ěřůĚŘŮ]'
+    [ "$case_name" = english ] && czech='[^ -~]'
+    ! grep -qE "$czech" <<<"$text" || fail "Czech on the screen: $(grep -E "$czech" <<<"$text")"
+    end_with alt+F4 10 || fail "Alt+F4 did not end the program"
+    ;;
+keep_in_english)
+    # The keep question in English after a drowned start: a stray key asks again, y keeps the levels.
+    quiet_setup
+    printf '[environment]\r\nlanguage=2000\r\n' >>"$work/kalvo.ini"
+    head -c 65536 /dev/zero >"$work/ram.dat"
+    printf '\x06\x02' | dd of="$work/ram.dat" bs=1 seek=$complevel conv=notrunc status=none
+    start_program "$work"
+    press ctrl+s
+    wait_for_text "Do you want to keep our mud levels in memory?" 20 || fail "no keep question: $(screen_text)"
+    press s
+    [ "$(count_lines "Do you want to keep our mud levels in memory?")" = 2 ] || fail "s did not ask again: $(screen_text)"
+    press y
+    wait_for_text "ready" 20 || fail "the run did not end: $(screen_text)"
+    [[ $(screen_text) != *"mud levels erased."* ]] || fail "the levels were erased"
+    end_with alt+F4 10 || fail "Alt+F4 did not end the program"
+    [ "$(ram_byte $complevel)" = 6 ] && [ "$(ram_byte $playerlevel)" = 2 ] || fail "levels not kept"
+    ;;
 drowned)
     # A stored drowned level: the drowned message and the keep question, answered so the levels clear.
     quiet_setup

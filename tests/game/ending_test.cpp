@@ -97,35 +97,40 @@ TEST(Drowning, AKeptDrownedLevelStopsTheNextRun) {
 
 struct KeepCase {
     const char* name;
-    std::string answer;
+    std::vector<std::string> answers;
     bool kept;
+    int asked = 1; // how often the question was heard
 };
 
 class KeepQuestionTest : public testing::TestWithParam<KeepCase> {};
 
-TEST_P(KeepQuestionTest, OnlyAKeepsTheLevels) {
+TEST_P(KeepQuestionTest, AKeepsNErasesAnyOtherKeyAsksAgain) {
     GameDriver d;
     d.runtime->poke(mem::complevel, 3);
     d.runtime->poke(mem::playerlevel, 2);
-    d.keys({GetParam().answer});
+    for (const auto& answer : GetParam().answers)
+        d.keys({answer});
     EXPECT_TRUE(d.runfrom(Step::keepquestion));
     EXPECT_EQ(d.runtime->peek(mem::complevel), GetParam().kept ? 3 : 0);
     EXPECT_EQ(d.runtime->peek(mem::playerlevel), GetParam().kept ? 2 : 0);
+    Texts heard(GetParam().asked, keepQuestion);
     if (GetParam().kept) {
-        EXPECT_EQ(d.spoken(), Texts{keepQuestion});
+        EXPECT_EQ(d.spoken(), heard);
         EXPECT_EQ(d.waves.played.size(), 3u);
         EXPECT_EQ(d.waves.played.at(0).item, "snd11");
     } else {
-        EXPECT_EQ(d.spoken(), (Texts{keepQuestion, "stav ponoření vymazán."}));
+        heard.push_back("stav ponoření vymazán.");
+        EXPECT_EQ(d.spoken(), heard);
         EXPECT_EQ(d.waves.played.size(), 4u); // one chord of four
         EXPECT_EQ(d.waves.played.at(3).item, "snd43");
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, KeepQuestionTest,
-                         testing::Values(KeepCase{"a_keeps", "a", true},
-                                         KeepCase{"capital_a_clears", "A", false},
-                                         KeepCase{"enter_clears", "\r", false}),
+                         testing::Values(KeepCase{"a_keeps", {"a"}, true}, KeepCase{"n_erases", {"n"}, false},
+                                         KeepCase{"the_pile_letter_asks_again", {"s", "a"}, true, 2},
+                                         KeepCase{
+                                             "capital_a_and_enter_ask_again", {"A", "\r", "n"}, false, 3}),
                          [](const testing::TestParamInfo<KeepCase>& info) { return info.param.name; });
 
 TEST(EndOfGame, DecliningTheReplayClearsTheRecordAreaAndNothingElse) {

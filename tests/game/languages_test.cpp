@@ -120,8 +120,18 @@ TEST_P(LanguageGameTest, WholeGamesPrintNothingCzech) {
             replays += text == cp1250::fromUtf8(own.texts[gametext::replaying]);
             searches += text == cp1250::fromUtf8(own.texts[gametext::searchprompt]);
         }
-        for (const std::string& line : player.runtime->screen().lines())
+        for (const std::string& line : player.runtime->screen().lines()) {
             EXPECT_LE(line.size(), screenwidth);
+            // Not a letter of Czech's own (English: nothing but ASCII; Slovak: no ě, ř, ů), whatever
+            // table a text was taken from.
+            for (char c : line) {
+                const auto byte = static_cast<unsigned char>(c);
+                if (GetParam().languagebase == language::englishbase)
+                    EXPECT_LT(byte, 128) << line;
+                else
+                    EXPECT_EQ(std::string("\xEC\xF8\xF9\xCC\xD8\xD9").find(c), std::string::npos) << line;
+            }
+        }
     }
     // The language's own yes was taken as yes, and its card names searched.
     EXPECT_GT(replays, 0);

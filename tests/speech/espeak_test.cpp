@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 #include <mutex>
 
-#include "runtime/cp1250.h"
 #include "qt/eventloop.h"
+#include "runtime/cp1250.h"
 #include "runtime/zemcommands.h"
 #include "speech/espeakengine.h"
 #include "speech/speaking.h"
@@ -127,6 +127,24 @@ TEST_F(EspeakTest, TagsChangeTheSpeech) {
     pump.rendered.clear();
     speech.speak(cp1250::fromUtf8("jedna dva"));
     EXPECT_LT(pump.loudness(0, pump.rendered.size()), 1e-3);
+}
+
+TEST_F(EspeakTest, AnotherLanguageIsSpokenWholeAndAtThePlayersSpeed) {
+    speech.setGameLanguage("en");
+    // Markup's own characters in the text are said or skipped, never taken as markup that swallows it.
+    speech.speak("one, two & three <four> five");
+    const double normal = pump.seconds();
+    EXPECT_GT(normal, 1.0);
+    EXPECT_GT(pump.loudness(0, pump.rendered.size()), 0.01);
+    voices.applyTag(speedtag(450));
+    pump.rendered.clear();
+    speech.speak("one, two & three <four> five");
+    EXPECT_LT(pump.seconds(), normal * 0.7);
+    // Back in the chosen voice's own language.
+    speech.setGameLanguage("cs");
+    pump.rendered.clear();
+    speech.speak(cp1250::fromUtf8("jedna dva"));
+    EXPECT_GT(pump.loudness(0, pump.rendered.size()), 0.01);
 }
 
 TEST_F(EspeakTest, TextsWithNothingToSayStillEnd) {
