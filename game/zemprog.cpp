@@ -500,10 +500,12 @@ zemprog::Next zemprog::sink(bool computer) {
     const int level = rt_.peek(address);
     if (level == drowned - 1) {
         rt_.poke(address, drowned);
+        rt_.saveramquietly();
         rt_.printstr(computer ? text(gametext::computerdrowns) : text(gametext::playerdrowns), sepnewline);
         return Next::keepquestion;
     }
     rt_.poke(address, level + 1);
+    rt_.saveramquietly();
     rt_.printstr(computer ? text(gametext::computersinks) : text(gametext::playersinks), sepnone);
     rt_.printstr(wordforlevel(level + 1), sepnone);
     rt_.printstr(".", sepnewline);
@@ -607,6 +609,7 @@ zemprog::Next zemprog::keepquestion() {
             rt_.printstr(text(gametext::levelserased), sepnewline);
             rt_.poke(complevel, 0);
             rt_.poke(playerlevel, 0);
+            rt_.saveramquietly();
             return Next::end;
         }
         // Only no erases: a stray key (the pile's "s" from a player who missed the game's end) must not

@@ -43,6 +43,13 @@ void Runtime::loadram() {
     std::copy(image.begin(), image.end(), ram_.begin());
 }
 
+void Runtime::saveramquietly() {
+    try {
+        saveram();
+    } catch (const RuntimeError&) {
+    }
+}
+
 void Runtime::saveram() {
     if (ramkept_) return;
     // Written beside the old image and renamed over it: a crash or a full disk while saving must never

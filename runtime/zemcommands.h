@@ -70,6 +70,9 @@ public:
     // reported and kept: from then on saveram leaves it alone.
     void loadram();
     void saveram();
+    // Saves the memory image between exits (a level won or lost), so that a process that dies keeps it. A
+    // failure is left for the exit's save to report.
+    void saveramquietly();
     std::filesystem::path rampath() const {
         return (hooks_.memoryfolder.empty() ? hooks_.workdir : hooks_.memoryfolder) / "ram.dat";
     }

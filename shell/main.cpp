@@ -13,6 +13,7 @@
 #include "qt/gameclock.h"
 #include "runtime/openal.h"
 #include "shell/aboutbox.h"
+#include "shell/endsignals.h"
 #include "shell/languagedialog.h"
 #include "shell/mainwindow.h"
 #include "shell/paths.h"
@@ -195,6 +196,7 @@ int main(int argc, char* argv[]) {
     cardgame.setCastimer(&clockForm);
     parts.setGame(&cardgame);
     mainWindow.attachEnvironmentDialog(&environmentDialog);
+    endOnSignals([&shell] { shell.endFromOutside(); });
     mainWindow.show();
     return application.exec();
 }

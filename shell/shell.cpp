@@ -1,5 +1,7 @@
 #include "shell/shell.h"
 
+#include <cstdio>
+
 #include "runtime/cp1250.h"
 #include "runtime/safefile.h"
 #include "runtime/soundbank.h"
@@ -223,6 +225,16 @@ bool Shell::saveBeforeExit() {
         // A save that fails must not trap the player in the program: leaving stays possible.
         return messages_.askYesNo(std::string(failure.what()) + "\n" + loadtext(txt::quitwithoutsave));
     }
+}
+
+void Shell::endFromOutside() {
+    try {
+        runtime.saveram();
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "%s\n", failure.what());
+    }
+    releaseSound();
+    endProcess(0);
 }
 
 void Shell::endProcess(const std::string& message) {

@@ -73,6 +73,9 @@ public:
     }
     // Saves the memory image before the program ends. When that fails, the player is asked whether to quit
     // without saving: true when the program may end, false when the player stays.
+    // Ended from outside (a logout, a closed terminal): nobody is there to answer a question, so the memory
+    // is saved if it can be and the process ends either way.
+    void endFromOutside();
     bool saveBeforeExit();
     void loadlanguage();
     [[noreturn]] void endProcess(int code) {

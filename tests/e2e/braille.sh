@@ -16,8 +16,21 @@ cleanup() {
     [ -n "${display_pid:-}" ] && kill "$display_pid" 2>/dev/null || true
     [ -n "${brltty_pid:-}" ] && kill "$brltty_pid" 2>/dev/null || true
     [ -n "${silent_pid:-}" ] && kill "$silent_pid" 2>/dev/null || true
+    # They write into the folder (logs, the display's socket) until they have gone.
+    local pid
+    for pid in "${program_pid:-}" "${display_pid:-}" "${brltty_pid:-}" "${silent_pid:-}"; do
+        [ -n "$pid" ] || continue
+        for _ in $(seq 50); do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+    done
     stop_display
-    [ "${KALVO_KEEP:-}" = 1 ] && echo "kept: $work" >&2 || rm -rf "$work"
+    if [ "${KALVO_KEEP:-}" = 1 ]; then
+        echo "kept: $work" >&2
+    else
+        rm -rf "$work" 2>/dev/null || { sleep 0.5 && rm -rf "$work"; } || true
+    fi
 }
 trap cleanup EXIT
 

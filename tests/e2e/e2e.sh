@@ -199,6 +199,27 @@ english | slovak)
     ! grep -qE "$czech" <<<"$text" || fail "Czech on the screen: $(grep -E "$czech" <<<"$text")"
     end_with alt+F4 10 || fail "Alt+F4 did not end the program"
     ;;
+signals)
+    # A logout or a closed terminal ends the program with its memory saved: a first start, which has no
+    # ram.dat yet, leaves one; a level the game changed (the keep question erasing a drowned start) is in it.
+    quiet_setup
+    for signal in TERM HUP INT; do
+        rm -f "$work/ram.dat"
+        start_program "$work"
+        kill -"$signal" "$program_pid"
+        wait_program_end 10 || fail "SIG$signal did not end the program"
+        [ "$(stat -c %s "$work/ram.dat" 2>/dev/null)" = 65536 ] || fail "SIG$signal: ram.dat was not saved"
+    done
+    printf '\x06\x02' | dd of="$work/ram.dat" bs=1 seek=$complevel conv=notrunc status=none
+    start_program "$work"
+    press ctrl+s
+    wait_for_text "Chceš ponechat v paměti stav ponoření?" 20 || fail "no keep question: $(screen_text)"
+    press n
+    wait_for_text "stav ponoření vymazán." 20 || fail "the levels were not erased: $(screen_text)"
+    kill -TERM "$program_pid"
+    wait_program_end 10 || fail "SIGTERM did not end the program"
+    [ "$(ram_byte $complevel)" = 0 ] && [ "$(ram_byte $playerlevel)" = 0 ] || fail "the erased levels were not saved"
+    ;;
 keep_in_english)
     # The keep question in English after a drowned start: a stray key asks again, y keeps the levels.
     quiet_setup

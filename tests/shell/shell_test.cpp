@@ -1,7 +1,11 @@
 // The program's start-up, its Start command and its voice, without a window.
+#include <QTest>
+#include <csignal>
 #include <gtest/gtest.h>
 
 #include "runtime/cp1250.h"
+#include "runtime/memorymap.h"
+#include "shell/endsignals.h"
 #include "speech/voices.h"
 #include "tests/support/fakespeech.h"
 #include "tests/support/shellfixture.h"
@@ -98,6 +102,32 @@ TEST(ShellSpeech, AFailedSystemVoiceIsSaidAndTheEmbeddedVoiceTakesOver) {
     EXPECT_EQ(cp1250::toUtf8(fixture.messages.shown[0]),
               "Hlasová služba systému neodpovídá, dál mluví vestavěný hlas.");
     EXPECT_NE(fixture.dir.read("kalvo.ini").find("SAPI5=1"), std::string::npos); // the stored choice stays
+}
+
+} // namespace
+
+namespace {
+
+TEST(EndFromOutside, TheMemoryIsSavedWithoutAQuestionAndTheProcessEnds) {
+    ShellFixture fixture;
+    auto shell = fixture.makeShell();
+    shell->startupSequence();
+    shell->runtime.poke(mem::playerlevel, 4);
+    EXPECT_THROW(shell->endFromOutside(), ProcessEnded);
+    EXPECT_TRUE(fixture.messages.shown.empty());
+    const std::string saved = fixture.dir.read("ram.dat");
+    ASSERT_EQ(saved.size(), ramsize);
+    EXPECT_EQ(saved[mem::playerlevel], 4);
+}
+
+TEST(EndFromOutside, EachSignalOfALogoutReachesTheEventLoop) {
+    int ended = 0;
+    endOnSignals([&ended] { ++ended; });
+    for (int number : {SIGHUP, SIGTERM, SIGINT}) {
+        const int before = ended;
+        std::raise(number);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ended > before; }, 5000)) << number;
+    }
 }
 
 } // namespace
