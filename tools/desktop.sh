@@ -244,6 +244,15 @@ press_chord() {
     for key in "${@:2}"; do xdotool keyup "$key"; done
 }
 
+# Waits until no window of this title is on screen, at most 10 s.
+wait_for_gone() {
+    for _ in $(seq 100); do
+        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # Waits until the program has ended, at most the given seconds; fails otherwise.
 wait_program_end() {
     local seconds=${1:-10}

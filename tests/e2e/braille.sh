@@ -137,17 +137,10 @@ wait_for_cursor() {
     return 1
 }
 
-# Waits until a window of this title shows, or is gone, at most 5 seconds.
+# Waits until a window of this title shows, at most 5 seconds.
 wait_for_window() {
     for _ in $(seq 25); do
         xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 && return 0
-        sleep 0.2
-    done
-    return 1
-}
-wait_for_closed() {
-    for _ in $(seq 25); do
-        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
         sleep 0.2
     done
     return 1
@@ -196,7 +189,7 @@ display)
     display_key LnDn
     wait_for_display "Rozdávám." 5 || fail "the review did not move down: $(display_line)"
     send_keys Escape
-    wait_for_closed Obrazovka || fail "the review did not close"
+    wait_for_gone Obrazovka || fail "the review did not close"
     # A desktop's window manager gives the focus back to the main window; the bare virtual display has none.
     focus_main
     # v opens the search's input dialog; a capital and a digit typed on the dot keys.

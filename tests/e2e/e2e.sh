@@ -27,6 +27,12 @@ fail() {
 # The memory image's cells these tests read, as runtime/memorymap.h names them.
 complevel=44500 playerlevel=44501 gamerecord=44510 lastrecord=44581
 
+# A memory image holding the sinking levels given (the computer's, the player's), all else zero.
+plant_levels() {
+    head -c 65536 /dev/zero >"$work/ram.dat"
+    printf "\\x$(printf %02x "$1")\\x$(printf %02x "$2")" | dd of="$work/ram.dat" bs=1 seek=$complevel conv=notrunc status=none
+}
+
 # A byte of the memory image.
 ram_byte() { od -An -tu1 -j "$1" -N1 "$work/ram.dat" | tr -d ' '; }
 
@@ -94,15 +100,6 @@ wait_for_dialog() {
     for _ in $(seq 100); do
         dialog=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
         [ -n "$dialog" ] && [ "$(xdotool getwindowfocus 2>/dev/null || true)" = "$dialog" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
-# Waits until no window of this title is on screen, at most 10 s.
-wait_for_gone() {
-    for _ in $(seq 100); do
-        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
         sleep 0.1
     done
     return 1
@@ -210,7 +207,7 @@ signals)
         wait_program_end 10 || fail "SIG$signal did not end the program"
         [ "$(stat -c %s "$work/ram.dat" 2>/dev/null)" = 65536 ] || fail "SIG$signal: ram.dat was not saved"
     done
-    printf '\x06\x02' | dd of="$work/ram.dat" bs=1 seek=$complevel conv=notrunc status=none
+    plant_levels 6 2
     start_program "$work"
     press ctrl+s
     wait_for_text "Chceš ponechat v paměti stav ponoření?" 20 || fail "no keep question: $(screen_text)"
@@ -224,8 +221,7 @@ keep_in_english)
     # The keep question in English after a drowned start: a stray key asks again, y keeps the levels.
     quiet_setup
     printf '[environment]\r\nlanguage=2000\r\n' >>"$work/kalvo.ini"
-    head -c 65536 /dev/zero >"$work/ram.dat"
-    printf '\x06\x02' | dd of="$work/ram.dat" bs=1 seek=$complevel conv=notrunc status=none
+    plant_levels 6 2
     start_program "$work"
     press ctrl+s
     wait_for_text "Do you want to keep our mud levels in memory?" 20 || fail "no keep question: $(screen_text)"
@@ -240,8 +236,7 @@ keep_in_english)
 drowned)
     # A stored drowned level: the drowned message and the keep question, answered so the levels clear.
     quiet_setup
-    head -c 65536 /dev/zero >"$work/ram.dat"
-    printf '\x06\x02' | dd of="$work/ram.dat" bs=1 seek=$complevel conv=notrunc status=none
+    plant_levels 6 2
     start_program "$work"
     press ctrl+s
     wait_for_text "Chceš ponechat v paměti stav ponoření?" 20 || fail "no keep question: $(screen_text)"
