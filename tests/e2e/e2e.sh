@@ -27,6 +27,17 @@ fail() {
 # The memory image's cells these tests read, as runtime/memorymap.h names them.
 complevel=44500 playerlevel=44501 gamerecord=44510 lastrecord=44581
 
+# Waits until the screen has not changed for the given seconds: the game waits for a key.
+settle() {
+    local before now still=0
+    before=$(screen_text)
+    while [ "$still" -lt $(($1 * 10)) ]; do
+        sleep 0.1
+        now=$(screen_text)
+        if [ "$now" = "$before" ]; then still=$((still + 1)); else still=0 before=$now; fi
+    done
+}
+
 # A memory image holding the sinking levels given (the computer's, the player's), all else zero.
 plant_levels() {
     head -c 65536 /dev/zero >"$work/ram.dat"
@@ -185,16 +196,61 @@ english | slovak)
     wait_for_line "$outcome" 20 || fail "the search did not take the card's name: $(screen_text)"
     # The bare display has no window manager to hand the focus back when the dialog closes.
     take_focus "$window" || fail "the main window did not get the focus back"
-    for _ in $(seq 4); do
-        press Return
-        press Right
-    done
-    text=$(screen_text)
     # Slovak has its own accented letters (á, č, í, ...); Czech alone has ě, ř and ů.
     czech='[ěřůĚŘŮ]'
     [ "$case_name" = english ] && czech='[^ -~]'
-    ! grep -qE "$czech" <<<"$text" || fail "Czech on the screen: $(grep -E "$czech" <<<"$text")"
+    no_czech() {
+        local text
+        text=$(screen_text)
+        ! grep -qE "$czech" <<<"$text" || fail "Czech on the screen: $(grep -E "$czech" <<<"$text")"
+    }
+    if [ "$case_name" = slovak ]; then
+        for _ in $(seq 4); do
+            press Return
+            press Right
+        done
+        no_czech
+        end_with alt+F4 10 || fail "Alt+F4 did not end the program"
+        exit 0
+    fi
+    # The whole game: cards laid until it ends, each move's answer let settle (the player's turn waits for a
+    # key, the computer's prints follow each other within its tones) before the next key.
+    # A card refused now sends the cursor back to the first card: the next try walks one card further.
+    replay="Do you want to hear a replay of the game just finished?"
+    tries=0
+    for _ in $(seq 100); do
+        settle 1
+        [ "$(last_line)" = "$replay" ] && break
+        no_czech
+        case "$(last_line)" in
+        "You cannot play this card now.")
+            tries=$((tries + 1))
+            for _ in $(seq "$tries"); do press Right; done
+            ;;
+        "This card can't be played on that.") press Right ;;
+        *) tries=0 ;;
+        esac
+        press Return
+    done
+    [ "$(last_line)" = "$replay" ] || fail "the game did not end: $(screen_text)"
+    no_czech
+    press y
+    wait_for_text "Replaying the last game." 10 || fail "y did not start the replay: $(screen_text)"
+    for _ in $(seq 600); do
+        [ "$(last_line)" = "$replay" ] && break
+        sleep 0.1
+    done
+    [ "$(last_line)" = "$replay" ] || fail "the replay did not end: $(screen_text)"
+    no_czech
+    press n
+    wait_for_text "Do you want to play on?" 10 || fail "no continue question: $(screen_text)"
+    press n
+    wait_for_text "Do you want to keep our mud levels in memory?" 10 || fail "no keep question: $(screen_text)"
+    press y
+    wait_for_text "ready" 10 || fail "the run did not end: $(screen_text)"
+    no_czech
     end_with alt+F4 10 || fail "Alt+F4 did not end the program"
+    [ $(($(ram_byte $complevel) + $(ram_byte $playerlevel))) = 1 ] || fail "the loser did not sink one level"
     ;;
 signals)
     # A logout or a closed terminal ends the program with its memory saved: a first start, which has no

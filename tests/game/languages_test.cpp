@@ -197,3 +197,25 @@ TEST(Verbose, OffTheNumbersStayBareAsTheyAlwaysWere) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Verbose, TheReplaySaysWhoLaidEachCard) {
+    GameDriver d;
+    d.game->setoptions({.languagebase = language::englishbase, .verbose = true});
+    // The player started: the player's 10, the computer's 9, the player's king.
+    const int moves[][2] = {{10, 10}, {9, 19}, {1, 20}};
+    for (int i = 0; i < 3; ++i) {
+        d.runtime->poke(mem::gamerecord + 2 * i, moves[i][0]);
+        d.runtime->poke(mem::gamerecord + 1 + 2 * i, moves[i][1]);
+    }
+    d.runtime->poke(mem::lastrecord, 14);
+    d.runtime->poke(mem::starter, 0);
+    d.keys({"y"});
+    d.runfrom(zemprog::Step::endofgame);
+    EXPECT_EQ(d.spokenAfter("You start"),
+              (std::vector<std::string>{"your card ", "10", "pile ", "10", "my card ", "9", "pile ", "19",
+                                        "your card ", "king", "pile ", "20", "Do you want to play on?"}));
+}
+
+} // namespace
