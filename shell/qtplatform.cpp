@@ -35,7 +35,9 @@ void QtMessageBoxes::showMessage(const std::string& text) {
 
 bool QtMessageBoxes::askYesNo(const std::string& text) {
     std::fprintf(stderr, "kalvo: %s\n", cp1250::toUtf8(text).c_str());
-    return runMessageBox(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
+    // Enter answers yes: the one question is whether to leave without saving, and staying cannot save
+    // either. Escape stays.
+    return runMessageBox(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes,
                          shell_) == QMessageBox::Yes;
 }
 

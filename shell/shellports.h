@@ -16,7 +16,7 @@ public:
     virtual ~MessageBoxes() = default;
     // Shows a Windows-1250 message and returns when the user has dismissed it.
     virtual void showMessage(const std::string& text) = 0;
-    // Asks a yes-or-no question; true for yes.
+    // Asks a yes-or-no question; true for yes, which is also Enter's answer.
     virtual bool askYesNo(const std::string& text) = 0;
 };
 

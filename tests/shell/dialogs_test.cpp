@@ -202,21 +202,24 @@ TEST_F(SelfVoicingTest, AMessageBoxSaysItsTextThenTheFocusedButton) {
     QtMessageBoxes boxes;
     boxes.speakWith(shell.get());
     std::vector<std::string> message, question;
-    auto answerNextBox = [&](std::vector<std::string>& atOpening) {
-        QTimer::singleShot(0, [&] {
+    auto answerNextBox = [&](std::vector<std::string>& atOpening, Qt::Key key) {
+        QTimer::singleShot(0, [&, key] {
             QWidget* box = nullptr;
             for (int i = 0; i < 100 && !box; ++i, QTest::qWait(10))
                 box = QApplication::activeModalWidget();
             if (box && QTest::qWaitForWindowActive(box)) atOpening = heard();
-            if (box) QTest::keyClick(box, Qt::Key_Escape);
+            if (box) QTest::keyClick(box, key);
         });
     };
-    answerNextBox(message);
+    answerNextBox(message, Qt::Key_Escape);
     boxes.showMessage(cp1250::fromUtf8("Nelze nalézt soubor sounds.dat"));
-    answerNextBox(question);
+    answerNextBox(question, Qt::Key_Escape);
     EXPECT_FALSE(boxes.askYesNo("Quit?"));
     EXPECT_EQ(message, (std::vector<std::string>{"Nelze nalézt soubor sounds.dat", "OK"}));
-    EXPECT_EQ(question, (std::vector<std::string>{"Quit?", "No"}));
+    // The question whether to leave without saving: Enter leaves, since staying cannot save either.
+    EXPECT_EQ(question, (std::vector<std::string>{"Quit?", "Yes"}));
+    answerNextBox(question, Qt::Key_Return);
+    EXPECT_TRUE(boxes.askYesNo("Quit?"));
 }
 
 TEST_F(SelfVoicingTest, InScreenReaderModeTheDialogsLeaveTheSpeakingToTheScreenReader) {
