@@ -1,6 +1,8 @@
 #include "shell/paths.h"
 
 #include <cstdlib>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -18,7 +20,14 @@ std::string variable(const char* name) {
 } // namespace
 
 PlaceVariables placeVariablesFromEnvironment() {
-    return {variable("HOME"), variable("XDG_CONFIG_HOME"), variable("XDG_DATA_HOME")};
+    std::string home = variable("HOME");
+    // Without a usable HOME (a service, a stripped environment) the player's home is the one the password
+    // database gives, never the root folder or the working folder.
+    if (home.empty() || !std::filesystem::path(home).is_absolute()) {
+        const passwd* entry = ::getpwuid(::getuid());
+        home = entry && entry->pw_dir ? entry->pw_dir : "";
+    }
+    return {home, variable("XDG_CONFIG_HOME"), variable("XDG_DATA_HOME")};
 }
 
 ProgramPlaces placesFor(const std::filesystem::path& executable, const std::filesystem::path& workdir,

@@ -1,5 +1,8 @@
 // Where the program's files are: beside a portable program, in the player's XDG folders when installed.
 #include <gtest/gtest.h>
+#include <optional>
+#include <pwd.h>
+#include <unistd.h>
 
 #include "runtime/zemcommands.h"
 #include "shell/paths.h"
@@ -63,5 +66,49 @@ TEST(ProgramPlaces, APlayersOwnCopyOfADataFileIsTakenFirst) {
     EXPECT_EQ(runtime.datafile("data.dta"), dir / "shared" / "data.dta");
     EXPECT_EQ(runtime.datafile("missing.zbt"), dir / "mine" / "missing.zbt");
 }
+
+} // namespace
+
+namespace {
+
+struct HomeCase {
+    const char* name;
+    const char* home; // nullptr: unset
+    bool fromPasswordDatabase;
+};
+
+class HomeTest : public testing::TestWithParam<HomeCase> {
+protected:
+    void SetUp() override {
+        const char* old = std::getenv("HOME");
+        saved_ = old ? std::optional<std::string>(old) : std::nullopt;
+    }
+    void TearDown() override {
+        if (saved_)
+            ::setenv("HOME", saved_->c_str(), 1);
+        else
+            ::unsetenv("HOME");
+    }
+
+private:
+    std::optional<std::string> saved_;
+};
+
+TEST_P(HomeTest, AHomeThatIsNotAnAbsolutePathComesFromThePasswordDatabase) {
+    if (GetParam().home)
+        ::setenv("HOME", GetParam().home, 1);
+    else
+        ::unsetenv("HOME");
+    const passwd* entry = ::getpwuid(::getuid());
+    ASSERT_NE(entry, nullptr);
+    const std::string expected = GetParam().fromPasswordDatabase ? entry->pw_dir : GetParam().home;
+    EXPECT_EQ(placeVariablesFromEnvironment().home, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HomeTest,
+                         testing::Values(HomeCase{"unset", nullptr, true}, HomeCase{"empty", "", true},
+                                         HomeCase{"relative", "players/home", true},
+                                         HomeCase{"absolute", "/home/player", false}),
+                         [](const testing::TestParamInfo<HomeCase>& info) { return info.param.name; });
 
 } // namespace
