@@ -244,6 +244,18 @@ press_chord() {
     for key in "${@:2}"; do xdotool keyup "$key"; done
 }
 
+# Ends the program, if it still runs, and waits (at most 5 s) until it has: ended by a signal it saves its
+# memory image into its folder first, which must not be removed under it.
+stop_program() {
+    [ -n "${program_pid:-}" ] || return 0
+    kill "$program_pid" 2>/dev/null || return 0
+    for _ in $(seq 50); do
+        kill -0 "$program_pid" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    kill -9 "$program_pid" 2>/dev/null || true
+}
+
 # Waits until no window of this title is on screen, at most 10 s.
 wait_for_gone() {
     for _ in $(seq 100); do

@@ -12,7 +12,7 @@ work=$(mktemp -d /tmp/kalvo-braille-XXXXXX)
 shown="$work/display.log"
 busy=()
 cleanup() {
-    [ -n "${program_pid:-}" ] && kill "$program_pid" 2>/dev/null || true
+    stop_program
     [ -n "${display_pid:-}" ] && kill "$display_pid" 2>/dev/null || true
     [ -n "${brltty_pid:-}" ] && kill "$brltty_pid" 2>/dev/null || true
     [ -n "${silent_pid:-}" ] && kill "$silent_pid" 2>/dev/null || true

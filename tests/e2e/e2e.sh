@@ -10,10 +10,10 @@ source "$top/tools/desktop.sh"
 work=$(mktemp -d /tmp/kalvo-e2e-XXXXXX)
 busy=()
 cleanup() {
-    [ -n "${program_pid:-}" ] && kill "$program_pid" 2>/dev/null || true
+    stop_program
     for pid in "${busy[@]}"; do kill "$pid" 2>/dev/null || true; done
     stop_display
-    rm -rf "$work"
+    rm -rf "$work" 2>/dev/null || { sleep 0.5 && rm -rf "$work"; } || true
 }
 trap cleanup EXIT
 

@@ -29,7 +29,7 @@ source "$top/tools/desktop.sh"
 work=$(mktemp -d /tmp/kalvo-orca-XXXXXX)
 orca_log="$work/orca.log"
 cleanup() {
-    [ -n "${program_pid:-}" ] && kill "$program_pid" 2>/dev/null || true
+    stop_program
     if [ -n "${orca_pid:-}" ]; then
         # Gone before the script ends, so that the next Orca test does not find it and skip.
         kill "$orca_pid" 2>/dev/null || true
