@@ -150,10 +150,10 @@ dismiss_messages() {
         take_focus "$box" || return 1
         xdotool key Return
         for _ in $(seq 100); do
-            other_windows | grep -qxF "$box" || break
+            grep -qxF "$box" <<<"$(other_windows)" || break
             sleep 0.1
         done
-        other_windows | grep -qxF "$box" && return 1
+        grep -qxF "$box" <<<"$(other_windows)" && return 1
     done
     return 1
 }

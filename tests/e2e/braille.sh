@@ -29,7 +29,7 @@ cleanup() {
     if [ "${KALVO_KEEP:-}" = 1 ]; then
         echo "kept: $work" >&2
     else
-        rm -rf "$work" 2>/dev/null || { sleep 0.5 && rm -rf "$work"; } || true
+        rm -rf "$work"
     fi
 }
 trap cleanup EXIT

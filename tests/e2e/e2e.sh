@@ -13,7 +13,7 @@ cleanup() {
     stop_program
     for pid in "${busy[@]}"; do kill "$pid" 2>/dev/null || true; done
     stop_display
-    rm -rf "$work" 2>/dev/null || { sleep 0.5 && rm -rf "$work"; } || true
+    rm -rf "$work"
 }
 trap cleanup EXIT
 
