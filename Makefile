@@ -4,6 +4,11 @@ TEST_DIR ?= build-test
 CORE_DIR ?= build-core
 JOBS ?= $(shell nproc)
 
+WEB_DIR ?= build-web
+WEB_PORT ?= 8060
+# Debian's emscripten finds its JavaScript optimiser's parser (node-acorn) only there.
+export NODE_PATH = /usr/share/nodejs
+
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
@@ -11,7 +16,7 @@ PACKAGE_DIR ?= build-package
 # Debian's build flags with every hardening feature (immediate binding as well).
 DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags
 
-.PHONY: all deps build run test core bench fuzz package format
+.PHONY: all deps build run test core bench fuzz package format web web-site
 
 all: build
 
@@ -39,6 +44,17 @@ core: deps
 	cmake --build $(CORE_DIR) -j$(JOBS)
 	cd $(CORE_DIR) && LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp:print_suppressions=0 \
 	    ctest --output-on-failure -j$(JOBS) --timeout 600
+
+# The web edition: the core compiled with emscripten and the page, one folder of static files
+# ($(WEB_DIR)/site), served on http://localhost:$(WEB_PORT)/. The sound bank comes from the core's build.
+web-site: deps
+	cmake -S . -B $(CORE_DIR) -DCMAKE_BUILD_TYPE=Debug -DKALVO_SANITIZE=ON -DKALVO_CORE_ONLY=ON
+	cmake --build $(CORE_DIR) --target soundbank
+	emcmake cmake -S . -B $(WEB_DIR) -DCMAKE_BUILD_TYPE=Release -DKALVO_SOUNDBANK=$(CURDIR)/$(CORE_DIR)/data/sounds.dat
+	cmake --build $(WEB_DIR) -j$(JOBS)
+
+web: web-site
+	node tools/serve.mjs $(WEB_DIR)/site $(WEB_PORT)
 
 # Builds optimised and prints the speech figures: start latency, silencing, what waiting costs.
 bench: build

@@ -13,7 +13,8 @@ inline constexpr int back = 8, tab = 9, enter = 13, shift = 16, control = 17, al
 inline constexpr int other = 255;
 } // namespace vk
 
-// The virtual-key code of a Qt key (Qt::Key); the one table between the toolkit and the game.
+// The virtual-key code of a Qt key (Qt::Key); the one table between the toolkit and the game (qtkeys.cpp,
+// the one part of the keys that needs Qt).
 int virtualKeyOf(int qtKey);
 
 // Which keys are down now, from the key events in the order they are handled.

@@ -58,4 +58,5 @@ void Runtime::saveram() {
     const int error =
         writeFileSafely(path, std::string_view(reinterpret_cast<const char*>(ram_.data()), ram_.size()));
     if (error) throw RuntimeError(systemError("Cannot save", path, error));
+    if (hooks_.memorySaved) hooks_.memorySaved();
 }

@@ -35,6 +35,9 @@ struct RuntimeHooks {
     std::filesystem::path memoryfolder{};     // where ram.dat is; empty: workdir
     // Where a data file is looked for, the first that has it; empty: workdir.
     std::vector<std::filesystem::path> datafolders{};
+    // Told after every save of the memory image; where files do not outlive the program (the browser's),
+    // it keeps the image elsewhere. None: the file is all.
+    std::function<void()> memorySaved{};
 };
 
 class Runtime {

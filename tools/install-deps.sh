@@ -15,6 +15,7 @@ packages=(
   orca at-spi2-core dbus-daemon
   libbrlapi-dev brltty
   desktop-file-utils appstream lintian
+  emscripten node-acorn nodejs chromium firefox-esr
 )
 # make fuzz builds with clang and libFuzzer.
 [ "${1:-}" = --fuzz ] && packages+=(clang libclang-rt-14-dev)

@@ -1,0 +1,106 @@
+// What the web edition's browser tests share: the site's server, Debian's chromium driven by
+// puppeteer-core, and the game's page seen as a player's screen reader sees it.
+import { spawn } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import puppeteer from 'puppeteer-core';
+
+const top = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+export const site = resolve(process.env.KALVO_SITE || join(top, 'build-web/site'));
+
+// The flags a closed network and a root user need, as the machine's notes say.
+export const chromiumFlags = ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync',
+  '--autoplay-policy=no-user-gesture-required'];
+
+// The site on a free port of localhost; stop() ends the server.
+export async function serve(folder = site) {
+  const child = spawn(process.execPath, [join(top, 'tools/serve.mjs'), folder, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const url = await new Promise((done, fail) => {
+    let text = '';
+    child.stdout.on('data', (chunk) => {
+      text += chunk;
+      const found = /http:\/\/localhost:\d+\//.exec(text);
+      if (found) done(found[0]);
+    });
+    child.on('exit', (code) => fail(new Error(`the server ended (${code})`)));
+  });
+  return {
+    url,
+    stop: () => new Promise((done) => {
+      if (child.exitCode !== null) return done();
+      child.once('exit', () => done());
+      child.kill();
+    }),
+  };
+}
+
+export async function launch() {
+  const profile = mkdtempSync(join(tmpdir(), 'kalvo-chromium-'));
+  const browser = await puppeteer.launch({ executablePath: process.env.KALVO_CHROMIUM || '/usr/bin/chromium',
+                                           headless: true, userDataDir: profile, args: chromiumFlags });
+  const close = browser.close.bind(browser);
+  browser.close = async () => {
+    await close();
+    rmSync(profile, { recursive: true, force: true });
+  };
+  return browser;
+}
+
+// Opens the page and waits until the game is ready for keys. The page's own failures fail the test.
+export async function openGame(browser, url, { query = 'nosw&pause=0', settings = null } = {}) {
+  const page = await browser.newPage();
+  page.failures = [];
+  page.on('pageerror', (error) => page.failures.push(error.message));
+  if (settings !== null) {
+    await page.evaluateOnNewDocument((text) => {
+      if (localStorage.getItem('kalvo.ini') === null) localStorage.setItem('kalvo.ini', text);
+    }, settings);
+  }
+  await page.goto(`${url}?${query}`);
+  await page.waitForSelector('body[data-ready="true"]', { timeout: 30000 });
+  await page.focus('#game');
+  return page;
+}
+
+export async function reopen(page) {
+  await page.reload();
+  await page.waitForSelector('body[data-ready="true"]', { timeout: 30000 });
+  await page.focus('#game');
+}
+
+export const logLines = (page) => page.$$eval('#log p', (lines) => lines.map((line) => line.textContent));
+export const screenLines = (page) => page.evaluate(() =>
+  (kalvoPage.screenText || '').split('\n').slice(0, -1).map((line) => line.replace(/\s+$/, '')));
+export const lastLine = async (page) => (await logLines(page)).at(-1) ?? '';
+
+// Waits until the game waits for the player with nothing of its own under way (no tone, no pause).
+export async function settled(page, timeout = 60000) {
+  await page.waitForFunction(() => kalvoPage.waitingForPlayer(), { timeout, polling: 50 });
+}
+
+export async function key(page, name, modifier = null) {
+  if (modifier) await page.keyboard.down(modifier);
+  await page.keyboard.press(name);
+  if (modifier) await page.keyboard.up(modifier);
+}
+
+// Waits until the log region's last line matches.
+export async function waitForLine(page, pattern, timeout = 60000) {
+  await page.waitForFunction((source) => {
+    const last = document.querySelector('#log p:last-child');
+    return !!last && new RegExp(source).test(last.textContent);
+  }, { timeout, polling: 50 }, pattern.source);
+}
+
+// A memory image as the desktop writes it: 64 KiB, with the sinking levels given.
+export const complevel = 44500;
+export const playerlevel = 44501;
+export function memoryImage(computer = 0, player = 0) {
+  const image = new Uint8Array(65536);
+  image[complevel] = computer;
+  image[playerlevel] = player;
+  return image;
+}

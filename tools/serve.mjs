@@ -1,0 +1,43 @@
+// Serves a folder of static files on localhost, compressed as a static host would: the web edition's
+// `make web`, and the browser tests' server. Usage: node tools/serve.mjs FOLDER [PORT]; port 0 takes a free
+// one. The first line printed names the address.
+import { createServer } from 'node:http';
+import { readFile, stat } from 'node:fs/promises';
+import { extname, join, normalize, resolve, sep } from 'node:path';
+import { gzipSync } from 'node:zlib';
+
+const folder = resolve(process.argv[2] || '.');
+const port = Number(process.argv[3] || 8060);
+const types = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.mjs': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8', '.wasm': 'application/wasm', '.svg': 'image/svg+xml',
+  '.webmanifest': 'application/manifest+json', '.json': 'application/json', '.dat': 'application/octet-stream',
+  '.png': 'image/png',
+};
+const compressed = new Map();
+
+const server = createServer(async (request, response) => {
+  try {
+    let path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    if (path.endsWith('/')) path += 'index.html';
+    const file = normalize(join(folder, path));
+    if (file !== folder && !file.startsWith(folder + sep)) throw Object.assign(new Error(), { code: 'ENOENT' });
+    const info = await stat(file);
+    if (!info.isFile()) throw Object.assign(new Error(), { code: 'ENOENT' });
+    let body = await readFile(file);
+    const headers = { 'Content-Type': types[extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-cache' };
+    if (/\bgzip\b/.test(request.headers['accept-encoding'] || '')) {
+      const key = `${file}:${info.mtimeMs}`;
+      if (!compressed.has(key)) compressed.set(key, gzipSync(body, { level: 9 }));
+      body = compressed.get(key);
+      headers['Content-Encoding'] = 'gzip';
+    }
+    headers['Content-Length'] = body.length;
+    response.writeHead(200, headers);
+    response.end(request.method === 'HEAD' ? undefined : body);
+  } catch (failure) {
+    response.writeHead(failure.code === 'ENOENT' ? 404 : 500, { 'Content-Type': 'text/plain' });
+    response.end(failure.code === 'ENOENT' ? 'Not found\n' : 'Server error\n');
+  }
+});
+server.listen(port, '127.0.0.1', () => console.log(`Serving ${folder} on http://localhost:${server.address().port}/`));

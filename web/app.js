@@ -1,0 +1,490 @@
+// The web edition's page: wires the game module's edges to the page's log region, screen, dialogs, sound
+// and storage. The game, its keys and its texts are the module's; this file only shows and passes on.
+import createKalvo from './kalvo.js';
+import { Sound } from './sound.js';
+import { stringsFor } from './strings.js';
+
+const $ = (id) => document.getElementById(id);
+const home = '/home/kalvo';
+const stored = { ram: 'kalvo.ram', settings: 'kalvo.ini' };
+// The log keeps this many prints; older ones leave the page (the screen keeps the game's last 24 lines).
+const logLimit = 400;
+const params = new URLSearchParams(location.search);
+
+// The settings' and texts' numbers, as the module's text table has them.
+const txt = { programtitle: 1, startitem: 3, environmentitem: 5, ok: 7, cancel: 8, languagegroup: 9,
+              environmenttitle: 10, close: 17, soundsitem: 20, soundstitle: 21, inputtitle: 23,
+              screentitle: 26, soundvolume: 28, endofscreen: 30, aboutitem: 35, abouttitle: 36,
+              version: 37, zemlonsounds: 39, braillekeyboard: 46, verboseitem: 55 };
+const setting = { zemlonsounds: 0, sndvolume: 1, braillekeys: 2, verbose: 3 };
+
+// The Windows virtual-key codes the game's key rules know, by the physical key (braille chords are
+// physical places on the keyboard, whatever its layout).
+function virtualKeyOf(code) {
+  let m;
+  if ((m = /^Key([A-Z])$/.exec(code))) return m[1].charCodeAt(0);
+  if ((m = /^(?:Digit|Numpad)([0-9])$/.exec(code))) return 48 + Number(m[1]);
+  if ((m = /^F([0-9]+)$/.exec(code))) return 111 + Number(m[1]);
+  const table = { Backspace: 8, Tab: 9, Enter: 13, NumpadEnter: 13, ShiftLeft: 16, ShiftRight: 16,
+                  ControlLeft: 17, ControlRight: 17, AltLeft: 18, AltRight: 18, Escape: 27, Space: 32,
+                  PageUp: 33, PageDown: 34, End: 35, Home: 36, ArrowLeft: 37, ArrowUp: 38, ArrowRight: 39,
+                  ArrowDown: 40, Insert: 45, Delete: 46 };
+  return table[code] ?? 255;
+}
+
+function base64(bytes) {
+  let text = '';
+  for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+  return btoa(text);
+}
+function unbase64(text) {
+  return Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+}
+const caption = (text) => text.replace('&', '');
+
+class Page {
+  constructor() {
+    this.sound = new Sound();
+    this.wake = null;
+    this.wakeTimer = 0;
+    this.pending = false;
+    this.clockTimer = 0;
+    this.noteTimerId = 0;
+    this.modal = 0;          // dialogs open: the game's clock stands still meanwhile
+    this.inputDone = null;
+    this.log = $('log');
+    this.game = $('game');
+    this.onprint = null;     // a testing and measuring aid: told every print
+  }
+
+  // The module's edges (web/kalvoweb.cpp calls these as Module.kalvo.*).
+  edges() {
+    return {
+      print: (text) => this.print(text),
+      screen: (text) => this.showScreen(text),
+      nextEvent: (ms) => this.nextEvent(ms),
+      askLine: (title) => this.askLine(title),
+      report: (message) => this.message(message),
+      fatal: (message) => this.message(message),
+      clock: (on) => this.setClock(on),
+      noteTimer: (ms) => this.setNoteTimer(ms),
+      openReview: (key) => this.openReview(key),
+      seed: () => this.seed(),
+      saved: (path) => this.keep(path),
+      stopSpeech: () => {},
+      sound: this.sound,
+    };
+  }
+
+  async load() {
+    const [module, bank] = await Promise.all([
+      createKalvo({ kalvo: this.edges() }),
+      fetch('sounds.dat').then((r) => (r.ok ? r.arrayBuffer() : Promise.reject(new Error('sounds.dat'))))
+        .catch(() => null),
+    ]);
+    this.m = module;
+    if (bank) this.sound.load(bank);
+    this.api = {
+      init: module.cwrap('kalvo_init', null, []),
+      keydown: module.cwrap('kalvo_keydown', null, ['number', 'number', 'number', 'string']),
+      keyup: module.cwrap('kalvo_keyup', null, ['number']),
+      keyslost: module.cwrap('kalvo_keyslost', null, []),
+      tick: module.cwrap('kalvo_tick', null, []),
+      notetimer: module.cwrap('kalvo_notetimer', null, []),
+      text: module.cwrap('kalvo_text', 'string', ['number']),
+      languages: module.cwrap('kalvo_languages', 'string', []),
+      language: module.cwrap('kalvo_language', 'number', []),
+      languagecode: module.cwrap('kalvo_languagecode', 'string', []),
+      setlanguage: module.cwrap('kalvo_setlanguage', null, ['number']),
+      setting: module.cwrap('kalvo_setting', 'number', ['number']),
+      setsounds: module.cwrap('kalvo_setsounds', null, ['number', 'number']),
+      setbraillekeys: module.cwrap('kalvo_setbraillekeys', null, ['number']),
+      setverbose: module.cwrap('kalvo_setverbose', null, ['number']),
+      loadimage: module.cwrap('kalvo_loadimage', 'number', []),
+      save: module.cwrap('kalvo_save', null, []),
+      running: module.cwrap('kalvo_running', 'number', []),
+      version: module.cwrap('kalvo_version', 'string', []),
+      ramsize: module.cwrap('kalvo_ramsize', 'number', []),
+      setpausecap: module.cwrap('kalvo_setpausecap', null, ['number']),
+    };
+    const FS = module.FS;
+    FS.mkdirTree(home);
+    for (const [key, file] of [[stored.ram, 'ram.dat'], [stored.settings, 'kalvo.ini']]) {
+      const kept = this.storageGet(key);
+      if (kept !== null) FS.writeFile(`${home}/${file}`, key === stored.ram ? unbase64(kept) : kept);
+    }
+    // A testing aid, as the desktop's KALVO_TEST_PAUSE_MS: caps the game's pauses.
+    if (params.has('pause')) this.api.setpausecap(Number(params.get('pause')));
+    this.api.init();
+    this.applyLanguage();
+    this.wire();
+    document.body.dataset.ready = 'true';
+  }
+
+  storageGet(key) {
+    try { return localStorage.getItem(key); } catch { return null; }
+  }
+
+  // A file the module wrote (the memory image after a level, the settings) is kept in the browser.
+  keep(path) {
+    const FS = this.m.FS;
+    try {
+      if (path.endsWith('/ram.dat')) localStorage.setItem(stored.ram, base64(FS.readFile(path)));
+      else if (path.endsWith('/kalvo.ini')) localStorage.setItem(stored.settings, FS.readFile(path, { encoding: 'utf8' }));
+    } catch {
+      if (!this.storageWarned) this.message(this.s.storageFull);
+      this.storageWarned = true;
+    }
+  }
+
+  seed() {
+    if (params.has('seed')) return Number(params.get('seed'));
+    const [a, b] = crypto.getRandomValues(new Uint32Array(2));
+    return a * 2 ** 21 + (b >>> 11);
+  }
+
+  // Each print is its own element of the log region, so that every screen reader speaks it once.
+  print(text) {
+    const line = document.createElement('p');
+    line.textContent = text;
+    this.log.append(line);
+    while (this.log.childElementCount > logLimit) this.log.firstElementChild.remove();
+    this.game.scrollTop = this.game.scrollHeight;
+    if (this.onprint) this.onprint(text);
+  }
+
+  // Words of the page's own (a switch's new state, a refused file): said as a print is.
+  announce(text) { this.print(text); }
+
+  showScreen(text) {
+    this.screenText = text;
+    if (this.screenFrame) return;
+    this.screenFrame = requestAnimationFrame(() => {
+      this.screenFrame = 0;
+      $('screen').textContent = this.screenText.replace(/\s+$/, '');
+    });
+  }
+
+  // The module waits for the page's next event (a key, a tick, a timer, a dialog closed).
+  nextEvent(ms) {
+    if (this.pending) {
+      this.pending = false;
+      return Promise.resolve();
+    }
+    return new Promise((resolve) => {
+      this.wake = resolve;
+      if (ms >= 0) this.wakeTimer = setTimeout(() => this.event(), ms);
+    });
+  }
+
+  event() {
+    const wake = this.wake;
+    if (!wake) {
+      this.pending = true;
+      return;
+    }
+    this.wake = null;
+    clearTimeout(this.wakeTimer);
+    this.wakeTimer = 0;
+    wake();
+  }
+
+  setClock(on) {
+    clearInterval(this.clockTimer);
+    this.clockTimer = 0;
+    if (on) {
+      this.clockTimer = setInterval(() => {
+        if (this.modal) return;
+        this.api.tick();
+        this.event();
+      }, 20);
+    }
+  }
+
+  setNoteTimer(ms) {
+    clearTimeout(this.noteTimerId);
+    this.noteTimerId = 0;
+    if (ms < 0) return;
+    this.noteTimerId = setTimeout(() => {
+      this.noteTimerId = 0;
+      this.api.notetimer();
+      this.event();
+    }, ms);
+  }
+
+  // A testing aid: the module waits for the player (a key, an answer) with nothing of its own under way.
+  waitingForPlayer() {
+    return (this.wake !== null && this.wakeTimer === 0 && this.noteTimerId === 0) || this.inputOpen === true;
+  }
+
+  // The modal dialogs: the game's clock stands still while one is open, and the focus comes back to the
+  // game when it closes.
+  openDialog(dialog, focus) {
+    this.modal++;
+    this.api.keyslost();
+    dialog.showModal();
+    if (focus) focus.focus();
+    return new Promise((resolve) => {
+      dialog.addEventListener('close', () => {
+        this.modal--;
+        this.game.focus();
+        resolve(dialog.returnValue);
+      }, { once: true });
+    });
+  }
+
+  async askLine(title) {
+    $('inputtitle').textContent = title;
+    $('inputline').value = '';
+    $('inputdialog').returnValue = '';
+    this.inputOpen = true;
+    const answer = await this.openDialog($('inputdialog'), $('inputline'));
+    this.inputOpen = false;
+    return answer === 'ok' ? $('inputline').value : null;
+  }
+
+  message(text) {
+    $('messagetext').textContent = text;
+    const dialog = $('messagedialog');
+    if (dialog.open) {
+      $('messagetext').textContent += `\n${text}`;
+      return;
+    }
+    this.openDialog(dialog, $('messageok'));
+  }
+
+  // Up or Down in a game opens the screen for reading with the screen reader's own keys; Escape closes it.
+  openReview(openingKey) {
+    const area = $('reviewtext');
+    const lines = (this.screenText || '').replace(/\s+$/, '').split('\n').map((l) => l.replace(/\s+$/, ''));
+    area.value = lines.join('\n');
+    this.openDialog($('reviewdialog'), area).then(() => this.announce(this.api.text(txt.endofscreen)));
+    // The caret starts on the last line (Up) or the first (Down), as the desktop's review does.
+    const at = openingKey === 40 ? 0 : area.value.lastIndexOf('\n') + 1;
+    area.setSelectionRange(at, at);
+    return true;
+  }
+
+  applyLanguage() {
+    const t = (i) => caption(this.api.text(i));
+    const code = this.api.languagecode();
+    this.s = stringsFor(code);
+    document.documentElement.lang = code;
+    const title = `kalvo - ${t(txt.programtitle)}`;
+    document.title = title;
+    $('title').textContent = title;
+    $('start').textContent = `${t(txt.startitem)} (Ctrl+S)`;
+    $('language').textContent = `${t(txt.environmentitem)} (Ctrl+E)`;
+    $('sounds').textContent = `${t(txt.soundsitem)} (Ctrl+D)`;
+    $('braillekeys').textContent = `${t(txt.braillekeyboard)} (Ctrl+B)`;
+    $('verbose').textContent = t(txt.verboseitem);
+    $('download').textContent = this.s.download;
+    $('upload').textContent = this.s.upload;
+    $('help').textContent = `${this.s.help} (F1)`;
+    $('about').textContent = t(txt.aboutitem);
+    this.game.setAttribute('aria-label', this.s.gameLabel);
+    this.game.setAttribute('aria-roledescription', this.s.gameLabel);
+    this.game.removeAttribute('aria-roledescription');
+    this.log.setAttribute('aria-label', this.s.logLabel);
+    $('gamehint').textContent = this.s.hint;
+    $('screenheading').textContent = t(txt.screentitle);
+    $('reviewtitle').textContent = t(txt.screentitle);
+    $('inputok').textContent = t(txt.ok);
+    $('inputcancel').textContent = t(txt.cancel);
+    $('languagetitle').textContent = t(txt.environmenttitle);
+    $('languagelegend').textContent = t(txt.languagegroup);
+    $('languageok').textContent = t(txt.ok);
+    $('languagecancel').textContent = t(txt.cancel);
+    $('soundstitle').textContent = t(txt.soundstitle);
+    $('zemlonsoundslabel').textContent = t(txt.zemlonsounds);
+    $('soundvolumelabel').textContent = t(txt.soundvolume);
+    $('soundsok').textContent = t(txt.ok);
+    $('soundscancel').textContent = t(txt.cancel);
+    $('helptitle').textContent = this.s.help;
+    $('helpclose').textContent = t(txt.close);
+    $('abouttitle').textContent = t(txt.abouttitle);
+    $('abouttext').textContent = `kalvo, ${t(txt.version)} ${this.api.version()}. ${this.s.hint}`;
+    $('aboutclose').textContent = t(txt.close);
+    const help = document.createElement('dl');
+    for (const [keys, what] of this.s.helpText) {
+      const dt = document.createElement('dt');
+      dt.textContent = keys;
+      const dd = document.createElement('dd');
+      dd.textContent = what;
+      help.append(dt, dd);
+    }
+    $('helptext').replaceChildren(help);
+    this.showSwitches();
+  }
+
+  showSwitches() {
+    $('braillekeys').setAttribute('aria-pressed', String(this.api.setting(setting.braillekeys) !== 0));
+    $('verbose').setAttribute('aria-pressed', String(this.api.setting(setting.verbose) !== 0));
+  }
+
+  async start() {
+    this.sound.unlock();
+    if (this.api.running()) return;
+    $('start').disabled = true;
+    this.game.focus();
+    try {
+      await this.m.ccall('kalvo_start', null, [], [], { async: true });
+    } finally {
+      $('start').disabled = false;
+      this.setClock(false);
+    }
+  }
+
+  toggleBrailleKeys() {
+    const on = this.api.setting(setting.braillekeys) === 0;
+    this.api.setbraillekeys(on ? 1 : 0);
+    this.showSwitches();
+    this.announce(on ? this.s.braillekeysOn : this.s.braillekeysOff);
+  }
+
+  toggleVerbose() {
+    const on = this.api.setting(setting.verbose) === 0;
+    this.api.setverbose(on ? 1 : 0);
+    this.showSwitches();
+    this.announce(on ? this.s.verboseOn : this.s.verboseOff);
+  }
+
+  async chooseLanguage() {
+    const choices = $('languagechoices');
+    choices.replaceChildren();
+    const current = this.api.language();
+    for (const line of this.api.languages().trim().split('\n')) {
+      const [base, name] = [Number(line.slice(0, line.indexOf(':'))), line.slice(line.indexOf(':') + 1)];
+      const label = document.createElement('label');
+      const radio = Object.assign(document.createElement('input'), { type: 'radio', name: 'language', value: base,
+                                                                     checked: base === current });
+      label.append(radio, ` ${name}`);
+      const row = document.createElement('p');
+      row.append(label);
+      choices.append(row);
+    }
+    $('languagedialog').returnValue = '';
+    const answer = await this.openDialog($('languagedialog'), choices.querySelector('input:checked'));
+    const chosen = choices.querySelector('input:checked');
+    if (answer === 'ok' && chosen && Number(chosen.value) !== current) {
+      this.api.setlanguage(Number(chosen.value));
+      this.applyLanguage();
+    }
+  }
+
+  async chooseSounds() {
+    $('zemlonsounds').checked = this.api.setting(setting.zemlonsounds) !== 0;
+    $('soundvolume').value = String(this.api.setting(setting.sndvolume));
+    $('soundsdialog').returnValue = '';
+    const answer = await this.openDialog($('soundsdialog'), $('zemlonsounds'));
+    if (answer === 'ok') this.api.setsounds($('zemlonsounds').checked ? 1 : 0, Number($('soundvolume').value));
+  }
+
+  download() {
+    const FS = this.m.FS;
+    const path = `${home}/ram.dat`;
+    const bytes = FS.analyzePath(path).exists ? FS.readFile(path) : new Uint8Array(this.api.ramsize());
+    const link = Object.assign(document.createElement('a'), {
+      href: URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' })), download: 'ram.dat' });
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 0);
+  }
+
+  // A memory image the player chose: the desktop's format exactly, or nothing changes.
+  async upload(file) {
+    let bytes;
+    try {
+      bytes = new Uint8Array(await file.arrayBuffer());
+    } catch {
+      this.message(this.s.refusedRead);
+      return;
+    }
+    const expected = this.api.ramsize();
+    if (bytes.length !== expected) {
+      this.message(this.s.refusedSize(bytes.length, expected));
+      return;
+    }
+    if (this.api.running()) {
+      this.message(this.s.refusedRunning);
+      return;
+    }
+    const path = `${home}/ram.dat`;
+    const FS = this.m.FS;
+    const before = FS.analyzePath(path).exists ? FS.readFile(path) : null;
+    FS.writeFile(path, bytes);
+    if (this.api.loadimage()) {
+      this.keep(path);
+      this.announce(this.s.loaded);
+    } else if (before) {
+      FS.writeFile(path, before);
+    }
+  }
+
+  wire() {
+    $('start').addEventListener('click', () => this.start());
+    $('language').addEventListener('click', () => this.chooseLanguage());
+    $('sounds').addEventListener('click', () => this.chooseSounds());
+    $('braillekeys').addEventListener('click', () => this.toggleBrailleKeys());
+    $('verbose').addEventListener('click', () => this.toggleVerbose());
+    $('download').addEventListener('click', () => this.download());
+    $('upload').addEventListener('click', () => $('uploadfile').click());
+    $('uploadfile').addEventListener('change', (e) => {
+      const [file] = e.target.files;
+      e.target.value = '';
+      if (file) this.upload(file);
+    });
+    $('help').addEventListener('click', () => this.openDialog($('helpdialog'), $('helptext')));
+    $('helpclose').addEventListener('click', () => $('helpdialog').close());
+    $('about').addEventListener('click', () => this.openDialog($('aboutdialog'), $('aboutclose')));
+    $('aboutclose').addEventListener('click', () => $('aboutdialog').close());
+    $('messageok').addEventListener('click', () => $('messagedialog').close());
+    // The review is read, not edited: Escape closes it, the screen reader's keys read it.
+    $('reviewdialog').addEventListener('keydown', (e) => e.stopPropagation());
+
+    document.addEventListener('keydown', (e) => this.shortcut(e));
+    this.game.addEventListener('keydown', (e) => this.key(e, true));
+    this.game.addEventListener('keyup', (e) => this.key(e, false));
+    this.game.addEventListener('blur', () => this.api.keyslost());
+    // What the module keeps between moves is kept when the page goes away, too.
+    addEventListener('pagehide', () => this.api.save());
+    this.game.focus();
+  }
+
+  // The menus' shortcuts, wherever the focus is outside a dialog.
+  shortcut(e) {
+    if (this.modal || e.altKey || e.metaKey) return;
+    const key = e.key.toLowerCase();
+    const action = e.ctrlKey ? { s: () => this.start(), e: () => this.chooseLanguage(), d: () => this.chooseSounds(),
+                                 b: () => this.toggleBrailleKeys() }[key]
+                             : { f1: () => this.openDialog($('helpdialog'), $('helptext')) }[key];
+    if (!action) return;
+    e.preventDefault();
+    e.stopImmediatePropagation();
+    this.sound.unlock();
+    action();
+  }
+
+  // The game area's keys go to the game's key rules, as the desktop's main window passes them on.
+  key(e, down) {
+    if (e.ctrlKey || e.metaKey) return;
+    if (e.key === 'Tab') return;
+    e.preventDefault();
+    if (down) {
+      this.sound.unlock();
+      if (e.repeat) return;
+      this.api.keydown(virtualKeyOf(e.code), e.shiftKey ? 1 : 0, e.altKey ? 1 : 0, e.key.length === 1 ? e.key : '');
+    } else {
+      this.api.keyup(virtualKeyOf(e.code));
+    }
+    this.event();
+  }
+}
+
+const page = new Page();
+globalThis.kalvoPage = page;
+page.load().catch((failure) => {
+  document.body.dataset.ready = 'failed';
+  page.message(String(failure && failure.message ? failure.message : failure));
+});
+if ('serviceWorker' in navigator && location.protocol !== 'file:' && !params.has('nosw'))
+  navigator.serviceWorker.register('sw.js').catch(() => {});

@@ -1,0 +1,428 @@
+// The web edition's program: the same runtime, card game, key rules and texts as the desktop's, with the
+// browser behind each of their edges. The page (web/*.js) owns the screen, the log region, the dialogs,
+// the sound and the storage; this file only passes things across.
+//
+// The game's waits yield to the browser through ASYNCIFY: a wait suspends the module and resumes it when
+// the page has an event for it. While it is suspended the page may call the plain exports below (keys,
+// clock ticks), as the desktop's event loop calls the window's handlers during a wait.
+#include <emscripten.h>
+#include <emscripten/em_js.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <exception>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "game/zemprog.h"
+#include "input/braille.h"
+#include "input/keys.h"
+#include "runtime/cp1250.h"
+#include "runtime/errors.h"
+#include "runtime/languages.h"
+#include "runtime/programcommands.h"
+#include "runtime/sound.h"
+#include "runtime/textids.h"
+#include "runtime/zemcommands.h"
+#include "shell/settings.h"
+#include "shell/texts.h"
+
+// The page's side of each edge, in web/bridge.js (Module.kalvo).
+EM_JS(void, page_print, (const char* text), { Module.kalvo.print(UTF8ToString(text)); });
+EM_JS(void, page_screen, (const char* text), { Module.kalvo.screen(UTF8ToString(text)); });
+EM_ASYNC_JS(void, page_wait, (int milliseconds), { await Module.kalvo.nextEvent(milliseconds); });
+EM_ASYNC_JS(char*, page_askline, (const char* title), {
+    const line = await Module.kalvo.askLine(UTF8ToString(title));
+    return line === null ? 0 : allocateUTF8(line);
+});
+EM_JS(void, page_report, (const char* message), { Module.kalvo.report(UTF8ToString(message)); });
+EM_JS(void, page_fatal, (const char* message), { Module.kalvo.fatal(UTF8ToString(message)); });
+EM_JS(void, page_clock, (int on), { Module.kalvo.clock(on !== 0); });
+EM_JS(void, page_notetimer, (int milliseconds), { Module.kalvo.noteTimer(milliseconds); });
+EM_JS(int, page_openreview, (int openingKey), { return Module.kalvo.openReview(openingKey) ? 1 : 0; });
+EM_JS(double, page_seed, (), { return Module.kalvo.seed(); });
+EM_JS(void, page_saved, (const char* path), { Module.kalvo.saved(UTF8ToString(path)); });
+EM_JS(void, page_stopspeech, (), { Module.kalvo.stopSpeech(); });
+EM_JS(int, page_sound_has, (const char* name), { return Module.kalvo.sound.has(UTF8ToString(name)) ? 1 : 0; });
+EM_JS(void, page_sound_chord, (), { Module.kalvo.sound.beginChord(); });
+EM_JS(void, page_sound_play, (const char* name, int looped, double rate, double gain, int lengthMs), {
+    Module.kalvo.sound.play(UTF8ToString(name), looped !== 0, rate, gain, lengthMs);
+});
+EM_JS(int, page_sound_playing, (const char* name), {
+    return Module.kalvo.sound.isPlaying(UTF8ToString(name)) ? 1 : 0;
+});
+EM_JS(void, page_sound_stop, (const char* name, int finish), {
+    Module.kalvo.sound.stop(UTF8ToString(name), finish !== 0);
+});
+
+namespace {
+
+const std::string homefolder = "/home/kalvo";
+const std::string datafolder = "/data";
+
+std::string utf8(const std::string& text) {
+    return cp1250::toUtf8(text);
+}
+
+class PageSpeaker : public Speaker {
+public:
+    void speak(const std::string& text) override { page_print(utf8(text).c_str()); }
+    void stopspeech() override { page_stopspeech(); }
+};
+
+// The page speaks through the player's screen reader, which takes its own time: a pause is a pause.
+class PageSleeper : public Sleeper {
+public:
+    void sleepMs(int milliseconds) override {
+        emscripten_sleep(static_cast<unsigned>(std::clamp(milliseconds, 0, cap_)));
+    }
+    // A testing aid, as the desktop's KALVO_TEST_PAUSE_MS: caps every pause.
+    void setCap(int milliseconds) { cap_ = std::max(milliseconds, 0); }
+
+private:
+    int cap_ = std::numeric_limits<int>::max();
+};
+
+class PagePump : public EventPump {
+public:
+    // The page's events run whenever the module waits; between waits there is nothing to handle.
+    void processPending() override {}
+    void waitForEvents() override { page_wait(-1); }
+    void waitForEventsFor(int milliseconds) override { page_wait(milliseconds); }
+};
+
+class PageInputDialog : public InputDialog {
+public:
+    explicit PageInputDialog(Runtime& runtime) : runtime_(runtime) {}
+    std::optional<std::string> askLine() override {
+        char* line = page_askline(utf8(runtime_.text(txt::inputtitle)).c_str());
+        if (!line) return std::nullopt;
+        std::string text = cp1250::fromUtf8(line);
+        std::free(line);
+        return text;
+    }
+
+private:
+    Runtime& runtime_;
+};
+
+class PageSeeds : public SeedSource {
+public:
+    uint64_t seed() override { return static_cast<uint64_t>(page_seed()); }
+};
+
+class PageTerminator : public Terminator {
+public:
+    [[noreturn]] void endProcess(const std::string& message) override {
+        page_fatal(utf8(message).c_str());
+        emscripten_force_exit(1);
+        std::abort();
+    }
+};
+
+class PageSound : public WaveList {
+public:
+    bool contains(const std::string& name) const override { return page_sound_has(name.c_str()) != 0; }
+    void play(const std::string& name, const PlayParams& params) override {
+        page_sound_chord();
+        start(name, params);
+    }
+    void playTogether(const std::vector<std::pair<std::string, PlayParams>>& items) override {
+        page_sound_chord();
+        for (const auto& [name, params] : items)
+            start(name, params);
+    }
+    bool isPlaying(const std::string& name) const override { return page_sound_playing(name.c_str()) != 0; }
+    void stop(const std::string& name) override { page_sound_stop(name.c_str(), 0); }
+    void finish(const std::string& name) override { page_sound_stop(name.c_str(), 1); }
+
+private:
+    static void start(const std::string& name, const PlayParams& params) {
+        page_sound_play(name.c_str(), params.looped ? 1 : 0, params.rate, volumeGain(params.volume),
+                        params.lengthMs);
+    }
+};
+
+class PageNoteTimer : public NoteTimer {
+public:
+    void start(int milliseconds) override { page_notetimer(milliseconds); }
+    void stop() override { page_notetimer(-1); }
+};
+
+class PageClock : public Castimer {
+public:
+    void setEnabled(bool enabled) override { page_clock(enabled ? 1 : 0); }
+};
+
+class PageScreen : public ScreenObserver {
+public:
+    void attach(const Runtime& runtime) { runtime_ = &runtime; }
+    void screenChanged() override {
+        if (!runtime_) return;
+        std::string text;
+        for (const auto& line : runtime_->screen().lines())
+            text += utf8(line) + "\n";
+        page_screen(text.c_str());
+    }
+
+private:
+    const Runtime* runtime_ = nullptr;
+};
+
+// The program as the key rules see it.
+class WebProgram : public ProgramCommands {
+public:
+    WebProgram() {
+        RuntimeHooks hooks;
+        hooks.speaker = &speaker_;
+        hooks.sleeper = &sleeper_;
+        hooks.pump = &pump_;
+        hooks.screenObserver = &screen_;
+        hooks.texts = &texts_;
+        hooks.terminator = &terminator_;
+        hooks.waves = &sound_;
+        hooks.noteTimer = &notes_;
+        hooks.seeds = &seeds_;
+        hooks.workdir = homefolder;
+        hooks.datafolders = {homefolder, datafolder};
+        hooks.memorySaved = [this] { page_saved(runtime_->rampath().c_str()); };
+        runtime_ = std::make_unique<Runtime>(std::move(hooks));
+        dialog_ = std::make_unique<PageInputDialog>(*runtime_);
+        runtime_->setInputDialog(dialog_.get());
+        screen_.attach(*runtime_);
+        game_ = std::make_unique<zemprog>(*runtime_, &clock_);
+        keys_ = std::make_unique<MainWindowKeys>(*runtime_, keyState_, *this, &braille_);
+    }
+
+    // The settings and the memory image that the page has put in place, the braille table.
+    void startup() {
+        if (const auto problem = settings_.problem()) report(*problem);
+        languagebase_ = loadlanguage(settings_);
+        GeneralSettings values;
+        loadsettings(settings_, values, false);
+        values_ = values;
+        apply();
+        reported([this] { runtime_->loadram(); });
+        reported([this] { loadbrailletable(runtime_->datafile("czech.zbt"), brailletables_); });
+        screen_.screenChanged();
+    }
+
+    void start() {
+        if (running_) return;
+        running_ = true;
+        reported([this] {
+            runtime_->opendatafile();
+            programstarted_ = true;
+            runtime_->resetruntime();
+            game_->setoptions({.languagebase = languagebase_, .verbose = values_.verbose});
+            game_->run();
+            runtime_->printstr(runtime_->text(txt::ready), sepnewline);
+            runtime_->closedatafile();
+        });
+        running_ = false;
+    }
+
+    void keyDown(int virtualKey, bool shift, bool alt, const std::string& character) {
+        reported([&] {
+            keyState_.press(virtualKey);
+            keys_->keyDown(virtualKey, shift, alt);
+            if (!character.empty()) keys_->keyPress(character);
+        });
+    }
+    void keyUp(int virtualKey) {
+        reported([&] {
+            keyState_.release(virtualKey);
+            keys_->keyUp(virtualKey);
+        });
+    }
+    void keysLost() { keyState_.clear(); }
+    void setPauseCap(int milliseconds) { sleeper_.setCap(milliseconds); }
+    void tick() { game_->castimerTimer(); }
+    void noteTimerTick() { runtime_->noteTimerTick(); }
+
+    int languagebase() const { return languagebase_; }
+    bool running() const { return running_; }
+    const GeneralSettings& values() const { return values_; }
+    std::string text(int index) const { return TResourceLocalizer::loadtext(languagebase_, index); }
+
+    void setLanguage(int base) {
+        languagebase_ = base;
+        reported([&] { savelanguage(settings_, base); });
+        page_saved(settings_.path().c_str());
+    }
+    void setValues(const GeneralSettings& values) {
+        values_ = values;
+        apply();
+        reported([&] { savesettings(settings_, values_); });
+        page_saved(settings_.path().c_str());
+    }
+    void setVerbose(bool on) {
+        values_.verbose = on;
+        reported([&] { saveverbose(settings_, on); });
+        page_saved(settings_.path().c_str());
+    }
+    // A memory image the player loaded, already checked by the page: only between games.
+    bool loadImage() {
+        if (running_) return false;
+        return reported([this] { runtime_->loadram(); });
+    }
+    void save() {
+        if (!running_ || !programstarted_) return;
+        reported([this] { runtime_->saveram(); });
+    }
+
+    // ProgramCommands.
+    void stopspeech() override { speaker_.stopspeech(); }
+    bool openreview(int openingKey) override { return page_openreview(openingKey) != 0; }
+    // A page cannot end itself; what leaving would keep is kept now.
+    void exitProgram() override { reported([this] { runtime_->saveram(); }); }
+    bool hasProgramStarted() const override { return programstarted_; }
+    bool brailleKeyboardOn() const override { return values_.braillekeys; }
+    void report(const std::string& message) override { page_report(utf8(message).c_str()); }
+    std::string mainTitle() const override { return "kalvo - " + text(txt::programtitle); }
+    void systemVoiceFailed() override {}
+    void voiceNeeded() override {}
+
+private:
+    template <class Work> bool reported(Work work) {
+        try {
+            work();
+            return true;
+        } catch (const std::exception& failure) {
+            report(failure.what());
+            return false;
+        }
+    }
+    void apply() {
+        runtime_->setzemlonsounds(values_.zemlonsounds);
+        runtime_->setsndvolume(values_.sndvolume);
+    }
+
+    PageSpeaker speaker_;
+    PageSleeper sleeper_;
+    PagePump pump_;
+    PageScreen screen_;
+    PageTerminator terminator_;
+    PageSound sound_;
+    PageNoteTimer notes_;
+    PageSeeds seeds_;
+    PageClock clock_;
+    int languagebase_ = language::czechbase;
+    CurrentLanguageTexts texts_{languagebase_};
+    SettingsFile settings_{homefolder + "/kalvo.ini"};
+    GeneralSettings values_;
+    BrailleTables brailletables_;
+    BrailleKeyboard braille_{brailletables_};
+    KeyStateTracker keyState_;
+    std::unique_ptr<Runtime> runtime_;
+    std::unique_ptr<PageInputDialog> dialog_;
+    std::unique_ptr<zemprog> game_;
+    std::unique_ptr<MainWindowKeys> keys_;
+    bool programstarted_ = false;
+    bool running_ = false;
+};
+
+WebProgram* program = nullptr;
+
+// A text handed to the page; valid until the next call.
+const char* handed(std::string text) {
+    static std::string kept;
+    kept = std::move(text);
+    return kept.c_str();
+}
+
+} // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void kalvo_init() {
+    if (!program) program = new WebProgram();
+    program->startup();
+}
+// Runs a game; the page calls it asynchronously and it returns when the game is over.
+EMSCRIPTEN_KEEPALIVE void kalvo_start() {
+    program->start();
+}
+EMSCRIPTEN_KEEPALIVE int kalvo_running() {
+    return program->running() ? 1 : 0;
+}
+EMSCRIPTEN_KEEPALIVE void kalvo_keydown(int virtualKey, int shift, int alt, const char* character) {
+    program->keyDown(virtualKey, shift != 0, alt != 0, cp1250::fromUtf8(character));
+}
+EMSCRIPTEN_KEEPALIVE void kalvo_keyup(int virtualKey) {
+    program->keyUp(virtualKey);
+}
+EMSCRIPTEN_KEEPALIVE void kalvo_keyslost() {
+    program->keysLost();
+}
+EMSCRIPTEN_KEEPALIVE void kalvo_tick() {
+    program->tick();
+}
+EMSCRIPTEN_KEEPALIVE void kalvo_notetimer() {
+    program->noteTimerTick();
+}
+EMSCRIPTEN_KEEPALIVE const char* kalvo_text(int index) {
+    return handed(utf8(program->text(index)));
+}
+// The languages as "base:name" lines.
+EMSCRIPTEN_KEEPALIVE const char* kalvo_languages() {
+    std::vector<LanguageItem> list;
+    TResourceLocalizer::listlanguages(list);
+    std::string lines;
+    for (const auto& item : list)
+        lines += std::to_string(item.base) + ":" + utf8(item.name) + "\n";
+    return handed(lines);
+}
+EMSCRIPTEN_KEEPALIVE int kalvo_language() {
+    return program->languagebase();
+}
+EMSCRIPTEN_KEEPALIVE const char* kalvo_languagecode() {
+    return handed(languagecode(program->languagebase()));
+}
+EMSCRIPTEN_KEEPALIVE void kalvo_setlanguage(int base) {
+    program->setLanguage(base);
+}
+EMSCRIPTEN_KEEPALIVE int kalvo_setting(int which) {
+    const GeneralSettings& values = program->values();
+    switch (which) {
+    case 0: return values.zemlonsounds;
+    case 1: return values.sndvolume;
+    case 2: return values.braillekeys;
+    case 3: return values.verbose;
+    default: return 0;
+    }
+}
+EMSCRIPTEN_KEEPALIVE void kalvo_setsounds(int on, int volume) {
+    GeneralSettings values = program->values();
+    values.zemlonsounds = on != 0;
+    values.sndvolume = volume;
+    program->setValues(values);
+}
+EMSCRIPTEN_KEEPALIVE void kalvo_setbraillekeys(int on) {
+    GeneralSettings values = program->values();
+    values.braillekeys = on != 0;
+    program->setValues(values);
+}
+EMSCRIPTEN_KEEPALIVE void kalvo_setverbose(int on) {
+    program->setVerbose(on != 0);
+}
+EMSCRIPTEN_KEEPALIVE int kalvo_loadimage() {
+    return program->loadImage() ? 1 : 0;
+}
+EMSCRIPTEN_KEEPALIVE void kalvo_save() {
+    program->save();
+}
+EMSCRIPTEN_KEEPALIVE void kalvo_setpausecap(int milliseconds) {
+    program->setPauseCap(milliseconds);
+}
+EMSCRIPTEN_KEEPALIVE const char* kalvo_version() {
+    return KALVO_VERSION;
+}
+EMSCRIPTEN_KEEPALIVE int kalvo_ramsize() {
+    return static_cast<int>(ramsize);
+}
+
+} // extern "C"

@@ -1,0 +1,133 @@
+// The game's tones and sounds through Web Audio, from the desktop's own sound bank (sounds.dat: a tar
+// archive whose members NAME.wav are the items). The runtime asks by name, as it asks the desktop's device.
+
+const blockSize = 512;
+
+// The members of a tar archive as {name, bytes}.
+export function readTar(buffer) {
+  const bytes = new Uint8Array(buffer);
+  const members = [];
+  const text = (from, length) => {
+    let end = from;
+    while (end < from + length && bytes[end] !== 0) end++;
+    return new TextDecoder('latin1').decode(bytes.subarray(from, end));
+  };
+  for (let at = 0; at + blockSize <= bytes.length;) {
+    const name = text(at, 100);
+    if (!name) break;
+    const size = parseInt(text(at + 124, 12).trim() || '0', 8);
+    const type = String.fromCharCode(bytes[at + 156] || 48);
+    const start = at + blockSize;
+    if (!Number.isFinite(size) || start + size > bytes.length) throw new Error(`sounds.dat: ${name} is cut short`);
+    if (type === '0') members.push({ name, bytes: bytes.subarray(start, start + size) });
+    at = start + Math.ceil(size / blockSize) * blockSize;
+  }
+  return members;
+}
+
+// A 16-bit PCM WAV file as {rate, channels: [Float32Array…]}.
+export function readWave(bytes, where) {
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  const tag = (at) => String.fromCharCode(...bytes.subarray(at, at + 4));
+  if (bytes.length < 12 || tag(0) !== 'RIFF' || tag(8) !== 'WAVE') throw new Error(`${where}: not a WAV file`);
+  let format = null;
+  for (let at = 12; at + 8 <= bytes.length;) {
+    const id = tag(at);
+    const size = view.getUint32(at + 4, true);
+    const body = at + 8;
+    if (id === 'fmt ') {
+      format = { code: view.getUint16(body, true), channels: view.getUint16(body + 2, true),
+                 rate: view.getUint32(body + 4, true), bits: view.getUint16(body + 14, true) };
+    } else if (id === 'data') {
+      if (!format || format.code !== 1 || format.bits !== 16 || format.channels < 1 || format.channels > 2)
+        throw new Error(`${where}: not 16-bit PCM`);
+      const frames = Math.floor(Math.min(size, bytes.length - body) / (2 * format.channels));
+      const channels = Array.from({ length: format.channels }, () => new Float32Array(frames));
+      for (let i = 0; i < frames; i++)
+        for (let c = 0; c < format.channels; c++)
+          channels[c][i] = view.getInt16(body + 2 * (i * format.channels + c), true) / 32768;
+      return { rate: format.rate, channels };
+    }
+    at = body + size + (size & 1);
+  }
+  throw new Error(`${where}: no sound data`);
+}
+
+export class Sound {
+  constructor() {
+    this.context = null;
+    this.waves = new Map();   // name → {rate, channels}
+    this.buffers = new Map(); // name → AudioBuffer, made once a context exists
+    this.playing = new Map(); // name → Set of sources not yet ended
+    this.chordTime = 0;
+    this.onstart = null;      // a testing and measuring aid: told (name, when) at every start
+  }
+
+  load(buffer) {
+    for (const member of readTar(buffer)) {
+      if (!member.name.endsWith('.wav')) continue;
+      const name = member.name.replace(/^.*\//, '').slice(0, -4);
+      this.waves.set(name, readWave(member.bytes, `sounds.dat: ${member.name}`));
+    }
+  }
+
+  // An AudioContext may start only after a gesture of the player's: the first key or click calls this.
+  unlock() {
+    if (!this.context) {
+      const Context = globalThis.AudioContext || globalThis.webkitAudioContext;
+      if (!Context) return;
+      this.context = new Context({ latencyHint: 'interactive' });
+    }
+    if (this.context.state === 'suspended') this.context.resume();
+  }
+
+  has(name) { return this.waves.has(name); }
+
+  buffer(name) {
+    let buffer = this.buffers.get(name);
+    if (!buffer) {
+      const wave = this.waves.get(name);
+      buffer = new AudioBuffer({ length: wave.channels[0].length, numberOfChannels: wave.channels.length,
+                                 sampleRate: wave.rate });
+      wave.channels.forEach((data, c) => buffer.copyToChannel(data, c));
+      this.buffers.set(name, buffer);
+    }
+    return buffer;
+  }
+
+  // The items of one chord start at one moment.
+  beginChord() { this.chordTime = this.context ? this.context.currentTime : 0; }
+
+  play(name, looped, rate, gain, lengthMs) {
+    if (!this.context || !this.waves.has(name)) return;
+    const buffer = this.buffer(name);
+    const source = new AudioBufferSourceNode(this.context, { buffer, loop: looped });
+    if (rate > 0) source.playbackRate.value = rate / buffer.sampleRate;
+    const volume = new GainNode(this.context, { gain });
+    source.connect(volume).connect(this.context.destination);
+    const when = Math.max(this.chordTime, this.context.currentTime);
+    source.start(when);
+    source.measured = looped && lengthMs > 0;
+    if (source.measured) source.stop(when + lengthMs / 1000);
+    let set = this.playing.get(name);
+    if (!set) this.playing.set(name, (set = new Set()));
+    set.add(source);
+    source.onended = () => { set.delete(source); volume.disconnect(); };
+    if (this.onstart) this.onstart(name, when, lengthMs);
+  }
+
+  isPlaying(name) {
+    const set = this.playing.get(name);
+    return !!set && set.size > 0;
+  }
+
+  // finish: the item's time is up; instances measured out to their length end by themselves.
+  stop(name, finish) {
+    const set = this.playing.get(name);
+    if (!set || !this.context) return;
+    for (const source of set) {
+      if (finish && source.loop === true && source.measured) continue;
+      try { source.stop(); } catch { /* not started or already stopped */ }
+    }
+  }
+}
