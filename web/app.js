@@ -84,28 +84,31 @@ class Page {
     ]);
     this.m = module;
     if (bank) this.sound.load(bank);
+    // The module's own exports, called directly: while the game waits (suspended by ASYNCIFY), ccall would
+    // hand back a promise and free its stack only when the game resumes. Texts cross as pointers.
+    const text = (f) => (...args) => module.UTF8ToString(f(...args));
     this.api = {
-      init: module.cwrap('kalvo_init', null, []),
-      keydown: module.cwrap('kalvo_keydown', null, ['number', 'number', 'number', 'string']),
-      keyup: module.cwrap('kalvo_keyup', null, ['number']),
-      keyslost: module.cwrap('kalvo_keyslost', null, []),
-      tick: module.cwrap('kalvo_tick', null, []),
-      notetimer: module.cwrap('kalvo_notetimer', null, []),
-      text: module.cwrap('kalvo_text', 'string', ['number']),
-      languages: module.cwrap('kalvo_languages', 'string', []),
-      language: module.cwrap('kalvo_language', 'number', []),
-      languagecode: module.cwrap('kalvo_languagecode', 'string', []),
-      setlanguage: module.cwrap('kalvo_setlanguage', null, ['number']),
-      setting: module.cwrap('kalvo_setting', 'number', ['number']),
-      setsounds: module.cwrap('kalvo_setsounds', null, ['number', 'number']),
-      setbraillekeys: module.cwrap('kalvo_setbraillekeys', null, ['number']),
-      setverbose: module.cwrap('kalvo_setverbose', null, ['number']),
-      loadimage: module.cwrap('kalvo_loadimage', 'number', []),
-      save: module.cwrap('kalvo_save', null, []),
-      running: module.cwrap('kalvo_running', 'number', []),
-      version: module.cwrap('kalvo_version', 'string', []),
-      ramsize: module.cwrap('kalvo_ramsize', 'number', []),
-      setpausecap: module.cwrap('kalvo_setpausecap', null, ['number']),
+      init: module._kalvo_init,
+      keydown: module._kalvo_keydown,
+      keyup: module._kalvo_keyup,
+      keyslost: module._kalvo_keyslost,
+      tick: module._kalvo_tick,
+      notetimer: module._kalvo_notetimer,
+      text: text(module._kalvo_text),
+      languages: text(module._kalvo_languages),
+      language: module._kalvo_language,
+      languagecode: text(module._kalvo_languagecode),
+      setlanguage: module._kalvo_setlanguage,
+      setting: module._kalvo_setting,
+      setsounds: module._kalvo_setsounds,
+      setbraillekeys: module._kalvo_setbraillekeys,
+      setverbose: module._kalvo_setverbose,
+      loadimage: module._kalvo_loadimage,
+      save: module._kalvo_save,
+      running: module._kalvo_running,
+      version: text(module._kalvo_version),
+      ramsize: module._kalvo_ramsize,
+      setpausecap: module._kalvo_setpausecap,
     };
     const FS = module.FS;
     FS.mkdirTree(home);
@@ -146,7 +149,10 @@ class Page {
   // Each print is its own element of the log region, so that every screen reader speaks it once.
   print(text) {
     const line = document.createElement('p');
-    line.textContent = text;
+    // A screen reader may take a print equal to the one before for a repeated event and drop it (Orca
+    // does): a no-break space, which nobody hears, tells them apart.
+    const last = this.log.lastElementChild;
+    line.textContent = last && last.textContent === text ? `${text}\u00a0` : text;
     this.log.append(line);
     while (this.log.childElementCount > logLimit) this.log.firstElementChild.remove();
     this.game.scrollTop = this.game.scrollHeight;
@@ -472,7 +478,8 @@ class Page {
     if (down) {
       this.sound.unlock();
       if (e.repeat) return;
-      this.api.keydown(virtualKeyOf(e.code), e.shiftKey ? 1 : 0, e.altKey ? 1 : 0, e.key.length === 1 ? e.key : '');
+      const character = [...e.key].length === 1 ? e.key.codePointAt(0) : 0;
+      this.api.keydown(virtualKeyOf(e.code), e.shiftKey ? 1 : 0, e.altKey ? 1 : 0, character);
     } else {
       this.api.keyup(virtualKeyOf(e.code));
     }

@@ -67,6 +67,27 @@ std::string utf8(const std::string& text) {
     return cp1250::toUtf8(text);
 }
 
+std::string utf8of(int codepoint) {
+    const auto c = static_cast<uint32_t>(codepoint);
+    std::string out;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
 class PageSpeaker : public Speaker {
 public:
     void speak(const std::string& text) override { page_print(utf8(text).c_str()); }
@@ -349,8 +370,9 @@ EMSCRIPTEN_KEEPALIVE void kalvo_start() {
 EMSCRIPTEN_KEEPALIVE int kalvo_running() {
     return program->running() ? 1 : 0;
 }
-EMSCRIPTEN_KEEPALIVE void kalvo_keydown(int virtualKey, int shift, int alt, const char* character) {
-    program->keyDown(virtualKey, shift != 0, alt != 0, cp1250::fromUtf8(character));
+// character: the Unicode code point the key types, 0 for none.
+EMSCRIPTEN_KEEPALIVE void kalvo_keydown(int virtualKey, int shift, int alt, int character) {
+    program->keyDown(virtualKey, shift != 0, alt != 0, character > 0 ? cp1250::fromUtf8(utf8of(character)) : "");
 }
 EMSCRIPTEN_KEEPALIVE void kalvo_keyup(int virtualKey) {
     program->keyUp(virtualKey);

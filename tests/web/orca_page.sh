@@ -2,9 +2,12 @@
 # A page with the player's own screen reader: a real Orca on its own D-Bus session and accessibility bus,
 # speaking through the private speech-dispatcher, and a browser showing the page in a virtual display.
 # What Orca said and showed is read back from its debug file.
-# Usage: orca_page.sh [URL [KEY=TEXT...]]
-#   Each KEY (xdotool's name) is pressed once Orca has said the TEXT before it; the run passes when Orca
-#   said every TEXT exactly once. Without a URL, the fixture page beside this script is served and read.
+# Usage: orca_page.sh [URL KEY=TEXT...]
+#   Each KEY (xdotool's name) is pressed once Orca has said the TEXT of the key before; a TEXT of several
+#   lines is said as one. The run passes when Orca said every TEXT, as many times as it is given.
+#   The page keeps the focus in an element of role application, where Orca passes the keys on to it.
+#   Without arguments, the fixture page beside this script is served and read.
+#   KALVO_BROWSER=firefox reads the page in Firefox ESR instead of Chromium.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
@@ -26,8 +29,8 @@ if [ $# -gt 0 ]; then
     steps=("${@:2}")
 else
     url=""
-    # The fixture's prints, one a key: a digit-only print among them, and one said twice in a row.
-    steps=("Return=Karetní hra" "k=9" "k=23" "k=Ty: 5" "k=9" "k=9" "k=Rozdávám.\nZačínáš." "k=Konec.")
+    # Prints of digits alone, one twice in a row and one of two lines.
+    steps=("Return=Karetní hra" "k=9" "k=23" "k=Ty: 5" "k=9" "k=9" $'k=Rozdávám.\nZačínáš.' "k=Konec.")
 fi
 
 source "$top/tools/desktop.sh"
@@ -48,10 +51,10 @@ end_process() {
         sleep 0.1
     done
     kill -9 "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
 }
 
 cleanup() {
-    # The browser first, while Orca still listens: its renderers end with it.
     end_process "${browser_pid:-}"
     # Gone before the script ends, so that the next Orca test does not find it and skip.
     end_process "${orca_pid:-}"
@@ -68,7 +71,7 @@ trap cleanup EXIT
 fail() {
     echo "FAILED: $*" >&2
     echo "Orca's lines:" >&2
-    orca_lines >&2 || true
+    orca_lines | sed 's/^[0-9:.]* - //' >&2 || true
     exit 1
 }
 
@@ -87,13 +90,12 @@ said() {
     orca_lines "${1:-0}" | sed -n "s/^.* - SPEECH OUTPUT: '\(.*\)' *{.*/\1/p"
 }
 
-# Waits until Orca's debug file holds an entry of the kind with the text, at most the given seconds.
-wait_for_orca() {
-    local kind=$1 text=$2 seconds=${3:-20} entry
+# Waits until Orca's debug file holds a line with the text after the byte offset, at most the given
+# seconds.
+wait_for_log() {
+    local text=$1 seconds=$2 offset=${3:-0}
     for _ in $(seq $((seconds * 20))); do
-        while IFS= read -r entry; do
-            [[ $entry == *"$kind"* && $entry == *"$text"* ]] && return 0
-        done <<<"$(orca_lines)"
+        tail -c +$((offset + 1)) "$orca_log" 2>/dev/null | grep -qaF -- "$text" && return 0
         sleep 0.05
     done
     return 1
@@ -101,7 +103,7 @@ wait_for_orca() {
 
 # Waits until Orca has said exactly the text after the byte offset, at most the given seconds.
 wait_for_said() {
-    local text=$1 offset=$2 seconds=${3:-20}
+    local text=$1 offset=$2 seconds=$3
     for _ in $(seq $((seconds * 20))); do
         said "$offset" | grep -qxF -- "$text" && return 0
         sleep 0.05
@@ -110,6 +112,7 @@ wait_for_said() {
 }
 
 start_display
+# Orca's settings and state, and the browser's, stay in the test's folder.
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
 mkdir -p "$HOME"
 export GSETTINGS_BACKEND=memory
@@ -132,9 +135,10 @@ with open(sys.argv[1], "ab", buffering=0) as log:
 copier_pid=$!
 for _ in $(seq 100); do [ -s "$work/orca.tty" ] && break; sleep 0.1; done
 [ -s "$work/orca.tty" ] || fail "no terminal for Orca's debug file"
+# In English whatever the machine's language: the test waits for Orca's own words.
 LANGUAGE=en LC_ALL=C.UTF-8 orca --debug-file="$(cat "$work/orca.tty")" >"$work/orca.out" 2>&1 &
 orca_pid=$!
-wait_for_orca "SPEECH OUTPUT" "Screen reader on" 30 || fail "Orca did not start: $(cat "$work/orca.out")"
+wait_for_log "SPEECH OUTPUT: 'Screen reader on.'" 30 || fail "Orca did not start: $(cat "$work/orca.out")"
 
 if [ -z "$url" ]; then
     # The fixture over http on a free port of the loopback, as a page is served to the player.
@@ -147,37 +151,66 @@ if [ -z "$url" ]; then
         sleep 0.1
     done
     [ -n "$port" ] || fail "the page server did not start: $(cat "$work/server.log")"
-    url="http://127.0.0.1:$port/orca_fixture.html${KALVO_FIXTURE_QUERY:-}"
+    url="http://127.0.0.1:$port/orca_fixture.html"
 fi
 
-browser_flags=(--no-sandbox --user-data-dir="$work/browser" --force-renderer-accessibility
-    --disable-background-networking --disable-component-update --disable-sync --no-first-run
-    --no-default-browser-check --password-store=basic --disable-gpu --window-size=1000,700
-    --window-position=0,0 ${BROWSER_EXTRA:-})
-/usr/lib/chromium/chromium "${browser_flags[@]}" "$url" >"$work/browser.log" 2>&1 &
+mkdir -p "$work/browser"
+if [ "${KALVO_BROWSER:-chromium}" = firefox ]; then
+    # A profile of its own that opens the page alone, without first-run pages.
+    cat >"$work/browser/user.js" <<'EOF'
+user_pref("browser.shell.checkDefaultBrowser", false);
+user_pref("browser.startup.homepage_override.mstone", "ignore");
+user_pref("browser.aboutwelcome.enabled", false);
+user_pref("datareporting.policy.dataSubmissionEnabled", false);
+user_pref("toolkit.telemetry.reportingpolicy.firstRun", false);
+user_pref("browser.startup.page", 0);
+user_pref("browser.newtabpage.enabled", false);
+user_pref("app.update.auto", false);
+EOF
+    GNOME_ACCESSIBILITY=1 MOZ_ENABLE_WAYLAND=0 firefox-esr --no-remote --new-instance --profile "$work/browser" \
+        --width 1000 --height 700 "$url" >"$work/browser.log" 2>&1 &
+else
+    # Paint holding ignores the keys of the first half second of a page that shows no text yet.
+    /usr/lib/chromium/chromium --no-sandbox --user-data-dir="$work/browser" --force-renderer-accessibility \
+        --disable-features=PaintHolding --disable-background-networking --disable-component-update \
+        --disable-sync --no-first-run --no-default-browser-check --password-store=basic --disable-gpu \
+        --window-position=0,0 --window-size=1000,700 "$url" >"$work/browser.log" 2>&1 &
+fi
 browser_pid=$!
 
-wait_for_orca "Changing locusOfFocus" "embedded" 30 || fail "the page never had Orca's focus"
-if [ -n "${HOLD:-}" ]; then
-    { echo "export DISPLAY=$DISPLAY DBUS_SESSION_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS"; echo "work=$work browser_pid=$browser_pid"; } > "$HOLD.env"
-    while [ ! -e "$HOLD.stop" ]; do sleep 0.5; done
-fi
+# The bare display has no window manager to give the browser's window the keys; given them after the
+# page took Orca's focus, the browser tells Orca of its window again and Orca leaves focus mode.
 window=""
-for _ in $(seq 100); do
+for _ in $(seq 300); do
     window=$(xdotool search --onlyvisible --pid "$browser_pid" 2>/dev/null | head -n 1 || true)
     [ -n "$window" ] && break
     sleep 0.1
 done
-echo "window=$window focus=$(xdotool getwindowfocus)" >&2
+[ -n "$window" ] || fail "the browser's window did not open: $(tail -5 "$work/browser.log")"
 take_focus "$window" || fail "the browser's window never had the focus"
-echo "focus=$(xdotool getwindowfocus)" >&2
+# Keys reach the page once Orca is in focus mode in it: in browse mode Orca takes letters as its commands.
+wait_for_log "to [embedded | " 30 || fail "the page never had Orca's focus"
+wait_for_log "SPEECH OUTPUT: 'Focus mode'" 30 || fail "Orca never went into focus mode in the page"
+ready=$(stat -c %s "$orca_log")
 
+declare -A expected=()
 for step in "${steps[@]}"; do
     key=${step%%=*} text=${step#*=}
+    text=${text//$'\n'/ / }
+    expected[$text]=$((${expected[$text]:-0} + 1))
     offset=$(stat -c %s "$orca_log")
     pressed=$(date +%s%N)
     xdotool key "$key"
     wait_for_said "$text" "$offset" 20 || fail "'$text' was not said after $key"
     echo "$key: '$text' said after $((($(date +%s%N) - pressed) / 1000000)) ms"
 done
-orca_lines | sed 's/^[0-9:.]* - //'
+# Orca queues every notice of a print before it says the first; an empty queue after the last print has
+# been said leaves no second saying of it to come.
+if [ ${#steps[@]} -gt 0 ]; then
+    wait_for_log "LIVE REGIONS: messages in queue: 0" 5 "$offset" || fail "Orca's queue of prints never emptied"
+fi
+for text in "${!expected[@]}"; do
+    count=$(said "$ready" | grep -cxF -- "$text" || true)
+    [ "$count" = "${expected[$text]}" ] || fail "'$text' was said $count times, not ${expected[$text]}"
+done
+orca_lines "$ready" | sed 's/^[0-9:.]* - //'

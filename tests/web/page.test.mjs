@@ -1,0 +1,204 @@
+// The page as a screen reader and a player's browser meet it: what its accessibility tree holds, what
+// axe-core finds, the levels file in and out, the keys of the game area, and play without the network.
+import assert from 'node:assert/strict';
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+import { complevel, key, launch, logLines, memoryImage, openGame, playerlevel, reopen, serve, settled,
+         waitForLine } from './support.mjs';
+
+const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+let server;
+let browser;
+let folder;
+before(async () => {
+  server = await serve();
+  browser = await launch();
+  folder = mkdtempSync(join(tmpdir(), 'kalvo-web-'));
+});
+after(async () => {
+  await browser?.close();
+  await server?.stop();
+  if (folder) rmSync(folder, { recursive: true, force: true });
+});
+
+// Every test starts with the browser's storage empty: a first visit.
+async function firstVisit(options) {
+  const context = await browser.createBrowserContext();
+  const page = await openGame(context, server.url, options);
+  page.context = context;
+  return page;
+}
+
+async function axeViolations(page) {
+  await page.evaluate(axeSource);
+  const result = await page.evaluate(() => axe.run(document, { resultTypes: ['violations'] }));
+  return result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
+}
+
+function findAll(node, test, found = []) {
+  if (test(node)) found.push(node);
+  for (const child of node.children || []) findAll(child, test, found);
+  return found;
+}
+
+test('the accessibility tree: the game an application region, its log named, every control named', async () => {
+  const page = await firstVisit();
+  const tree = await page.accessibility.snapshot({ interestingOnly: false });
+  const [game] = findAll(tree, (n) => n.role === 'application');
+  assert.equal(game?.name, 'Hra Kalvo 60');
+  assert.ok(game.focused || (await page.evaluate(() => document.activeElement.id)) === 'game', 'the game has the focus');
+  const [log] = findAll(game, (n) => n.role === 'log');
+  assert.equal(log?.name, 'Výpis hry', 'the log region lies in the game area, with its name');
+  const controls = findAll(tree, (n) => ['button', 'checkbox', 'radio', 'slider', 'textbox'].includes(n.role));
+  assert.ok(controls.length >= 9, `only ${controls.length} controls`);
+  assert.deepEqual(controls.filter((n) => !n.name?.trim()).map((n) => n.role), [], 'controls without a name');
+  const live = await page.$eval('#log', (log) => [log.getAttribute('role'), log.getAttribute('aria-live')]);
+  assert.deepEqual(live, ['log', 'polite']);
+  await page.context.close();
+});
+
+test('axe-core finds no violation: at the start, in a game, in each dialog', async () => {
+  const page = await firstVisit({ query: 'nosw&pause=0&seed=1' });
+  assert.deepEqual(await axeViolations(page), [], 'the first page');
+  for (const [shortcut, dialog] of [['e', '#languagedialog'], ['d', '#soundsdialog']]) {
+    await key(page, shortcut, 'Control');
+    await page.waitForSelector(`${dialog}[open]`);
+    assert.deepEqual(await axeViolations(page), [], dialog);
+    await key(page, 'Escape');
+    await page.waitForSelector(`${dialog}:not([open])`);
+  }
+  await key(page, 'F1');
+  await page.waitForSelector('#helpdialog[open]');
+  assert.deepEqual(await axeViolations(page), [], 'the keys');
+  await key(page, 'Escape');
+  await key(page, 's', 'Control');
+  await waitForLine(page, /^Začínáš$|^Začínám$/, 90000);
+  await settled(page);
+  assert.deepEqual(await axeViolations(page), [], 'in a game');
+  // The search letter opens the game's input dialog.
+  await key(page, 'v');
+  await page.waitForSelector('#inputdialog[open]');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'inputline', 'the field has the focus');
+  assert.deepEqual(await axeViolations(page), [], 'the input dialog');
+  await page.keyboard.type('kluk');
+  await key(page, 'Enter');
+  await page.waitForSelector('#inputdialog:not([open])');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'game', 'the focus is back in the game');
+  assert.deepEqual(page.failures, []);
+  await page.context.close();
+});
+
+test('the screen review: Up opens the screen on its last line, Escape closes it and says so', async () => {
+  const page = await firstVisit({ query: 'nosw&pause=0&seed=1' });
+  await key(page, 's', 'Control');
+  await waitForLine(page, /^Začínáš$|^Začínám$/, 90000);
+  await settled(page);
+  await key(page, 'ArrowUp');
+  await page.waitForSelector('#reviewdialog[open]');
+  const review = await page.$eval('#reviewtext', (area) => ({
+    focused: document.activeElement === area,
+    line: area.value.slice(area.value.lastIndexOf('\n', area.selectionStart - 1) + 1).split('\n')[0],
+    padded: area.value.split('\n').some((line) => / $/.test(line)),
+  }));
+  assert.deepEqual(review, { focused: true, line: (await logLines(page)).at(-1), padded: false });
+  await key(page, 'Escape');
+  await waitForLine(page, /^konec obrazovky$/);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'game');
+  await page.context.close();
+});
+
+async function download(page) {
+  const target = mkdtempSync(join(folder, 'download-'));
+  const session = await page.createCDPSession();
+  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: target,
+                                                      browserContextId: page.browserContext().id });
+  await page.click('#download');
+  const file = join(target, 'ram.dat');
+  await page.waitForFunction(() => true); // a turn of the page's loop for the click's work
+  for (let waited = 0; !existsSync(file) && waited < 10000; waited += 50)
+    await new Promise((done) => setTimeout(done, 50));
+  return readFileSync(file);
+}
+
+async function upload(page, bytes, name = 'ram.dat') {
+  const file = join(folder, name);
+  writeFileSync(file, bytes);
+  const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#upload')]);
+  await chooser.accept([file]);
+}
+
+test('ram.dat: loaded, kept through a reload, saved back byte for byte; the game finds its levels', async () => {
+  const page = await firstVisit();
+  const image = memoryImage(6, 2);
+  image[1000] = 77;
+  await upload(page, image);
+  await waitForLine(page, /^Úrovně nahrány ze souboru\.$/);
+  await reopen(page);
+  assert.deepEqual(new Uint8Array(await download(page)), image, 'the downloaded image');
+  await key(page, 's', 'Control');
+  await waitForLine(page, /^Chceš ponechat v paměti stav ponoření\?$/, 90000);
+  await key(page, 'n');
+  await waitForLine(page, /^hotovo$/);
+  await reopen(page);
+  const kept = new Uint8Array(await download(page));
+  assert.deepEqual([kept[complevel], kept[playerlevel], kept[1000]], [0, 0, 77], 'the erased levels, kept');
+  await page.context.close();
+});
+
+test('a damaged ram.dat is refused with a message, and the levels stay', async () => {
+  const page = await firstVisit();
+  await upload(page, memoryImage(3, 1));
+  await waitForLine(page, /^Úrovně nahrány ze souboru\.$/);
+  for (const [name, bytes] of [['short.dat', new Uint8Array(1000)], ['empty.dat', new Uint8Array(0)],
+                               ['long.dat', new Uint8Array(65537)]]) {
+    await upload(page, bytes, name);
+    await page.waitForSelector('#messagedialog[open]');
+    const message = await page.$eval('#messagetext', (m) => m.textContent);
+    assert.match(message, new RegExp(`má ${bytes.length} bajtů.*Úrovně zůstaly beze změny`), name);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'messageok', 'the message has the focus');
+    await key(page, 'Enter');
+    await page.waitForSelector('#messagedialog:not([open])');
+  }
+  const kept = new Uint8Array(await download(page));
+  assert.deepEqual([kept[complevel], kept[playerlevel]], [3, 1]);
+  await page.context.close();
+});
+
+test('the settings are kept: a language chosen stays after a reload, captions follow at once', async () => {
+  const page = await firstVisit();
+  await key(page, 'e', 'Control');
+  await page.waitForSelector('#languagedialog[open]');
+  await page.click('#languagechoices input[value="2000"]');
+  await page.click('#languageok');
+  await page.waitForFunction(() => document.documentElement.lang === 'en');
+  assert.match(await page.$eval('#start', (b) => b.textContent), /^Start/);
+  await reopen(page);
+  assert.equal(await page.evaluate(() => document.documentElement.lang), 'en');
+  assert.match(await page.evaluate(() => localStorage.getItem('kalvo.ini')), /\[environment\]\r?\nlanguage=2000/);
+  await page.context.close();
+});
+
+test('offline: after one visit the page loads and plays with the server stopped', async () => {
+  const own = await serve();
+  const offline = await launch();
+  try {
+    const page = await offline.newPage();
+    await page.goto(`${own.url}?pause=0`);
+    await page.waitForSelector('body[data-ready="true"]', { timeout: 30000 });
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null ||
+                                     navigator.serviceWorker.ready.then(() => true), { timeout: 30000 });
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    // Every file of the site is in the cache before the server goes.
+    await page.waitForFunction(async () => (await (await caches.open('kalvo')).keys()).length >= 11, { timeout: 30000 });
+    await own.stop();
+    await reopen(page);
+    await key(page, 's', 'Control');
+    await waitForLine(page, /^Rozdávám\.$/, 30000);
+  } finally {
+    await offline.close();
+    await own.stop();
+  }
+});
