@@ -16,7 +16,7 @@ PACKAGE_DIR ?= build-package
 # Debian's build flags with every hardening feature (immediate binding as well).
 DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags
 
-.PHONY: all deps build run test core bench fuzz package format web web-site
+.PHONY: all deps build run test core bench fuzz package format web web-site web-test-deps
 
 all: build
 
@@ -33,8 +33,8 @@ run: build
 
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test. The core
 # (runtime/, game/) is first built and tested alone, without Qt, so that nothing of Qt creeps into it.
-test: deps core
-	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DKALVO_SANITIZE=ON
+test: deps core web-site web-test-deps
+	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DKALVO_SANITIZE=ON -DKALVO_WEB_SITE=$(CURDIR)/$(WEB_DIR)/site
 	cmake --build $(TEST_DIR) -j$(JOBS)
 	bash tools/test.sh $(TEST_DIR)
 
@@ -55,6 +55,11 @@ web-site: deps
 
 web: web-site
 	node tools/serve.mjs $(WEB_DIR)/site $(WEB_PORT)
+
+# The browser tests' npm packages, exactly as the lockfile pins them.
+web-test-deps:
+	@[ tests/web/node_modules/.package-lock.json -nt tests/web/package-lock.json ] || \
+	    npm ci --prefix tests/web --no-audit --no-fund
 
 # Builds optimised and prints the speech figures: start latency, silencing, what waiting costs.
 bench: build

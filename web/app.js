@@ -289,8 +289,6 @@ class Page {
     $('help').textContent = `${this.s.help} (F1)`;
     $('about').textContent = t(txt.aboutitem);
     this.game.setAttribute('aria-label', this.s.gameLabel);
-    this.game.setAttribute('aria-roledescription', this.s.gameLabel);
-    this.game.removeAttribute('aria-roledescription');
     this.log.setAttribute('aria-label', this.s.logLabel);
     $('gamehint').textContent = this.s.hint;
     $('screenheading').textContent = t(txt.screentitle);
@@ -487,6 +485,8 @@ class Page {
   }
 }
 
+// The game area takes the focus at once, before the module has loaded: see index.html.
+$('game').focus();
 const page = new Page();
 globalThis.kalvoPage = page;
 page.load().catch((failure) => {

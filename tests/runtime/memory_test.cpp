@@ -106,6 +106,23 @@ TEST(Saveram, AFailedSaveReportsAndKeepsTheOldImage) {
     EXPECT_EQ(dir.read("ram.dat"), std::string(65536, 'k'));
 }
 
+TEST(Saveram, ToldOfEverySaveThatLandedAndOfNoOther) {
+    TempDir dir;
+    int told = 0;
+    Runtime runtime({.workdir = dir.path(), .memorySaved = [&] {
+                         ++told;
+                         EXPECT_EQ(dir.read("ram.dat").size(), ramsize) << "told before the image was there";
+                     }});
+    runtime.saveram();
+    runtime.saveramquietly();
+    EXPECT_EQ(told, 2);
+
+    std::filesystem::create_directory(dir / "ram.dat.tmp");
+    runtime.saveramquietly();
+    EXPECT_THROW(runtime.saveram(), RuntimeError);
+    EXPECT_EQ(told, 2);
+}
+
 TEST(Saveram, TheFailureCarriesTheSystemsText) {
     Runtime runtime({.workdir = "/nonexistent-folder-for-kalvo"});
     try {

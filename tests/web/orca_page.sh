@@ -3,10 +3,14 @@
 # speaking through the private speech-dispatcher, and a browser showing the page in a virtual display.
 # What Orca said and showed is read back from its debug file.
 # Usage: orca_page.sh [URL KEY=TEXT...]
-#   Each KEY (xdotool's name) is pressed once Orca has said the TEXT of the key before; a TEXT of several
+#        orca_page.sh game SITE
+#   The first form: each KEY (xdotool's name) is pressed once Orca has said the TEXT of the key before; a TEXT of several
 #   lines is said as one. The run passes when Orca said every TEXT, as many times as it is given.
 #   The page keeps the focus in an element of role application, where Orca passes the keys on to it.
 #   Without arguments, the fixture page beside this script is served and read.
+#   The second: the game's page from the SITE folder (Chromium): turns laid with Enter and a card said
+#   with k, each let settle and heard out; Orca must have said every line of the page's log region, as
+#   often as the log holds it.
 #   KALVO_BROWSER=firefox reads the page in Firefox ESR instead of Chromium.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -24,7 +28,12 @@ if [ "${KALVO_ORCA_SESSION:-}" != 1 ]; then
     KALVO_ORCA_SESSION=1 exec dbus-run-session -- bash "$0" "$@"
 fi
 
-if [ $# -gt 0 ]; then
+game=""
+if [ "${1:-}" = game ]; then
+    game=$(realpath "$2")
+    url=""
+    steps=()
+elif [ $# -gt 0 ]; then
     url=$1
     steps=("${@:2}")
 else
@@ -140,7 +149,20 @@ LANGUAGE=en LC_ALL=C.UTF-8 orca --debug-file="$(cat "$work/orca.tty")" >"$work/o
 orca_pid=$!
 wait_for_log "SPEECH OUTPUT: 'Screen reader on.'" 30 || fail "Orca did not start: $(cat "$work/orca.out")"
 
-if [ -z "$url" ]; then
+if [ -n "$game" ]; then
+    # The site as `make web` serves it, on a free port.
+    node "$top/tools/serve.mjs" "$game" 0 >"$work/server.log" 2>&1 &
+    server_pid=$!
+    base=""
+    for _ in $(seq 100); do
+        base=$(grep -o 'http://localhost:[0-9]*/' "$work/server.log" | head -n 1 || true)
+        [ -n "$base" ] && break
+        sleep 0.1
+    done
+    [ -n "$base" ] || fail "the site's server did not start: $(cat "$work/server.log")"
+    # A fixed deal, the pauses cut short, no service worker to outlive the test.
+    url="${base}?nosw&pause=0&seed=1"
+elif [ -z "$url" ]; then
     # The fixture over http on a free port of the loopback, as a page is served to the player.
     python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$here/fixtures" >"$work/server.log" 2>&1 &
     server_pid=$!
@@ -174,7 +196,8 @@ else
     /usr/lib/chromium/chromium --no-sandbox --user-data-dir="$work/browser" --force-renderer-accessibility \
         --disable-features=PaintHolding --disable-background-networking --disable-component-update \
         --disable-sync --no-first-run --no-default-browser-check --password-store=basic --disable-gpu \
-        --window-position=0,0 --window-size=1000,700 "$url" >"$work/browser.log" 2>&1 &
+        --window-position=0,0 --window-size=1000,700 --remote-debugging-port=0 \
+        --autoplay-policy=no-user-gesture-required "$url" >"$work/browser.log" 2>&1 &
 fi
 browser_pid=$!
 
@@ -192,6 +215,40 @@ take_focus "$window" || fail "the browser's window never had the focus"
 wait_for_log "to [embedded | " 30 || fail "the page never had Orca's focus"
 wait_for_log "SPEECH OUTPUT: 'Focus mode'" 30 || fail "Orca never went into focus mode in the page"
 ready=$(stat -c %s "$orca_log")
+
+if [ -n "$game" ]; then
+    # The page's DevTools port, for reading its log region (the keys go through X, as a player's).
+    for _ in $(seq 100); do [ -s "$work/browser/DevToolsActivePort" ] && break; sleep 0.1; done
+    devtools=$(head -n 1 "$work/browser/DevToolsActivePort" 2>/dev/null || true)
+    [ -n "$devtools" ] || fail "no DevTools port"
+    page() { node "$here/pagecontrol.mjs" "$devtools" "$@"; }
+    # Each answer heard out before the next key, as a player listens: a key silences what is still queued.
+    answer() {
+        local key=$1 offset last
+        offset=$(stat -c %s "$orca_log")
+        xdotool key "$key"
+        page settled 90 || fail "the game did not wait for the player after $key"
+        last=$(page log | tail -n 1)
+        wait_for_said "$last" "$offset" 20 || fail "'$last' (the last print after $key) was not said"
+    }
+    answer ctrl+s
+    for _ in $(seq 10); do answer Return; done
+    # k says the card under the cursor.
+    answer k
+    wait_for_log "LIVE REGIONS: messages in queue: 0" 5 "$(stat -c %s "$orca_log")" || true
+    page log >"$work/page.log"
+    [ "$(wc -l <"$work/page.log")" -ge 14 ] || fail "the game printed only: $(cat "$work/page.log")"
+    while IFS= read -r line; do
+        want=$(grep -cxF -- "$line" "$work/page.log")
+        count=$(said "$ready" | grep -cxF -- "$line" || true)
+        [ "$count" = "$want" ] || fail "'$line' was said $count times, printed $want times"
+    done <"$work/page.log"
+    echo "The page's log region:"
+    sed 's/^/  /' "$work/page.log"
+    echo "Orca:"
+    orca_lines "$ready" | sed 's/^[0-9:.]* - /  /'
+    exit 0
+fi
 
 declare -A expected=()
 for step in "${steps[@]}"; do

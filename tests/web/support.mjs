@@ -30,7 +30,7 @@ export async function serve(folder = site) {
   return {
     url,
     stop: () => new Promise((done) => {
-      if (child.exitCode !== null) return done();
+      if (child.exitCode !== null || child.signalCode !== null) return done();
       child.once('exit', () => done());
       child.kill();
     }),
