@@ -16,7 +16,7 @@ PACKAGE_DIR ?= build-package
 # Debian's build flags with every hardening feature (immediate binding as well).
 DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags
 
-.PHONY: all deps build run test core bench fuzz package format web web-site web-test-deps
+.PHONY: all deps build run test core bench fuzz package format web web-site web-test-deps bench-web
 
 all: build
 
@@ -55,6 +55,10 @@ web-site: deps
 
 web: web-site
 	node tools/serve.mjs $(WEB_DIR)/site $(WEB_PORT)
+
+# The web edition's figures: a first visit's size and time, key → print, key → tone, the idle processor.
+bench-web: web-site web-test-deps
+	node bench/web.mjs $(WEB_DIR)/site
 
 # The browser tests' npm packages, exactly as the lockfile pins them.
 web-test-deps:

@@ -122,6 +122,7 @@ class Page {
     this.applyLanguage();
     this.wire();
     document.body.dataset.ready = 'true';
+    performance.mark('kalvo-ready');
   }
 
   storageGet(key) {
