@@ -92,6 +92,7 @@ class Page {
       keydown: module._kalvo_keydown,
       keyup: module._kalvo_keyup,
       keyslost: module._kalvo_keyslost,
+      chord: text(module._kalvo_chord),
       tick: module._kalvo_tick,
       notetimer: module._kalvo_notetimer,
       text: text(module._kalvo_text),
@@ -438,6 +439,7 @@ class Page {
       e.target.value = '';
       if (file) this.upload(file);
     });
+    this.wireChords($('inputline'));
     $('help').addEventListener('click', () => this.openDialog($('helpdialog'), $('helptext')));
     $('helpclose').addEventListener('click', () => $('helpdialog').close());
     $('about').addEventListener('click', () => this.openDialog($('aboutdialog'), $('aboutclose')));
@@ -453,6 +455,29 @@ class Page {
     // What the module keeps between moves is kept when the page goes away, too.
     addEventListener('pagehide', () => this.api.save());
     this.game.focus();
+  }
+
+  // With the braille keyboard on, F D S J K L and the space bar type chords in a text field too: a chord
+  // types its cell's text when its first key is released, as in the game area.
+  wireChords(field) {
+    const dotOf = { KeyF: 1, KeyD: 2, KeyS: 3, KeyJ: 4, KeyK: 5, KeyL: 6, Space: 0 };
+    const held = new Set();
+    let chord = null;
+    field.addEventListener('keydown', (e) => {
+      if (!this.api.setting(setting.braillekeys) || e.ctrlKey || e.altKey || e.metaKey || !(e.code in dotOf)) return;
+      e.preventDefault();
+      held.add(e.code);
+      const dots = [...held].reduce((bits, code) => (dotOf[code] ? bits | (1 << (dotOf[code] - 1)) : bits), 0);
+      chord = dots || (held.has('Space') ? 0 : null);
+    });
+    field.addEventListener('keyup', (e) => {
+      if (!held.delete(e.code)) return;
+      e.preventDefault();
+      if (chord === null) return;
+      const typed = this.api.chord(chord);
+      chord = null;
+      if (typed) field.setRangeText(typed, field.selectionStart, field.selectionEnd, 'end');
+    });
   }
 
   // The menus' shortcuts, wherever the focus is outside a dialog.

@@ -260,6 +260,8 @@ public:
         });
     }
     void keysLost() { keyState_.clear(); }
+    // A chord typed in a text field: the text its cell types (prefix cells type nothing yet).
+    std::string chord(const std::string& dots) { return braille_.translatechord(dots); }
     void setPauseCap(int milliseconds) { sleeper_.setCap(milliseconds); }
     void tick() { game_->castimerTimer(); }
     void noteTimerTick() { runtime_->noteTimerTick(); }
@@ -379,6 +381,14 @@ EMSCRIPTEN_KEEPALIVE void kalvo_keyup(int virtualKey) {
 }
 EMSCRIPTEN_KEEPALIVE void kalvo_keyslost() {
     program->keysLost();
+}
+// A chord of the braille keyboard typed in the page's text field: dots 1 to 6 as bits 0 to 5, or 0 for the
+// space bar alone; the text it types.
+EMSCRIPTEN_KEEPALIVE const char* kalvo_chord(int dots) {
+    std::string cell;
+    for (int dot = 1; dot <= 6; ++dot)
+        if (dots & (1 << (dot - 1))) cell += static_cast<char>('0' + dot);
+    return handed(utf8(program->chord(cell.empty() ? " " : cell)));
 }
 EMSCRIPTEN_KEEPALIVE void kalvo_tick() {
     program->tick();

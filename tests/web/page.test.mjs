@@ -110,6 +110,31 @@ test('the screen review: Up opens the screen on its last line, Escape closes it 
   await page.context.close();
 });
 
+// A chord on F D S J K L: its keys pressed together, released in turn.
+async function chord(page, ...keys) {
+  for (const k of keys) await page.keyboard.down(k);
+  for (const k of keys) await page.keyboard.up(k);
+}
+
+test('braille chords: the search typed as chords, in the game area and in the input dialog', async () => {
+  const page = await firstVisit({ query: 'nosw&pause=0&seed=1', settings: '[keyboard]\r\nbraillekeys=1\r\n' });
+  assert.equal(await page.$eval('#braillekeys', (b) => b.getAttribute('aria-pressed')), 'true');
+  await key(page, 's', 'Control');
+  await waitForLine(page, /^Začínáš$|^Začínám$/, 90000);
+  await settled(page);
+  await chord(page, 'f', 'd', 's', 'l'); // v: the search
+  await page.waitForSelector('#inputdialog[open]');
+  await chord(page, 'f', 's'); // k
+  await chord(page, 'f', 'd', 's'); // l
+  await chord(page, 'f', 's', 'l'); // u
+  await chord(page, 'f', 's');
+  assert.equal(await page.$eval('#inputline', (field) => field.value), 'kluk');
+  await key(page, 'Enter');
+  await settled(page);
+  assert.ok((await logLines(page)).some((line) => line.startsWith('Kterou kartu chceš vyhodit')), 'the search asked');
+  await page.context.close();
+});
+
 async function download(page) {
   const target = mkdtempSync(join(folder, 'download-'));
   const session = await page.createCDPSession();
