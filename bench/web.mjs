@@ -75,9 +75,11 @@ await page.evaluate(() => {
   kalvoPage.sound.onstart = (name, when) => {
     const mark = globalThis.marks.at(-1);
     if (!mark || mark.tone !== null) return;
-    const stamp = kalvoPage.sound.context.getOutputTimestamp();
-    // The source's start in the graph, on the page's clock.
-    mark.tone = stamp.performanceTime + (when - stamp.contextTime) * 1000;
+    const context = kalvoPage.sound.context;
+    // The source's start in the graph, on the page's clock: now, plus how far ahead of the graph's
+    // current time it was scheduled. (The device's output latency comes after the graph.)
+    mark.tone = performance.now() + (when - context.currentTime) * 1000;
+    globalThis.outputLatency = (context.baseLatency + (context.outputLatency || 0)) * 1000;
   };
 });
 await key(page, 's', 'Control');
@@ -110,6 +112,7 @@ console.log(`  request → game ready for keys, median of 10:           ${ms(vis
 console.log(`  key → print in the log region, median of ${arrows.length}:          ${ms(median(arrows.map((m) => m.print - m.at)))}   (goal ≤ 16 ms)`);
 console.log(`  key → the frame that shows it, median of ${arrows.length}:          ${ms(median(arrows.map((m) => m.frame - m.at)))}`);
 console.log(`  key → tone start in the Web Audio graph, median of ${lays.length}: ${ms(median(lays.map((m) => m.tone - m.at)))}   (goal ≤ 10 ms)`);
+console.log(`  (the audio device's latency after the graph:               ${ms(await page.evaluate(() => globalThis.outputLatency))})`);
 console.log(`  renderer's processor, idle at the menu (10 s):         ${idleMenu.toFixed(2)} % of a core   (goal ≤ 1 %)`);
 console.log(`  renderer's processor, waiting for a key in a game:     ${idleGame.toFixed(2)} % of a core   (goal ≤ 1 %)`);
 await browser.close();

@@ -1,6 +1,7 @@
 #pragma once
 // The translated card game "Kalvo 60": a game for one player against the computer, spoken in the
 // interface language (Czech, as it always was, English or Slovak).
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -67,6 +68,11 @@ public:
     void runfrom(Step step);
     // One tick of the 20 ms clock.
     void castimerTimer();
+    // Whether the tick just counted is one that a game waiting for the player's key acts on (a warning of
+    // slowness, the end); a host whose every wake-up costs something wakes the game for those alone.
+    bool clockmatters() const { return s_.gameclock >= clockwrap - 1; }
+    // The ticks from now to the next one that matters, at least one.
+    int ticksuntilmatters() const { return std::max(1, static_cast<int>(clockwrap - 1 - s_.gameclock)); }
 
     // The steps of the deal.
     void resetgame();

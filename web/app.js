@@ -9,6 +9,8 @@ const home = '/home/kalvo';
 const stored = { ram: 'kalvo.ram', settings: 'kalvo.ini' };
 // The log keeps this many prints; older ones leave the page (the screen keeps the game's last 24 lines).
 const logLimit = 400;
+// The game's clock ticks every 20 ms.
+const tickMs = 20;
 const params = new URLSearchParams(location.search);
 
 // The settings' and texts' numbers, as the module's text table has them.
@@ -93,7 +95,9 @@ class Page {
       keyup: module._kalvo_keyup,
       keyslost: module._kalvo_keyslost,
       chord: text(module._kalvo_chord),
-      tick: module._kalvo_tick,
+      ticks: module._kalvo_ticks,
+      clockmatters: module._kalvo_clockmatters,
+      ticksuntilmatters: module._kalvo_ticksuntilmatters,
       notetimer: module._kalvo_notetimer,
       text: text(module._kalvo_text),
       languages: text(module._kalvo_languages),
@@ -197,15 +201,45 @@ class Page {
     wake();
   }
 
+  // The game's 20 ms clock. No timer fires every tick: the ticks of the time that passed are counted
+  // when a key comes and at the next tick the waiting game acts on, for which a single timer is set.
   setClock(on) {
-    clearInterval(this.clockTimer);
-    this.clockTimer = 0;
-    if (on) {
-      this.clockTimer = setInterval(() => {
-        if (this.modal) return;
-        this.api.tick();
-        this.event();
-      }, 20);
+    clearTimeout(this.clockTimer);
+    this.clockOn = on;
+    this.clockFrom = performance.now();
+    this.clockCounted = 0;
+    if (on) this.planClock();
+  }
+
+  // Brings the clock up to date; true when it reached a tick the game acts on.
+  catchUpClock() {
+    if (!this.clockOn || this.modal) return false;
+    const due = Math.floor((performance.now() - this.clockFrom) / tickMs) - this.clockCounted;
+    if (due <= 0) return false;
+    const counted = this.api.ticks(due);
+    this.clockCounted += counted;
+    return counted < due || this.api.clockmatters() !== 0;
+  }
+
+  planClock() {
+    clearTimeout(this.clockTimer);
+    if (!this.clockOn || this.modal) return;
+    const at = this.clockFrom + (this.clockCounted + this.api.ticksuntilmatters()) * tickMs;
+    this.clockTimer = setTimeout(() => {
+      if (this.catchUpClock()) this.event();
+      this.planClock();
+    }, Math.max(0, at - performance.now()));
+  }
+
+  // A dialog stops the clock; closed, the clock goes on from where it stood.
+  holdClock(held) {
+    if (held) {
+      this.catchUpClock();
+      clearTimeout(this.clockTimer);
+    } else if (this.clockOn) {
+      this.clockFrom = performance.now();
+      this.clockCounted = 0;
+      this.planClock();
     }
   }
 
@@ -228,6 +262,7 @@ class Page {
   // The modal dialogs: the game's clock stands still while one is open, and the focus comes back to the
   // game when it closes.
   openDialog(dialog, focus) {
+    if (this.modal === 0) this.holdClock(true);
     this.modal++;
     this.api.keyslost();
     dialog.showModal();
@@ -235,6 +270,7 @@ class Page {
     return new Promise((resolve) => {
       dialog.addEventListener('close', () => {
         this.modal--;
+        if (this.modal === 0) this.holdClock(false);
         this.game.focus();
         resolve(dialog.returnValue);
       }, { once: true });
@@ -499,6 +535,8 @@ class Page {
     if (e.ctrlKey || e.metaKey) return;
     if (e.key === 'Tab') return;
     e.preventDefault();
+    // The clock is brought up to date before the game sees the key, as if it had ticked all along.
+    this.catchUpClock();
     if (down) {
       this.sound.unlock();
       if (e.repeat) return;
@@ -508,6 +546,7 @@ class Page {
       this.api.keyup(virtualKeyOf(e.code));
     }
     this.event();
+    this.planClock();
   }
 }
 

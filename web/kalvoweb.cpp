@@ -263,7 +263,17 @@ public:
     // A chord typed in a text field: the text its cell types (prefix cells type nothing yet).
     std::string chord(const std::string& dots) { return braille_.translatechord(dots); }
     void setPauseCap(int milliseconds) { sleeper_.setCap(milliseconds); }
-    void tick() { game_->castimerTimer(); }
+    // Counts up to `count` ticks of the clock, stopping after the first one the waiting game acts on;
+    // returns how many were counted.
+    int ticks(int count) {
+        for (int counted = 1; counted <= count; ++counted) {
+            game_->castimerTimer();
+            if (game_->clockmatters()) return counted;
+        }
+        return count;
+    }
+    bool clockmatters() const { return game_->clockmatters(); }
+    int ticksuntilmatters() const { return game_->ticksuntilmatters(); }
     void noteTimerTick() { runtime_->noteTimerTick(); }
 
     int languagebase() const { return languagebase_; }
@@ -390,8 +400,17 @@ EMSCRIPTEN_KEEPALIVE const char* kalvo_chord(int dots) {
         if (dots & (1 << (dot - 1))) cell += static_cast<char>('0' + dot);
     return handed(utf8(program->chord(cell.empty() ? " " : cell)));
 }
-EMSCRIPTEN_KEEPALIVE void kalvo_tick() {
-    program->tick();
+// The game's clock, counted in bulk: the page keeps no 20 ms timer running (each wake-up of a page costs),
+// but counts the ticks of the time that passed whenever the game is to look at them: at a key, and at the
+// next tick that matters.
+EMSCRIPTEN_KEEPALIVE int kalvo_ticks(int count) {
+    return program->ticks(count);
+}
+EMSCRIPTEN_KEEPALIVE int kalvo_clockmatters() {
+    return program->clockmatters() ? 1 : 0;
+}
+EMSCRIPTEN_KEEPALIVE int kalvo_ticksuntilmatters() {
+    return program->ticksuntilmatters();
 }
 EMSCRIPTEN_KEEPALIVE void kalvo_notetimer() {
     program->noteTimerTick();

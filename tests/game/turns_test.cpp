@@ -344,4 +344,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, SlownessTest,
                                          SlowCase{"and_two_more_warnings_end_it", {450, 1200}, 3, true}),
                          [](const testing::TestParamInfo<SlowCase>& info) { return info.param.name; });
 
+// A host that wakes the waiting game only for the ticks it acts on (the browser's, where every wake-up
+// costs): the same warnings at the same ticks, and the same end.
+class SparseClockDriver : public GameDriver {
+public:
+    void waitForEvents() override {
+        if (!clockOn) return GameDriver::waitForEvents();
+        for (int ticks = game->ticksuntilmatters(); ticks > 0; --ticks)
+            game->castimerTimer();
+        EXPECT_TRUE(game->clockmatters());
+    }
+};
+
+TEST(SparseClock, WarnsAndEndsAsAClockThatWakesTheGameEveryTick) {
+    GameDriver every;
+    SparseClockDriver sparse;
+    every.idle(1200);
+    // The turn's first look for a key, then the ticks before and at each of the three limits.
+    sparse.idle(6);
+    for (GameDriver* d : {&every, static_cast<GameDriver*>(&sparse)}) {
+        d->hands({"8"}, {"9"});
+        d->runfrom(Step::playerturn);
+    }
+    EXPECT_EQ(sparse.spoken(), every.spoken());
+    EXPECT_EQ(sparse.spoken().back(), "Chceš ponechat v paměti stav ponoření?");
+}
+
 } // namespace

@@ -110,6 +110,25 @@ test('the screen review: Up opens the screen on its last line, Escape closes it 
   await page.context.close();
 });
 
+test('the game\'s clock: a dialog stops it, and without a key the warning comes after some 8 s', async () => {
+  const page = await firstVisit({ query: 'nosw&pause=0&seed=1' });
+  await key(page, 's', 'Control');
+  await waitForLine(page, /^Začínáš$/, 90000);
+  await settled(page);
+  await key(page, 'F1');
+  await page.waitForSelector('#helpdialog[open]');
+  // Longer than the 8 s the warning needs: the clock stood still meanwhile.
+  await new Promise((done) => setTimeout(done, 9000));
+  await key(page, 'Escape');
+  await page.waitForSelector('#helpdialog:not([open])');
+  assert.equal((await logLines(page)).at(-1), 'Začínáš', 'a warning while the keys window was open');
+  const closed = Date.now();
+  await waitForLine(page, /^Nějak dlouho ti to trvá$/, 15000);
+  const waited = Date.now() - closed;
+  assert.ok(waited > 7500, `the warning came ${waited} ms after the dialog closed`);
+  await page.context.close();
+});
+
 // A chord on F D S J K L: its keys pressed together, released in turn.
 async function chord(page, ...keys) {
   for (const k of keys) await page.keyboard.down(k);
