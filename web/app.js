@@ -22,8 +22,10 @@ const setting = { zemlonsounds: 0, sndvolume: 1, braillekeys: 2, verbose: 3 };
 
 // The Windows virtual-key codes the game's key rules know, by the physical key (braille chords are
 // physical places on the keyboard, whatever its layout).
-function virtualKeyOf(code) {
+function virtualKeyOf(code, key) {
   let m;
+  // The number pad's keys with NumLock off are arrows and the like: their meaning counts.
+  if (code.startsWith('Numpad') && !/^[0-9]$/.test(key)) code = key;
   if ((m = /^Key([A-Z])$/.exec(code))) return m[1].charCodeAt(0);
   if ((m = /^(?:Digit|Numpad)([0-9])$/.exec(code))) return 48 + Number(m[1]);
   if ((m = /^F([0-9]+)$/.exec(code))) return 111 + Number(m[1]);
@@ -53,7 +55,8 @@ class Page {
     this.clockTimer = 0;
     this.noteTimerId = 0;
     this.modal = 0;          // dialogs open: the game's clock stands still meanwhile
-    this.inputDone = null;
+    this.heldEvent = false;
+    this.afterDialogs = [];
     this.log = $('log');
     this.game = $('game');
     this.onprint = null;     // a testing and measuring aid: told every print
@@ -65,6 +68,7 @@ class Page {
       print: (text) => this.print(text),
       screen: (text) => this.showScreen(text),
       nextEvent: (ms) => this.nextEvent(ms),
+      sleep: (ms) => this.sleep(ms),
       askLine: (title) => this.askLine(title),
       report: (message) => this.message(message),
       fatal: (message) => this.message(message),
@@ -85,7 +89,12 @@ class Page {
         .catch(() => null),
     ]);
     this.m = module;
-    if (bank) this.sound.load(bank);
+    let soundProblem = bank ? null : 'sounds.dat';
+    try {
+      if (bank) this.sound.load(bank);
+    } catch (failure) {
+      soundProblem = failure.message;
+    }
     // The module's own exports, called directly: while the game waits (suspended by ASYNCIFY), ccall would
     // hand back a promise and free its stack only when the game resumes. Texts cross as pointers.
     const text = (f) => (...args) => module.UTF8ToString(f(...args));
@@ -110,6 +119,7 @@ class Page {
       setverbose: module._kalvo_setverbose,
       loadimage: module._kalvo_loadimage,
       save: module._kalvo_save,
+      nosound: module._kalvo_nosound,
       running: module._kalvo_running,
       version: text(module._kalvo_version),
       ramsize: module._kalvo_ramsize,
@@ -117,14 +127,28 @@ class Page {
     };
     const FS = module.FS;
     FS.mkdirTree(home);
+    const problems = [];
     for (const [key, file] of [[stored.ram, 'ram.dat'], [stored.settings, 'kalvo.ini']]) {
       const kept = this.storageGet(key);
-      if (kept !== null) FS.writeFile(`${home}/${file}`, key === stored.ram ? unbase64(kept) : kept);
+      if (kept === null) continue;
+      try {
+        FS.writeFile(`${home}/${file}`, key === stored.ram ? unbase64(kept) : kept);
+      } catch {
+        // Kept aside, never written over: the player may still save it from the browser's storage.
+        try { localStorage.setItem(`${key}.damaged`, kept); localStorage.removeItem(key); } catch { /* read-only */ }
+        problems.push(key);
+      }
     }
     // A testing aid, as the desktop's KALVO_TEST_PAUSE_MS: caps the game's pauses.
     if (params.has('pause')) this.api.setpausecap(Number(params.get('pause')));
     this.api.init();
     this.applyLanguage();
+    if (soundProblem) {
+      // Without its tones the game still plays, as on the desktop.
+      this.api.nosound();
+      this.message(`${this.s.noSound} (${soundProblem})`);
+    }
+    if (problems.includes(stored.ram)) this.message(this.s.damagedStore);
     this.wire();
     document.body.dataset.ready = 'true';
     performance.mark('kalvo-ready');
@@ -190,6 +214,12 @@ class Page {
   }
 
   event() {
+    // While a dialog is open the game stands still, as behind the desktop's modal windows: what it would
+    // print now would go to a log the screen reader cannot reach.
+    if (this.modal) {
+      this.heldEvent = true;
+      return;
+    }
     const wake = this.wake;
     if (!wake) {
       this.pending = true;
@@ -234,7 +264,8 @@ class Page {
   // A dialog stops the clock; closed, the clock goes on from where it stood.
   holdClock(held) {
     if (held) {
-      this.catchUpClock();
+      // A tick the game acts on, reached just now, wakes it once the dialog has closed.
+      if (this.catchUpClock()) this.heldEvent = true;
       clearTimeout(this.clockTimer);
     } else if (this.clockOn) {
       this.clockFrom = performance.now();
@@ -254,6 +285,16 @@ class Page {
     }, ms);
   }
 
+  // A pause of the game; one that ends while a dialog is open lasts until the dialog closes.
+  sleep(ms) {
+    return new Promise((resolve) => setTimeout(() => this.whenNoDialog(resolve), ms));
+  }
+
+  whenNoDialog(work) {
+    if (this.modal) this.afterDialogs.push(work);
+    else work();
+  }
+
   // A testing aid: the module waits for the player (a key, an answer) with nothing of its own under way.
   waitingForPlayer() {
     return (this.wake !== null && this.wakeTimer === 0 && this.noteTimerId === 0) || this.inputOpen === true;
@@ -262,16 +303,24 @@ class Page {
   // The modal dialogs: the game's clock stands still while one is open, and the focus comes back to the
   // game when it closes.
   openDialog(dialog, focus) {
-    if (this.modal === 0) this.holdClock(true);
+    const before = document.activeElement;
+    if (this.modal === 0 && this.api) this.holdClock(true);
     this.modal++;
-    this.api.keyslost();
+    this.api?.keyslost();
     dialog.showModal();
     if (focus) focus.focus();
     return new Promise((resolve) => {
       dialog.addEventListener('close', () => {
         this.modal--;
-        if (this.modal === 0) this.holdClock(false);
-        this.game.focus();
+        (before && before !== document.body && before.isConnected ? before : this.game).focus();
+        if (this.modal === 0) {
+          if (this.api) this.holdClock(false);
+          for (const work of this.afterDialogs.splice(0)) work();
+          if (this.heldEvent) {
+            this.heldEvent = false;
+            this.event();
+          }
+        }
         resolve(dialog.returnValue);
       }, { once: true });
     });
@@ -279,6 +328,9 @@ class Page {
 
   async askLine(title) {
     $('inputtitle').textContent = title;
+    // The game asks its question just before the dialog opens: the dialog carries it as its description,
+    // so the screen reader says it with the dialog.
+    $('inputquestion').textContent = this.log.lastElementChild?.textContent ?? '';
     $('inputline').value = '';
     $('inputdialog').returnValue = '';
     this.inputOpen = true;
@@ -287,14 +339,19 @@ class Page {
     return answer === 'ok' ? $('inputline').value : null;
   }
 
+  // Messages are shown one after another, each in its own alert.
   message(text) {
-    $('messagetext').textContent = text;
-    const dialog = $('messagedialog');
-    if (dialog.open) {
-      $('messagetext').textContent += `\n${text}`;
-      return;
-    }
-    this.openDialog(dialog, $('messageok'));
+    this.messages = this.messages || [];
+    this.messages.push(text);
+    if (this.messages.length === 1) this.showMessage();
+  }
+
+  showMessage() {
+    $('messagetext').textContent = this.messages[0];
+    this.openDialog($('messagedialog'), $('messageok')).then(() => {
+      this.messages.shift();
+      if (this.messages.length) this.showMessage();
+    });
   }
 
   // Up or Down in a game opens the screen for reading with the screen reader's own keys; Escape closes it.
@@ -343,6 +400,9 @@ class Page {
     $('soundsok').textContent = t(txt.ok);
     $('soundscancel').textContent = t(txt.cancel);
     $('helptitle').textContent = this.s.help;
+    $('menu').setAttribute('aria-label', this.s.menuLabel);
+    $('messagetitle').textContent = document.title;
+    $('messageok').textContent = t(txt.ok);
     $('helpclose').textContent = t(txt.close);
     $('abouttitle').textContent = t(txt.abouttitle);
     $('abouttext').textContent = `kalvo, ${t(txt.version)} ${this.api.version()}. ${this.s.hint}`;
@@ -367,12 +427,13 @@ class Page {
   async start() {
     this.sound.unlock();
     if (this.api.running()) return;
-    $('start').disabled = true;
+    // As on the desktop, the language and the sounds are chosen between games.
+    for (const id of ['start', 'language', 'sounds', 'upload']) $(id).disabled = true;
     this.game.focus();
     try {
       await this.m.ccall('kalvo_start', null, [], [], { async: true });
     } finally {
-      $('start').disabled = false;
+      for (const id of ['start', 'language', 'sounds', 'upload']) $(id).disabled = false;
       this.setClock(false);
     }
   }
@@ -490,6 +551,11 @@ class Page {
     this.game.addEventListener('blur', () => this.api.keyslost());
     // What the module keeps between moves is kept when the page goes away, too.
     addEventListener('pagehide', () => this.api.save());
+    document.addEventListener('visibilitychange', () => {
+      if (document.visibilityState === 'hidden') this.api.save();
+    });
+    // Asks the browser not to clear the levels when space runs short.
+    navigator.storage?.persist?.().catch(() => {});
     this.game.focus();
   }
 
@@ -506,6 +572,10 @@ class Page {
       const dots = [...held].reduce((bits, code) => (dotOf[code] ? bits | (1 << (dotOf[code] - 1)) : bits), 0);
       chord = dots || (held.has('Space') ? 0 : null);
     });
+    field.addEventListener('blur', () => {
+      held.clear();
+      chord = null;
+    });
     field.addEventListener('keyup', (e) => {
       if (!held.delete(e.code)) return;
       e.preventDefault();
@@ -520,8 +590,9 @@ class Page {
   shortcut(e) {
     if (this.modal || e.altKey || e.metaKey) return;
     const key = e.key.toLowerCase();
-    const action = e.ctrlKey ? { s: () => this.start(), e: () => this.chooseLanguage(), d: () => this.chooseSounds(),
-                                 b: () => this.toggleBrailleKeys() }[key]
+    const between = (work) => () => (this.api.running() ? undefined : work());
+    const action = e.ctrlKey ? { s: () => this.start(), e: between(() => this.chooseLanguage()),
+                                 d: between(() => this.chooseSounds()), b: () => this.toggleBrailleKeys() }[key]
                              : { f1: () => this.openDialog($('helpdialog'), $('helptext')) }[key];
     if (!action) return;
     e.preventDefault();
@@ -541,22 +612,33 @@ class Page {
       this.sound.unlock();
       if (e.repeat) return;
       const character = [...e.key].length === 1 ? e.key.codePointAt(0) : 0;
-      this.api.keydown(virtualKeyOf(e.code), e.shiftKey ? 1 : 0, e.altKey ? 1 : 0, character);
+      this.api.keydown(virtualKeyOf(e.code, e.key), e.shiftKey ? 1 : 0, e.altKey ? 1 : 0, character);
     } else {
-      this.api.keyup(virtualKeyOf(e.code));
+      this.api.keyup(virtualKeyOf(e.code, e.key));
     }
     this.event();
     this.planClock();
   }
 }
 
-// The game area takes the focus at once, before the module has loaded: see index.html.
+// The game area takes the focus at once, before the module has loaded: see index.html. The menu's
+// shortcuts are the page's from the start, so that one pressed while loading opens nothing of the browser's.
 $('game').focus();
+document.addEventListener('keydown', (e) => {
+  if ((e.ctrlKey && !e.altKey && ['s', 'e', 'd', 'b'].includes(e.key.toLowerCase())) || e.key === 'F1') e.preventDefault();
+});
 const page = new Page();
 globalThis.kalvoPage = page;
 page.load().catch((failure) => {
   document.body.dataset.ready = 'failed';
   page.message(String(failure && failure.message ? failure.message : failure));
 });
-if ('serviceWorker' in navigator && location.protocol !== 'file:' && !params.has('nosw'))
+if ('serviceWorker' in navigator && location.protocol !== 'file:' && !params.has('nosw')) {
+  // A new build's worker took over from the one this page came with: the player hears that the next
+  // load brings it.
+  const before = navigator.serviceWorker.controller;
+  navigator.serviceWorker.addEventListener('controllerchange', () => {
+    if (before && page.s) page.announce(page.s.updated);
+  });
   navigator.serviceWorker.register('sw.js').catch(() => {});
+}

@@ -23,6 +23,7 @@
 #include "runtime/cp1250.h"
 #include "runtime/errors.h"
 #include "runtime/languages.h"
+#include "runtime/memorymap.h"
 #include "runtime/programcommands.h"
 #include "runtime/sound.h"
 #include "runtime/textids.h"
@@ -34,6 +35,7 @@
 EM_JS(void, page_print, (const char* text), { Module.kalvo.print(UTF8ToString(text)); });
 EM_JS(void, page_screen, (const char* text), { Module.kalvo.screen(UTF8ToString(text)); });
 EM_ASYNC_JS(void, page_wait, (int milliseconds), { await Module.kalvo.nextEvent(milliseconds); });
+EM_ASYNC_JS(void, page_sleep, (int milliseconds), { await Module.kalvo.sleep(milliseconds); });
 EM_ASYNC_JS(char*, page_askline, (const char* title), {
     const line = await Module.kalvo.askLine(UTF8ToString(title));
     return line === null ? 0 : allocateUTF8(line);
@@ -88,6 +90,25 @@ std::string utf8of(int codepoint) {
     return out;
 }
 
+// The page's handlers call the module while the game is suspended in a wait; a wait begun from inside
+// such a call would be a second suspension, which the module cannot hold. It is refused and reported.
+bool inHandler = false;
+
+class HandlerScope {
+public:
+    HandlerScope() : outer_(inHandler) { inHandler = true; }
+    ~HandlerScope() { inHandler = outer_; }
+    HandlerScope(const HandlerScope&) = delete;
+    HandlerScope& operator=(const HandlerScope&) = delete;
+
+private:
+    bool outer_;
+};
+
+void refuseWaitInHandler() {
+    if (inHandler) throw RuntimeError("A wait was asked for inside a key's handler; the key's work was cut short.");
+}
+
 class PageSpeaker : public Speaker {
 public:
     void speak(const std::string& text) override { page_print(utf8(text).c_str()); }
@@ -98,7 +119,8 @@ public:
 class PageSleeper : public Sleeper {
 public:
     void sleepMs(int milliseconds) override {
-        emscripten_sleep(static_cast<unsigned>(std::clamp(milliseconds, 0, cap_)));
+        refuseWaitInHandler();
+        page_sleep(std::clamp(milliseconds, 0, cap_));
     }
     // A testing aid, as the desktop's KALVO_TEST_PAUSE_MS: caps every pause.
     void setCap(int milliseconds) { cap_ = std::max(milliseconds, 0); }
@@ -111,14 +133,21 @@ class PagePump : public EventPump {
 public:
     // The page's events run whenever the module waits; between waits there is nothing to handle.
     void processPending() override {}
-    void waitForEvents() override { page_wait(-1); }
-    void waitForEventsFor(int milliseconds) override { page_wait(milliseconds); }
+    void waitForEvents() override {
+        refuseWaitInHandler();
+        page_wait(-1);
+    }
+    void waitForEventsFor(int milliseconds) override {
+        refuseWaitInHandler();
+        page_wait(milliseconds);
+    }
 };
 
 class PageInputDialog : public InputDialog {
 public:
     explicit PageInputDialog(Runtime& runtime) : runtime_(runtime) {}
     std::optional<std::string> askLine() override {
+        refuseWaitInHandler();
         char* line = page_askline(utf8(runtime_.text(txt::inputtitle)).c_str());
         if (!line) return std::nullopt;
         std::string text = cp1250::fromUtf8(line);
@@ -220,7 +249,8 @@ public:
 
     // The settings and the memory image that the page has put in place, the braille table.
     void startup() {
-        if (const auto problem = settings_.problem()) report(*problem);
+        if (const auto problem = settings_.problem())
+            report(*problem + ". The settings are the defaults this time; the stored ones are kept as they are.");
         languagebase_ = loadlanguage(settings_);
         GeneralSettings values;
         loadsettings(settings_, values, false);
@@ -247,6 +277,7 @@ public:
     }
 
     void keyDown(int virtualKey, bool shift, bool alt, const std::string& character) {
+        HandlerScope handler;
         reported([&] {
             keyState_.press(virtualKey);
             keys_->keyDown(virtualKey, shift, alt);
@@ -254,6 +285,7 @@ public:
         });
     }
     void keyUp(int virtualKey) {
+        HandlerScope handler;
         reported([&] {
             keyState_.release(virtualKey);
             keys_->keyUp(virtualKey);
@@ -266,6 +298,7 @@ public:
     // Counts up to `count` ticks of the clock, stopping after the first one the waiting game acts on;
     // returns how many were counted.
     int ticks(int count) {
+        HandlerScope handler;
         for (int counted = 1; counted <= count; ++counted) {
             game_->castimerTimer();
             if (game_->clockmatters()) return counted;
@@ -274,7 +307,12 @@ public:
     }
     bool clockmatters() const { return game_->clockmatters(); }
     int ticksuntilmatters() const { return game_->ticksuntilmatters(); }
-    void noteTimerTick() { runtime_->noteTimerTick(); }
+    void noteTimerTick() {
+        HandlerScope handler;
+        runtime_->noteTimerTick();
+    }
+    // The page has no sound bank or cannot play one: the game goes on silent, its tones skipped.
+    void noSound() { runtime_->setnosounddevice(); }
 
     int languagebase() const { return languagebase_; }
     bool running() const { return running_; }
@@ -309,7 +347,11 @@ public:
 
     // ProgramCommands.
     void stopspeech() override { speaker_.stopspeech(); }
-    bool openreview(int openingKey) override { return page_openreview(openingKey) != 0; }
+    bool openreview(int openingKey) override {
+        // The game can switch the review off through its memory, as on the desktop.
+        if (runtime_->peek(mem::reviewswitch) == 1) return false;
+        return page_openreview(openingKey) != 0;
+    }
     // A page cannot end itself; what leaving would keep is kept now.
     void exitProgram() override { reported([this] { runtime_->saveram(); }); }
     bool hasProgramStarted() const override { return programstarted_; }
@@ -462,6 +504,9 @@ EMSCRIPTEN_KEEPALIVE void kalvo_setverbose(int on) {
 }
 EMSCRIPTEN_KEEPALIVE int kalvo_loadimage() {
     return program->loadImage() ? 1 : 0;
+}
+EMSCRIPTEN_KEEPALIVE void kalvo_nosound() {
+    program->noSound();
 }
 EMSCRIPTEN_KEEPALIVE void kalvo_save() {
     program->save();

@@ -82,6 +82,9 @@ test('axe-core finds no violation: at the start, in a game, in each dialog', asy
   await key(page, 'v');
   await page.waitForSelector('#inputdialog[open]');
   assert.equal(await page.evaluate(() => document.activeElement.id), 'inputline', 'the field has the focus');
+  // The question the game asked just before is the dialog's description, said with it.
+  const dialogNode = findAll(await page.accessibility.snapshot(), (n) => n.role === 'dialog')[0];
+  assert.match(dialogNode?.description ?? '', /^Kterou kartu chceš vyhodit/);
   assert.deepEqual(await axeViolations(page), [], 'the input dialog');
   await page.keyboard.type('kluk');
   await key(page, 'Enter');
@@ -161,7 +164,6 @@ async function download(page) {
                                                       browserContextId: page.browserContext().id });
   await page.click('#download');
   const file = join(target, 'ram.dat');
-  await page.waitForFunction(() => true); // a turn of the page's loop for the click's work
   for (let waited = 0; !existsSync(file) && waited < 10000; waited += 50)
     await new Promise((done) => setTimeout(done, 50));
   return readFileSync(file);
@@ -236,7 +238,10 @@ test('offline: after one visit the page loads and plays with the server stopped'
                                      navigator.serviceWorker.ready.then(() => true), { timeout: 30000 });
     await page.evaluate(() => navigator.serviceWorker.ready);
     // Every file of the site is in the cache before the server goes.
-    await page.waitForFunction(async () => (await (await caches.open('kalvo')).keys()).length >= 11, { timeout: 30000 });
+    await page.waitForFunction(async () => {
+      const names = (await caches.keys()).filter((name) => name.startsWith('kalvo-'));
+      return names.length === 1 && (await (await caches.open(names[0])).keys()).length >= 11;
+    }, { timeout: 30000 });
     await own.stop();
     await reopen(page);
     await key(page, 's', 'Control');

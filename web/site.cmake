@@ -1,0 +1,17 @@
+# Writes the site's service worker: the build's version (a digest of the site's files) and their list.
+# Called with -DSITE=folder -DTEMPLATE=sw.js -DFILES=a,b,c
+string(REPLACE "," ";" FILES "${FILES}")
+set(digests "")
+foreach(file IN LISTS FILES)
+    file(SHA256 "${SITE}/${file}" digest)
+    string(APPEND digests "${digest}")
+endforeach()
+string(SHA256 version "${digests}")
+string(SUBSTRING "${version}" 0 16 version)
+list(TRANSFORM FILES PREPEND "\"" OUTPUT_VARIABLE quoted)
+list(TRANSFORM quoted APPEND "\"")
+list(JOIN quoted ", " listed)
+file(READ "${TEMPLATE}" worker)
+string(REPLACE "@SITE_VERSION@" "${version}" worker "${worker}")
+string(REPLACE "\"@SITE_FILES@\"" "\"./\", ${listed}" worker "${worker}")
+file(WRITE "${SITE}/sw.js" "${worker}")
