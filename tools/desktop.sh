@@ -305,3 +305,40 @@ wait_for_text() {
     echo "the screen never showed: $text" >&2
     return 1
 }
+
+# A real Orca on the accessibility bus of this D-Bus session, its settings and state in WORK/home, its
+# debug file WORK/orca.log written line by line, its output in WORK/orca.out. Sets bus_pid, copier_pid and
+# orca_pid; returns once Orca has said it is on, false after 30 s.
+start_orca() {
+    local work=$1
+    export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
+    mkdir -p "$HOME"
+    export GSETTINGS_BACKEND=memory
+    /usr/libexec/at-spi-bus-launcher --launch-immediately &
+    bus_pid=$!
+    # Orca writes its debug file through a block buffer, which an Orca with little to do leaves unwritten
+    # for seconds; to a terminal it writes each line at once. So its debug file is a terminal, whose lines
+    # a helper appends to orca.log as they come.
+    python3 -c 'import os, pty, sys, termios
+master, terminal = pty.openpty()
+attributes = termios.tcgetattr(terminal)
+attributes[1] &= ~termios.OPOST  # the lines as written, without carriage returns
+termios.tcsetattr(terminal, termios.TCSANOW, attributes)
+with open(sys.argv[2] + ".new", "w") as name:
+    name.write(os.ttyname(terminal))
+os.rename(sys.argv[2] + ".new", sys.argv[2])
+with open(sys.argv[1], "ab", buffering=0) as log:
+    while data := os.read(master, 65536):
+        log.write(data)' "$work/orca.log" "$work/orca.tty" &
+    copier_pid=$!
+    for _ in $(seq 100); do [ -s "$work/orca.tty" ] && break; sleep 0.1; done
+    [ -s "$work/orca.tty" ] || return 1
+    # In English whatever the machine's language: the tests wait for Orca's own words.
+    LANGUAGE=en LC_ALL=C.UTF-8 orca --debug-file="$(cat "$work/orca.tty")" >"$work/orca.out" 2>&1 &
+    orca_pid=$!
+    for _ in $(seq 300); do
+        grep -qaF "SPEECH OUTPUT: 'Screen reader on" "$work/orca.log" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    return 1
+}

@@ -101,32 +101,7 @@ check_focus_stayed_home() {
 XVFB_LOG="$work/xvfb.log" start_display
 prepare_workdir "$work" "$top" "$build"
 # Orca's settings and state stay in the test's folder.
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
-mkdir -p "$HOME"
-export GSETTINGS_BACKEND=memory
-/usr/libexec/at-spi-bus-launcher --launch-immediately &
-bus_pid=$!
-# Orca writes its debug file through a block buffer, which an Orca with little to do leaves unwritten for
-# seconds; to a terminal it writes each line at once. So its debug file is a terminal, whose lines a
-# helper appends to orca.log as they come.
-python3 -c 'import os, pty, sys, termios
-master, terminal = pty.openpty()
-attributes = termios.tcgetattr(terminal)
-attributes[1] &= ~termios.OPOST  # the lines as written, without carriage returns
-termios.tcsetattr(terminal, termios.TCSANOW, attributes)
-with open(sys.argv[2] + ".new", "w") as name:
-    name.write(os.ttyname(terminal))
-os.rename(sys.argv[2] + ".new", sys.argv[2])
-with open(sys.argv[1], "ab", buffering=0) as log:
-    while data := os.read(master, 65536):
-        log.write(data)' "$orca_log" "$work/orca.tty" &
-copier_pid=$!
-for _ in $(seq 100); do [ -s "$work/orca.tty" ] && break; sleep 0.1; done
-[ -s "$work/orca.tty" ] || fail "no terminal for Orca's debug file"
-# In English whatever the machine's language: the test waits for Orca's own "Screen reader on".
-LANGUAGE=en LC_ALL=C.UTF-8 orca --debug-file="$(cat "$work/orca.tty")" >"$work/orca.out" 2>&1 &
-orca_pid=$!
-wait_for_orca "SPEECH OUTPUT" "Screen reader on" 30 || fail "Orca did not start: $(cat "$work/orca.out")"
+start_orca "$work" || fail "Orca did not start: $(cat "$work/orca.out")"
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 # The deal's pauses shortened: their length matters to neither case.
 export KALVO_TEST_SEED=1 KALVO_TEST_PAUSE_MS=1
