@@ -1,5 +1,7 @@
 #include "shell/settings.h"
 
+#include <algorithm>
+
 #include "runtime/languages.h"
 
 std::filesystem::path settingsPathFor(const std::filesystem::path& executable) {
@@ -57,4 +59,12 @@ void savesettings(SettingsFile& settings, const GeneralSettings& values) {
     settings.writeInteger("sounds", "sndvolume", values.sndvolume);
     settings.writeBool("keyboard", "braillekeys", values.braillekeys);
     operation.finish();
+}
+
+int volumePosition(int32_t sndvolume) {
+    return static_cast<int>(std::clamp((static_cast<int64_t>(sndvolume) + 10000) / 100, int64_t{0}, int64_t{100}));
+}
+
+int32_t volumeAtPosition(int position) {
+    return position * 100 - 10000;
 }

@@ -32,6 +32,11 @@ struct GeneralSettings {
 inline constexpr char systemVoiceSection[] = "Voice";
 inline constexpr char systemVoiceKey[] = "SAPI5";
 
+// The sounds' volume (hundredths of a decibel, -10000 to 0) as the sound dialog's slider shows it, 0 to 100,
+// and back.
+int volumePosition(int32_t sndvolume);
+int32_t volumeAtPosition(int position);
+
 // Reads the switches; on the first run (no file) only records whether a selectable voice exists, which
 // creates the file with that single key.
 void loadsettings(SettingsFile& settings, GeneralSettings& values, bool selectableVoiceExists);

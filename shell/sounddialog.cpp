@@ -61,11 +61,11 @@ TForm5::TForm5(Shell& shell, QAction* voiceItem) : QDialog(nullptr), shell_(shel
 }
 
 int TForm5::positionFor(int32_t sndvolume) {
-    return std::clamp((static_cast<int64_t>(sndvolume) + 10000) / 100, int64_t{0}, int64_t{100});
+    return volumePosition(sndvolume);
 }
 
 int32_t TForm5::volumeFor(int position) {
-    return position * 100 - 10000;
+    return volumeAtPosition(position);
 }
 
 void TForm5::soundssubmenuClick() {

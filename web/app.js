@@ -115,6 +115,8 @@ class Page {
       setlanguage: module._kalvo_setlanguage,
       setting: module._kalvo_setting,
       setsounds: module._kalvo_setsounds,
+      volumeposition: module._kalvo_volumeposition,
+      volumeatposition: module._kalvo_volumeatposition,
       setbraillekeys: module._kalvo_setbraillekeys,
       setverbose: module._kalvo_setverbose,
       loadimage: module._kalvo_loadimage,
@@ -477,10 +479,12 @@ class Page {
 
   async chooseSounds() {
     $('zemlonsounds').checked = this.api.setting(setting.zemlonsounds) !== 0;
-    $('soundvolume').value = String(this.api.setting(setting.sndvolume));
+    $('soundvolume').value = String(this.api.volumeposition(this.api.setting(setting.sndvolume)));
     $('soundsdialog').returnValue = '';
     const answer = await this.openDialog($('soundsdialog'), $('zemlonsounds'));
-    if (answer === 'ok') this.api.setsounds($('zemlonsounds').checked ? 1 : 0, Number($('soundvolume').value));
+    if (answer === 'ok') {
+      this.api.setsounds($('zemlonsounds').checked ? 1 : 0, this.api.volumeatposition(Number($('soundvolume').value)));
+    }
   }
 
   download() {

@@ -494,6 +494,13 @@ EMSCRIPTEN_KEEPALIVE void kalvo_setsounds(int on, int volume) {
     values.sndvolume = volume;
     program->setValues(values);
 }
+// The sound dialog's slider, 0 to 100, as the desktop's shows the volume.
+EMSCRIPTEN_KEEPALIVE int kalvo_volumeposition(int volume) {
+    return volumePosition(volume);
+}
+EMSCRIPTEN_KEEPALIVE int kalvo_volumeatposition(int position) {
+    return volumeAtPosition(position);
+}
 EMSCRIPTEN_KEEPALIVE void kalvo_setbraillekeys(int on) {
     GeneralSettings values = program->values();
     values.braillekeys = on != 0;

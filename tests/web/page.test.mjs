@@ -213,7 +213,7 @@ test('a damaged ram.dat is refused with a message, and the levels stay', async (
   await page.context.close();
 });
 
-test('the settings are kept: a language chosen stays after a reload, captions follow at once', async () => {
+test('the settings are kept: a language and a volume chosen stay after a reload, captions follow at once', async () => {
   const page = await firstVisit();
   await key(page, 'e', 'Control');
   await page.waitForSelector('#languagedialog[open]');
@@ -221,8 +221,18 @@ test('the settings are kept: a language chosen stays after a reload, captions fo
   await page.click('#languageok');
   await page.waitForFunction(() => document.documentElement.lang === 'en');
   assert.match(await page.$eval('#start', (b) => b.textContent), /^Start/);
+  // The volume on the desktop's scale: slider position 74 is -26 dB, stored as -2600.
+  await key(page, 'd', 'Control');
+  await page.waitForSelector('#soundsdialog[open]');
+  await page.$eval('#soundvolume', (slider) => { slider.value = '74'; });
+  await page.click('#soundsok');
+  await page.waitForSelector('#soundsdialog:not([open])');
   await reopen(page);
   assert.equal(await page.evaluate(() => document.documentElement.lang), 'en');
+  assert.match(await page.evaluate(() => localStorage.getItem('kalvo.ini')), /sndvolume=-2600/);
+  await key(page, 'd', 'Control');
+  await page.waitForSelector('#soundsdialog[open]');
+  assert.equal(await page.$eval('#soundvolume', (slider) => slider.value), '74');
   assert.match(await page.evaluate(() => localStorage.getItem('kalvo.ini')), /\[environment\]\r?\nlanguage=2000/);
   await page.context.close();
 });
