@@ -132,6 +132,52 @@ test('the game\'s clock: a dialog stops it, and without a key the warning comes 
   await page.context.close();
 });
 
+test('a key cuts the sounding chord of the deal short, as on the desktop', async () => {
+  const page = await firstVisit({ query: 'nosw&pause=0&seed=1' });
+  await page.evaluate(() => {
+    globalThis.stops = [];
+    const stop = kalvoPage.sound.stop.bind(kalvoPage.sound);
+    kalvoPage.sound.stop = (name, finish) => {
+      globalThis.stops.push({ name, finish, playing: kalvoPage.sound.isPlaying(name) });
+      stop(name, finish);
+    };
+  });
+  await key(page, 's', 'Control');
+  await waitForLine(page, /^Rozdávám\.$/, 30000);
+  // A key while a chord of the dealing tune sounds: the chord stops then, not at its time. (A chord may
+  // end by itself between the look and the key; then the next one is tried.)
+  let cut = [];
+  for (let attempt = 0; attempt < 5 && cut.length === 0; attempt++) {
+    await page.waitForFunction(() => [...kalvoPage.sound.playing.values()].some((set) => set.size > 0), { polling: 5 });
+    await page.evaluate(() => { globalThis.stops = []; });
+    await key(page, 'Shift');
+    await page.waitForFunction(() => globalThis.stops.length > 0);
+    cut = await page.evaluate(() => globalThis.stops.filter((s) => !s.finish && s.playing).map((s) => s.name));
+  }
+  assert.ok(cut.length > 0, 'no key cut a sounding chord');
+  await page.context.close();
+});
+
+test('the game stands still while a dialog is open: the deal waits behind the keys window', async () => {
+  const page = await firstVisit({ query: 'nosw&pause=0&seed=1' });
+  await page.evaluate(() => {
+    globalThis.started = 0;
+    kalvoPage.sound.onstart = () => { globalThis.started++; };
+  });
+  await key(page, 's', 'Control');
+  await waitForLine(page, /^Rozdávám\.$/, 30000);
+  await page.waitForFunction(() => globalThis.started > 0);
+  await key(page, 'F1');
+  await page.waitForSelector('#helpdialog[open]');
+  const before = await page.evaluate(() => [globalThis.started, document.querySelectorAll('#log p').length]);
+  // The dealing tune starts several chords a second; none may start while the window is open.
+  await new Promise((done) => setTimeout(done, 2000));
+  assert.deepEqual(await page.evaluate(() => [globalThis.started, document.querySelectorAll('#log p').length]), before);
+  await key(page, 'Escape');
+  await page.waitForFunction((count) => globalThis.started > count, {}, before[0]);
+  await page.context.close();
+});
+
 // A chord on F D S J K L: its keys pressed together, released in turn.
 async function chord(page, ...keys) {
   for (const k of keys) await page.keyboard.down(k);
