@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "runtime/languages.h"
+#include "runtime/textids.h"
+#include "runtime/zemcommands.h"
 
 std::filesystem::path settingsPathFor(const std::filesystem::path& executable) {
     auto path = executable;
@@ -67,4 +69,12 @@ int volumePosition(int32_t sndvolume) {
 
 int32_t volumeAtPosition(int position) {
     return position * 100 - 10000;
+}
+
+void runWithReady(Runtime& runtime, const std::function<void()>& program) {
+    runtime.opendatafile();
+    runtime.resetruntime();
+    program();
+    runtime.printstr(runtime.text(txt::ready), sepnewline);
+    runtime.closedatafile();
 }

@@ -2,6 +2,7 @@
 // The program's settings: where the file lies and the keys it holds.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "runtime/settingsfile.h"
@@ -31,6 +32,11 @@ struct GeneralSettings {
 // case-insensitive, but a key new to the file is written as spelt here.
 inline constexpr char systemVoiceSection[] = "Voice";
 inline constexpr char systemVoiceKey[] = "SAPI5";
+
+class Runtime;
+// The Start command's run, on the desktop and in the page: the data file opened, the runtime reset, the
+// program run, "ready" printed, the data file closed.
+void runWithReady(Runtime& runtime, const std::function<void()>& program);
 
 // The sounds' volume (hundredths of a decibel, -10000 to 0) as the sound dialog's slider shows it, 0 to 100,
 // and back.

@@ -137,14 +137,10 @@ void Shell::prepareVoice() {
 bool Shell::runStart() {
     return reported([this] {
         prepareVoice();
-        runtime.opendatafile();
         programstarted = true;
-        runtime.resetruntime();
         // The game speaks the interface language chosen by now, whatever the captions still show.
         speech.setGameLanguage(languagecode(languagebase));
-        parts_.runProgram(runtime, {.languagebase = languagebase, .verbose = verbose});
-        runtime.printstr(loadtext(txt::ready), sepnewline);
-        runtime.closedatafile();
+        runWithReady(runtime, [this] { parts_.runProgram(runtime, {.languagebase = languagebase, .verbose = verbose}); });
     });
 }
 

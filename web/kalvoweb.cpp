@@ -265,13 +265,11 @@ public:
         if (running_) return;
         running_ = true;
         reported([this] {
-            runtime_->opendatafile();
             programstarted_ = true;
-            runtime_->resetruntime();
-            game_->setoptions({.languagebase = languagebase_, .verbose = values_.verbose});
-            game_->run();
-            runtime_->printstr(runtime_->text(txt::ready), sepnewline);
-            runtime_->closedatafile();
+            runWithReady(*runtime_, [this] {
+                game_->setoptions({.languagebase = languagebase_, .verbose = values_.verbose});
+                game_->run();
+            });
         });
         running_ = false;
     }
