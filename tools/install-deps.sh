@@ -17,6 +17,8 @@ packages=(
   desktop-file-utils appstream lintian
   emscripten node-acorn nodejs chromium firefox-esr
 )
+# The browser tests' packages come through npm: Debian's, where the machine's Node.js does not bring its own.
+command -v npm >/dev/null || packages+=(npm)
 # make fuzz builds with clang and libFuzzer.
 [ "${1:-}" = --fuzz ] && packages+=(clang libclang-rt-14-dev)
 
