@@ -306,6 +306,23 @@ wait_for_text() {
     return 1
 }
 
+# Waits until FILE, from byte OFFSET on, holds a line with TEXT, at most SECONDS. The lines are read as
+# they are written; the reader ends with the script.
+wait_in_file() {
+    local file=$1 text=$2 seconds=$3 offset=${4:-0} line left
+    local deadline=$((SECONDS + seconds))
+    while left=$((deadline - SECONDS)) && [ "$left" -gt 0 ] && IFS= read -r -t "$left" line; do
+        [[ $line == *"$text"* ]] && return 0
+    done < <(exec tail --pid=$$ -c +$((offset + 1)) -F "$file" 2>/dev/null)
+    return 1
+}
+
+# Waits until FILE grows beyond SIZE bytes, at most SECONDS.
+wait_for_growth() {
+    local file=$1 size=$2 seconds=$3 byte
+    IFS= read -r -N 1 -t "$seconds" byte < <(exec tail --pid=$$ -c +$((size + 1)) -F "$file" 2>/dev/null)
+}
+
 # A real Orca on the accessibility bus of this D-Bus session, its settings and state in WORK/home, its
 # debug file WORK/orca.log written line by line, its output in WORK/orca.out. Sets bus_pid, copier_pid and
 # orca_pid; returns once Orca has said it is on, false after 30 s.
@@ -325,20 +342,15 @@ attributes = termios.tcgetattr(terminal)
 attributes[1] &= ~termios.OPOST  # the lines as written, without carriage returns
 termios.tcsetattr(terminal, termios.TCSANOW, attributes)
 with open(sys.argv[2] + ".new", "w") as name:
-    name.write(os.ttyname(terminal))
+    name.write(os.ttyname(terminal) + "\n")
 os.rename(sys.argv[2] + ".new", sys.argv[2])
 with open(sys.argv[1], "ab", buffering=0) as log:
     while data := os.read(master, 65536):
         log.write(data)' "$work/orca.log" "$work/orca.tty" &
     copier_pid=$!
-    for _ in $(seq 100); do [ -s "$work/orca.tty" ] && break; sleep 0.1; done
-    [ -s "$work/orca.tty" ] || return 1
+    wait_in_file "$work/orca.tty" /dev/ 10 || return 1
     # In English whatever the machine's language: the tests wait for Orca's own words.
-    LANGUAGE=en LC_ALL=C.UTF-8 orca --debug-file="$(cat "$work/orca.tty")" >"$work/orca.out" 2>&1 &
+    LANGUAGE=en LC_ALL=C.UTF-8 orca --debug-file="$(head -n 1 "$work/orca.tty")" >"$work/orca.out" 2>&1 &
     orca_pid=$!
-    for _ in $(seq 300); do
-        grep -qaF "SPEECH OUTPUT: 'Screen reader on" "$work/orca.log" 2>/dev/null && return 0
-        sleep 0.1
-    done
-    return 1
+    wait_in_file "$work/orca.log" "SPEECH OUTPUT: 'Screen reader on" 30
 }

@@ -10,6 +10,9 @@ top=$(cd "$(dirname "$0")/../.." && pwd)
 
 # Orca refuses to start beside another Orca of the same user, and `orca --replace` would kill the player's
 # own screen reader: with one running, the test is skipped.
+# One that is ending (a previous test's) is given a few seconds to go.
+other=$(pgrep -u "$(id -u)" -x orca | head -n 1 || true)
+[ -z "$other" ] || timeout 10 tail --pid="$other" -f /dev/null || true
 if pgrep -u "$(id -u)" -x orca >/dev/null; then
     echo "skipped: an Orca of this user is running, and a second one cannot start beside it"
     exit 77

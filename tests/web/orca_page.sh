@@ -18,6 +18,9 @@ top=$(cd "$here/../.." && pwd)
 
 # Orca refuses to start beside another Orca of the same user, and `orca --replace` would kill the player's
 # own screen reader: with one running, the test is skipped.
+# One that is ending (a previous test's) is given a few seconds to go.
+other=$(pgrep -u "$(id -u)" -x orca | head -n 1 || true)
+[ -z "$other" ] || timeout 10 tail --pid="$other" -f /dev/null || true
 if pgrep -u "$(id -u)" -x orca >/dev/null; then
     echo "skipped: an Orca of this user is running, and a second one cannot start beside it"
     exit 77
@@ -50,17 +53,15 @@ fi
 work=$(mktemp -d /tmp/kalvo-orca-page-XXXXXX)
 orca_log="$work/orca.log"
 
-# Ends a process started here and waits (at most 5 s) until it has.
+# Ends a process started here and waits until it has; one that outlives the TERM by 5 s is killed.
 end_process() {
-    local pid=$1
+    local pid=$1 watchdog
     [ -n "$pid" ] || return 0
     kill "$pid" 2>/dev/null || return 0
-    for _ in $(seq 50); do
-        kill -0 "$pid" 2>/dev/null || return 0
-        sleep 0.1
-    done
-    kill -9 "$pid" 2>/dev/null || true
+    (sleep 5 && kill -9 "$pid" 2>/dev/null) &
+    watchdog=$!
     wait "$pid" 2>/dev/null || true
+    kill "$watchdog" 2>/dev/null || true
 }
 
 cleanup() {
@@ -102,22 +103,20 @@ said() {
 # Waits until Orca's debug file holds a line with the text after the byte offset, at most the given
 # seconds.
 wait_for_log() {
-    local text=$1 seconds=$2 offset=${3:-0}
-    for _ in $(seq $((seconds * 20))); do
-        tail -c +$((offset + 1)) "$orca_log" 2>/dev/null | grep -qaF -- "$text" && return 0
-        sleep 0.05
-    done
-    return 1
+    wait_in_file "$orca_log" "$1" "$2" "${3:-0}"
 }
 
-# Waits until Orca has said exactly the text after the byte offset, at most the given seconds.
+# Waits until Orca has said exactly the text after the byte offset, at most the given seconds: looked for
+# again each time Orca writes.
 wait_for_said() {
-    local text=$1 offset=$2 seconds=$3
-    for _ in $(seq $((seconds * 20))); do
-        said "$offset" | grep -qxF -- "$text" && return 0
-        sleep 0.05
+    local text=$1 offset=$2 seconds=$3 size
+    local deadline=$((SECONDS + seconds))
+    while :; do
+        size=$(stat -c %s "$orca_log")
+        grep -qxF -- "$text" <<<"$(said "$offset")" && return 0
+        [ $((deadline - SECONDS)) -gt 0 ] || return 1
+        wait_for_growth "$orca_log" "$size" $((deadline - SECONDS)) || true
     done
-    return 1
 }
 
 start_display
@@ -128,12 +127,8 @@ if [ -n "$game" ]; then
     # The site as `make web` serves it, on a free port.
     node "$top/tools/serve.mjs" "$game" 0 >"$work/server.log" 2>&1 &
     server_pid=$!
-    base=""
-    for _ in $(seq 100); do
-        base=$(grep -o 'http://localhost:[0-9]*/' "$work/server.log" | head -n 1 || true)
-        [ -n "$base" ] && break
-        sleep 0.1
-    done
+    wait_in_file "$work/server.log" "http://localhost:" 10 || true
+    base=$(grep -o 'http://localhost:[0-9]*/' "$work/server.log" | head -n 1 || true)
     [ -n "$base" ] || fail "the site's server did not start: $(cat "$work/server.log")"
     # A fixed deal, the pauses cut short, no service worker to outlive the test.
     url="${base}?nosw&pause=0&seed=1"
@@ -141,12 +136,8 @@ elif [ -z "$url" ]; then
     # The fixture over http on a free port of the loopback, as a page is served to the player.
     python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$here/fixtures" >"$work/server.log" 2>&1 &
     server_pid=$!
-    port=""
-    for _ in $(seq 100); do
-        port=$(sed -n 's/.* port \([0-9]*\).*/\1/p' "$work/server.log" | head -n 1)
-        [ -n "$port" ] && break
-        sleep 0.1
-    done
+    wait_in_file "$work/server.log" " port " 10 || true
+    port=$(sed -n 's/.* port \([0-9]*\).*/\1/p' "$work/server.log" | head -n 1)
     [ -n "$port" ] || fail "the page server did not start: $(cat "$work/server.log")"
     url="http://127.0.0.1:$port/orca_fixture.html"
 fi
@@ -178,12 +169,8 @@ browser_pid=$!
 
 # The bare display has no window manager to give the browser's window the keys; given them after the
 # page took Orca's focus, the browser tells Orca of its window again and Orca leaves focus mode.
-window=""
-for _ in $(seq 300); do
-    window=$(xdotool search --onlyvisible --pid "$browser_pid" 2>/dev/null | head -n 1 || true)
-    [ -n "$window" ] && break
-    sleep 0.1
-done
+# xdotool waits for the window itself.
+window=$(timeout 30 xdotool search --sync --onlyvisible --pid "$browser_pid" 2>/dev/null | head -n 1 || true)
 [ -n "$window" ] || fail "the browser's window did not open: $(tail -5 "$work/browser.log")"
 take_focus "$window" || fail "the browser's window never had the focus"
 # Keys reach the page once Orca is in focus mode in it: in browse mode Orca takes letters as its commands.
@@ -193,7 +180,8 @@ ready=$(stat -c %s "$orca_log")
 
 if [ -n "$game" ]; then
     # The page's DevTools port, for reading its log region (the keys go through X, as a player's).
-    for _ in $(seq 100); do [ -s "$work/browser/DevToolsActivePort" ] && break; sleep 0.1; done
+    # Chromium says where its DevTools listen once they do.
+    wait_in_file "$work/browser.log" "DevTools listening on" 30 || true
     devtools=$(head -n 1 "$work/browser/DevToolsActivePort" 2>/dev/null || true)
     [ -n "$devtools" ] || fail "no DevTools port"
     page() { node "$here/pagecontrol.mjs" "$devtools" "$@"; }
