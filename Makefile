@@ -5,6 +5,8 @@ CORE_DIR ?= build-core
 JOBS ?= $(shell nproc)
 
 WEB_DIR ?= build-web
+# The page's own voice: eSpeak NG from Debian's sources, built with emscripten.
+VOICE_DIR ?= build-voice
 WEB_PORT ?= 8060
 # Debian's emscripten finds its JavaScript optimiser's parser (node-acorn) only there.
 export NODE_PATH = /usr/share/nodejs
@@ -46,11 +48,15 @@ core: deps
 	    ctest --output-on-failure -j$(JOBS) --timeout 600
 
 # The web edition: the core compiled with emscripten and the page, one folder of static files
-# ($(WEB_DIR)/site), served on http://localhost:$(WEB_PORT)/. The sound bank comes from the core's build.
+# ($(WEB_DIR)/site), served on http://localhost:$(WEB_PORT)/. The sound bank comes from the core's build,
+# the voice from Debian's eSpeak NG sources (fetched once, each file checked against its digest).
 web-site: deps
 	cmake -S . -B $(CORE_DIR) -DCMAKE_BUILD_TYPE=Debug -DKALVO_SANITIZE=ON -DKALVO_CORE_ONLY=ON
 	cmake --build $(CORE_DIR) --target soundbank
-	emcmake cmake -S . -B $(WEB_DIR) -DCMAKE_BUILD_TYPE=Release -DKALVO_SOUNDBANK=$(CURDIR)/$(CORE_DIR)/data/sounds.dat
+	bash tools/voice-sources.sh $(VOICE_DIR)/src
+	bash tools/build-voice.sh $(VOICE_DIR)/src $(VOICE_DIR) $(VOICE_DIR)/out
+	emcmake cmake -S . -B $(WEB_DIR) -DCMAKE_BUILD_TYPE=Release -DKALVO_SOUNDBANK=$(CURDIR)/$(CORE_DIR)/data/sounds.dat \
+	    -DKALVO_VOICE=$(CURDIR)/$(VOICE_DIR)/out
 	cmake --build $(WEB_DIR) -j$(JOBS)
 
 web: web-site

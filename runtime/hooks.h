@@ -35,6 +35,9 @@ public:
     virtual void waitForEvents() = 0;
     // The same, but returns after the given time at the latest.
     virtual void waitForEventsFor(int /*milliseconds*/) { waitForEvents(); }
+    // False where a wait cannot begin now (a browser's key handler cannot hold one): what would wait for
+    // speech to end goes on at once instead.
+    virtual bool canWait() const { return true; }
 };
 
 class ScreenObserver {

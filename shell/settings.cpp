@@ -20,8 +20,10 @@ void savelanguage(SettingsFile& settings, int languagebase) {
     settings.writeInteger("environment", "language", languagebase);
 }
 
-void loadsettings(SettingsFile& settings, GeneralSettings& values, bool selectableVoiceExists) {
+void loadsettings(SettingsFile& settings, GeneralSettings& values, bool selectableVoiceExists,
+                  bool screenReaderFirst) {
     SettingsFile::Operation operation(settings);
+    values.screenreader = screenReaderFirst;
     if (!settings.exists()) {
         values.voiceallowed = selectableVoiceExists;
         settings.writeBool("voice", "voiceallowed", values.voiceallowed);
@@ -33,7 +35,7 @@ void loadsettings(SettingsFile& settings, GeneralSettings& values, bool selectab
     values.sndvolume = static_cast<int32_t>(settings.readInteger("sounds", "sndvolume", 0));
     values.braillekeys = settings.readBool("keyboard", "braillekeys", false);
     values.sapi5 = settings.readBool(systemVoiceSection, systemVoiceKey, false);
-    values.screenreader = settings.readBool("access", "screenreader", false);
+    values.screenreader = settings.readBool("access", "screenreader", screenReaderFirst);
     values.brailledisplay = settings.readBool("access", "brailledisplay", true);
     values.verbose = settings.readBool("game", "verbose", false);
 }

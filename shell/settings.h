@@ -44,8 +44,10 @@ int volumePosition(int32_t sndvolume);
 int32_t volumeAtPosition(int position);
 
 // Reads the switches; on the first run (no file) only records whether a selectable voice exists, which
-// creates the file with that single key.
-void loadsettings(SettingsFile& settings, GeneralSettings& values, bool selectableVoiceExists);
+// creates the file with that single key. screenReaderFirst: the mode of a player who never chose one (the
+// page starts in the screen reader's hands, the desktop program with its own voice).
+void loadsettings(SettingsFile& settings, GeneralSettings& values, bool selectableVoiceExists,
+                  bool screenReaderFirst = false);
 void savesettings(SettingsFile& settings, const GeneralSettings& values);
 // The choice of the system voice, stored by its menu item alone.
 void savesystemvoice(SettingsFile& settings, bool on);

@@ -50,6 +50,7 @@ bool SpeechOutput::selectableCanSpeak(const std::string& text, bool whenReady) c
 
 void SpeechOutput::waitWhile(const bool& flag) {
     // Waits for the engine's notification without burning a core; keys and timers run meanwhile.
+    if (!runtime_.pump().canWait()) return;
     do {
         runtime_.pump().processPending();
         if (flag) runtime_.pump().waitForEvents();
@@ -59,6 +60,7 @@ void SpeechOutput::waitWhile(const bool& flag) {
 void SpeechOutput::waitForSystemVoice(size_t length) {
     // The slowest voice says about seven characters a second; past that and a margin, no end will come.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500 + 150 * length);
+    if (!runtime_.pump().canWait()) return;
     runtime_.pump().processPending();
     while (sapi5speaking_) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(

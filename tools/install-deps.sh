@@ -16,6 +16,7 @@ packages=(
   libbrlapi-dev brltty
   desktop-file-utils appstream lintian
   emscripten node-acorn nodejs chromium firefox-esr
+  curl dpkg-dev xz-utils
 )
 # The browser tests' packages come through npm: Debian's, where the machine's Node.js does not bring its own.
 command -v npm >/dev/null || packages+=(npm)

@@ -3,6 +3,7 @@
 import createKalvo from './kalvo.js';
 import { Sound } from './sound.js';
 import { stringsFor } from './strings.js';
+import { Voice } from './voice.js';
 
 const $ = (id) => document.getElementById(id);
 const home = '/home/kalvo';
@@ -15,10 +16,14 @@ const params = new URLSearchParams(location.search);
 
 // The settings' and texts' numbers, as the module's text table has them.
 const txt = { programtitle: 1, startitem: 3, environmentitem: 5, ok: 7, cancel: 8, languagegroup: 9,
-              environmenttitle: 10, close: 17, soundsitem: 20, soundstitle: 21, inputtitle: 23,
-              screentitle: 26, soundvolume: 28, endofscreen: 30, aboutitem: 35, abouttitle: 36,
-              version: 37, zemlonsounds: 39, braillekeyboard: 46, verboseitem: 55 };
+              environmenttitle: 10, voicetitle: 11, voiceslabel: 12, pitchlabel: 13, speedlabel: 14,
+              volumelabel: 15, choosevoice: 16, close: 17, voiceselected: 19, soundsitem: 20, soundstitle: 21,
+              inputtitle: 23, screentitle: 26, soundvolume: 28, aboutitem: 35, abouttitle: 36, version: 37,
+              voiceitem: 38, zemlonsounds: 39, braillekeyboard: 46, screenreaderitem: 50, checked: 52,
+              notchecked: 53, verboseitem: 55 };
 const setting = { zemlonsounds: 0, sndvolume: 1, braillekeys: 2, verbose: 3 };
+// The voice dialog's track bars, as the module numbers them.
+const voiceBars = [['voicespeed', 0], ['voicepitch', 1], ['voicevolume', 2]];
 
 // The Windows virtual-key codes the game's key rules know, by the physical key (braille chords are
 // physical places on the keyboard, whatever its layout).
@@ -49,6 +54,7 @@ const caption = (text) => text.replace('&', '');
 class Page {
   constructor() {
     this.sound = new Sound();
+    this.voice = new Voice(this.sound);
     this.wake = null;
     this.wakeTimer = 0;
     this.pending = false;
@@ -74,11 +80,11 @@ class Page {
       fatal: (message) => this.message(message),
       clock: (on) => this.setClock(on),
       noteTimer: (ms) => this.setNoteTimer(ms),
-      openReview: (key) => this.openReview(key),
+      openReview: (key, text) => this.openReview(key, text),
       seed: () => this.seed(),
       saved: (path) => this.keep(path),
-      stopSpeech: () => {},
       sound: this.sound,
+      voice: this.voice,
     };
   }
 
@@ -98,6 +104,13 @@ class Page {
     // The module's own exports, called directly: while the game waits (suspended by ASYNCIFY), ccall would
     // hand back a promise and free its stack only when the game resumes. Texts cross as pointers.
     const text = (f) => (...args) => module.UTF8ToString(f(...args));
+    // A text handed to the module, in memory of its own for the call.
+    const withText = (f) => (value, ...args) => {
+      const size = module.lengthBytesUTF8(value) + 1;
+      const pointer = module._malloc(size);
+      module.stringToUTF8(value, pointer, size);
+      try { return f(pointer, ...args); } finally { module._free(pointer); }
+    };
     this.api = {
       init: module._kalvo_init,
       keydown: module._kalvo_keydown,
@@ -126,6 +139,32 @@ class Page {
       version: text(module._kalvo_version),
       ramsize: module._kalvo_ramsize,
       setpausecap: module._kalvo_setpausecap,
+      screenreader: module._kalvo_screenreader,
+      setscreenreader: module._kalvo_setscreenreader,
+      say: withText(module._kalvo_say),
+      stopspeech: module._kalvo_stopspeech,
+      echo: withText(module._kalvo_echo),
+      voiceevent: module._kalvo_voiceevent,
+      reviewkeydown: module._kalvo_reviewkeydown,
+      reviewkeyup: module._kalvo_reviewkeyup,
+      reviewclosed: module._kalvo_reviewclosed,
+      voices: text(module._kalvo_voices),
+      voiceselected: module._kalvo_voiceselected,
+      choosevoice: module._kalvo_choosevoice,
+      voicebar: text(module._kalvo_voicebar),
+      setvoicebar: module._kalvo_setvoicebar,
+      keepvoice: module._kalvo_keepvoice,
+      restorevoice: module._kalvo_restorevoice,
+    };
+    // The text the game waits for has ended: the game goes on.
+    this.voice.onended = () => {
+      this.api.voiceevent(0);
+      this.event();
+    };
+    this.voice.onfailure = (why) => {
+      // Without its voice the page hands the speech back to the screen reader, and says why.
+      if (!this.api.screenreader()) this.setScreenReaderMode(true);
+      this.message(`${this.s.noVoice} (${why})`);
     };
     const FS = module.FS;
     FS.mkdirTree(home);
@@ -144,6 +183,9 @@ class Page {
     // A testing aid, as the desktop's KALVO_TEST_PAUSE_MS: caps the game's pauses.
     if (params.has('pause')) this.api.setpausecap(Number(params.get('pause')));
     this.api.init();
+    // A player who chose the page's voice hears it from the first key on.
+    if (!this.api.screenreader()) this.voice.load();
+    this.showSpeechMode();
     this.applyLanguage();
     if (soundProblem) {
       // Without its tones the game still plays, as on the desktop.
@@ -191,8 +233,40 @@ class Page {
     if (this.onprint) this.onprint(text);
   }
 
-  // Words of the page's own (a switch's new state, a refused file): said as a print is.
-  announce(text) { this.print(text); }
+  // Words of the page's own (a switch's new state, a refused file): said as the program's texts are.
+  announce(text) { this.api.say(text); }
+
+  // In the self-voicing mode the log stays on the page but is no live region: the screen reader would
+  // speak every print a second time.
+  setLogLive(live) {
+    if (live) {
+      this.log.setAttribute('role', 'log');
+      this.log.setAttribute('aria-live', 'polite');
+    } else {
+      this.log.removeAttribute('role');
+      this.log.setAttribute('aria-live', 'off');
+    }
+  }
+
+  showSpeechMode() {
+    const screenReader = this.api.screenreader() !== 0;
+    this.setLogLive(screenReader);
+    $('screenreader').setAttribute('aria-pressed', String(screenReader));
+  }
+
+  selfVoicing() { return !!this.api && this.api.screenreader() === 0; }
+
+  setScreenReaderMode(on) {
+    if (!on) this.voice.load();
+    // The log changes first: the switch's new state is said in the new mode only.
+    this.setLogLive(on);
+    this.api.setscreenreader(on ? 1 : 0);
+    this.showSpeechMode();
+  }
+
+  toggleScreenReader() {
+    this.setScreenReaderMode(this.api.screenreader() === 0);
+  }
 
   showScreen(text) {
     this.screenText = text;
@@ -309,8 +383,11 @@ class Page {
     if (this.modal === 0 && this.api) this.holdClock(true);
     this.modal++;
     this.api?.keyslost();
+    this.opening = true;
     dialog.showModal();
     if (focus) focus.focus();
+    this.opening = false;
+    if (this.selfVoicing() && !dialog.dataset.ownVoice) this.sayDialog(dialog, focus);
     return new Promise((resolve) => {
       dialog.addEventListener('close', () => {
         this.modal--;
@@ -326,6 +403,126 @@ class Page {
         resolve(dialog.returnValue);
       }, { once: true });
     });
+  }
+
+  // The self-voicing mode says a dialog as the desktop's dialogs say themselves: its title (a message box:
+  // its text) and the control that has the focus; then each control the focus reaches, each change.
+  sayDialog(dialog, focus) {
+    this.api.stopspeech();
+    const texts = [];
+    const named = (attribute) => (dialog.getAttribute(attribute) || '').split(/\s+/)
+      .map((id) => $(id)?.textContent.trim()).filter(Boolean).join(' ');
+    if (dialog.getAttribute('role') !== 'alertdialog') texts.push(named('aria-labelledby'));
+    texts.push(named('aria-describedby'));
+    if (focus) texts.push(this.describe(focus));
+    for (const text of texts) if (text) this.api.say(text);
+  }
+
+  describe(control) {
+    const label = () => (control.labels?.[0]?.textContent ?? control.getAttribute('aria-label') ?? '').trim();
+    const t = (i) => caption(this.api.text(i));
+    if (control.type === 'checkbox') return `${label()} ${t(control.checked ? txt.checked : txt.notchecked)}`;
+    if (control.type === 'radio') return label();
+    if (control.type === 'range') return `${label()} ${control.value}`;
+    if (control.tagName === 'SELECT') return `${label()} ${control.selectedOptions[0]?.textContent ?? ''}`;
+    if (control.tagName === 'INPUT') return `${label()} ${control.value}`;
+    if (control.tagName === 'BUTTON') return control.textContent.trim();
+    return control.innerText.trim();
+  }
+
+  wireDialogVoice() {
+    document.addEventListener('focusin', (e) => {
+      const dialog = e.target.closest('dialog[open]');
+      if (this.opening || !dialog || dialog.dataset.ownVoice || !this.selfVoicing()) return;
+      this.api.stopspeech();
+      this.api.say(this.describe(e.target));
+    });
+    document.addEventListener('input', (e) => {
+      const dialog = e.target.closest('dialog[open]');
+      if (!dialog || !this.selfVoicing()) return;
+      if (e.target.type === 'checkbox' || e.target.type === 'range') {
+        this.api.stopspeech();
+        this.api.say(e.target.type === 'range' ? e.target.value : this.describe(e.target));
+      } else if (e.target.type === 'text' && e.data) {
+        // The typed character's echo, as the desktop's input line says it.
+        this.echo([...e.data].pop());
+      }
+    });
+    // The caret's character in a text field, after a move.
+    $('inputline').addEventListener('keyup', (e) => {
+      if (!this.selfVoicing() || !['ArrowLeft', 'ArrowRight', 'Home', 'End'].includes(e.key)) return;
+      const field = e.target;
+      const at = field.selectionStart;
+      if (at < field.value.length) this.echo(field.value[at]);
+    });
+  }
+
+  echo(character) {
+    this.api.stopspeech();
+    this.api.echo(character);
+  }
+
+  // The review says its lines, words and characters in the self-voicing mode (a screen reader reads the
+  // text field itself).
+  wireReviewVoice() {
+    const area = $('reviewtext');
+    const caret = () => {
+      const before = area.value.slice(0, area.selectionStart);
+      const line = before.split('\n').length - 1;
+      return [line, before.length - before.lastIndexOf('\n') - 1];
+    };
+    area.addEventListener('keydown', (e) => {
+      if (e.key === this.reviewOpener && !e.repeat) this.reviewOpener = null;
+      if (!this.selfVoicing() || e.repeat) return;
+      this.api.reviewkeydown(virtualKeyOf(e.code, e.key), ...caret());
+    });
+    area.addEventListener('keyup', (e) => {
+      if (e.key === this.reviewOpener) {
+        this.reviewOpener = null;
+        return;
+      }
+      if (!this.selfVoicing()) return;
+      this.api.reviewkeyup(virtualKeyOf(e.code, e.key), e.ctrlKey ? 1 : 0, ...caret());
+    });
+  }
+
+  async chooseVoice() {
+    this.voice.load();
+    const list = $('voicelist');
+    const showBars = () => {
+      for (const [id, which] of voiceBars) {
+        const [min, max, position] = this.api.voicebar(which).split(' ').map(Number);
+        Object.assign($(id), { min, max, value: position });
+      }
+    };
+    list.replaceChildren(...this.api.voices().trim().split('\n').map((name, i) =>
+      Object.assign(document.createElement('option'), { value: String(i), textContent: name })));
+    list.selectedIndex = this.api.voiceselected();
+    showBars();
+    $('voicedialog').returnValue = '';
+    const answer = await this.openDialog($('voicedialog'), list);
+    if (answer === 'ok') {
+      this.api.keepvoice();
+      this.api.say(this.api.text(txt.voiceselected));
+    } else {
+      this.api.restorevoice();
+    }
+  }
+
+  wireVoiceDialog() {
+    $('voicelist').addEventListener('change', () => {
+      this.api.stopspeech();
+      this.api.choosevoice($('voicelist').selectedIndex);
+      for (const [id, which] of voiceBars) {
+        const [min, max, position] = this.api.voicebar(which).split(' ').map(Number);
+        Object.assign($(id), { min, max, value: position });
+      }
+      if (this.selfVoicing()) this.api.say($('voicelist').selectedOptions[0]?.textContent ?? '');
+    });
+    for (const [id, which] of voiceBars) {
+      // Changed before the value is said, so that it is said at the new speed, pitch and volume.
+      $(id).addEventListener('input', () => this.api.setvoicebar(which, Number($(id).value)), { capture: true });
+    }
   }
 
   async askLine(title) {
@@ -357,11 +554,12 @@ class Page {
   }
 
   // Up or Down in a game opens the screen for reading with the screen reader's own keys; Escape closes it.
-  openReview(openingKey) {
+  openReview(openingKey, text) {
     const area = $('reviewtext');
-    const lines = (this.screenText || '').replace(/\s+$/, '').split('\n').map((l) => l.replace(/\s+$/, ''));
-    area.value = lines.join('\n');
-    this.openDialog($('reviewdialog'), area).then(() => this.announce(this.api.text(txt.endofscreen)));
+    // The key that opened the review is still down: its release is no key of the review's.
+    this.reviewOpener = { 38: 'ArrowUp', 40: 'ArrowDown' }[openingKey] ?? null;
+    area.value = text;
+    this.openDialog($('reviewdialog'), area).then(() => this.api.reviewclosed());
     // The caret starts on the last line (Up) or the first (Down), as the desktop's review does.
     const at = openingKey === 40 ? 0 : area.value.lastIndexOf('\n') + 1;
     area.setSelectionRange(at, at);
@@ -380,6 +578,15 @@ class Page {
     $('language').textContent = `${t(txt.environmentitem)} (Ctrl+E)`;
     $('sounds').textContent = `${t(txt.soundsitem)} (Ctrl+D)`;
     $('braillekeys').textContent = `${t(txt.braillekeyboard)} (Ctrl+B)`;
+    $('screenreader').textContent = `${t(txt.screenreaderitem)} (Ctrl+R)`;
+    $('voice').textContent = `${t(txt.voiceitem)} (Ctrl+H)`;
+    $('voicetitle').textContent = t(txt.voicetitle);
+    $('voiceslabel').textContent = t(txt.voiceslabel);
+    $('voicespeedlabel').textContent = t(txt.speedlabel);
+    $('voicepitchlabel').textContent = t(txt.pitchlabel);
+    $('voicevolumelabel').textContent = t(txt.volumelabel);
+    $('voiceok').textContent = t(txt.choosevoice);
+    $('voicecancel').textContent = t(txt.cancel);
     $('verbose').textContent = t(txt.verboseitem);
     $('download').textContent = this.s.download;
     $('upload').textContent = this.s.upload;
@@ -532,6 +739,11 @@ class Page {
     $('language').addEventListener('click', () => this.chooseLanguage());
     $('sounds').addEventListener('click', () => this.chooseSounds());
     $('braillekeys').addEventListener('click', () => this.toggleBrailleKeys());
+    $('screenreader').addEventListener('click', () => this.toggleScreenReader());
+    $('voice').addEventListener('click', () => this.chooseVoice());
+    this.wireDialogVoice();
+    this.wireReviewVoice();
+    this.wireVoiceDialog();
     $('verbose').addEventListener('click', () => this.toggleVerbose());
     $('download').addEventListener('click', () => this.download());
     $('upload').addEventListener('click', () => $('uploadfile').click());
@@ -596,7 +808,8 @@ class Page {
     const key = e.key.toLowerCase();
     const between = (work) => () => (this.api.running() ? undefined : work());
     const action = e.ctrlKey ? { s: () => this.start(), e: between(() => this.chooseLanguage()),
-                                 d: between(() => this.chooseSounds()), b: () => this.toggleBrailleKeys() }[key]
+                                 d: between(() => this.chooseSounds()), b: () => this.toggleBrailleKeys(),
+                                 r: () => this.toggleScreenReader(), h: () => this.chooseVoice() }[key]
                              : { f1: () => this.openDialog($('helpdialog'), $('helptext')) }[key];
     if (!action) return;
     e.preventDefault();
@@ -629,7 +842,7 @@ class Page {
 // shortcuts are the page's from the start, so that one pressed while loading opens nothing of the browser's.
 $('game').focus();
 document.addEventListener('keydown', (e) => {
-  if ((e.ctrlKey && !e.altKey && ['s', 'e', 'd', 'b'].includes(e.key.toLowerCase())) || e.key === 'F1') e.preventDefault();
+  if ((e.ctrlKey && !e.altKey && ['s', 'e', 'd', 'b', 'r', 'h'].includes(e.key.toLowerCase())) || e.key === 'F1') e.preventDefault();
 });
 const page = new Page();
 globalThis.kalvoPage = page;

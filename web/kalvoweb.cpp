@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -20,6 +21,7 @@
 #include "game/zemprog.h"
 #include "input/braille.h"
 #include "input/keys.h"
+#include "input/reviewkeys.h"
 #include "runtime/cp1250.h"
 #include "runtime/errors.h"
 #include "runtime/languages.h"
@@ -28,8 +30,13 @@
 #include "runtime/sound.h"
 #include "runtime/textids.h"
 #include "runtime/zemcommands.h"
+#include "runtime/settingsfile.h"
 #include "shell/settings.h"
 #include "shell/texts.h"
+#include "speech/echotable.h"
+#include "speech/speaking.h"
+#include "speech/voices.h"
+#include "speech/voicesettings.h"
 
 // The page's side of each edge, in web/bridge.js (Module.kalvo).
 EM_JS(void, page_print, (const char* text), { Module.kalvo.print(UTF8ToString(text)); });
@@ -44,10 +51,18 @@ EM_JS(void, page_report, (const char* message), { Module.kalvo.report(UTF8ToStri
 EM_JS(void, page_fatal, (const char* message), { Module.kalvo.fatal(UTF8ToString(message)); });
 EM_JS(void, page_clock, (int on), { Module.kalvo.clock(on !== 0); });
 EM_JS(void, page_notetimer, (int milliseconds), { Module.kalvo.noteTimer(milliseconds); });
-EM_JS(int, page_openreview, (int openingKey), { return Module.kalvo.openReview(openingKey) ? 1 : 0; });
+EM_JS(int, page_openreview, (int openingKey, const char* text), {
+    return Module.kalvo.openReview(openingKey, UTF8ToString(text)) ? 1 : 0;
+});
 EM_JS(double, page_seed, (), { return Module.kalvo.seed(); });
 EM_JS(void, page_saved, (const char* path), { Module.kalvo.saved(UTF8ToString(path)); });
-EM_JS(void, page_stopspeech, (), { Module.kalvo.stopSpeech(); });
+EM_JS(void, page_voice_speak, (const char* text, const char* language), {
+    Module.kalvo.voice.speak(UTF8ToString(text), UTF8ToString(language));
+});
+EM_JS(void, page_voice_cancel, (), { Module.kalvo.voice.cancel(); });
+EM_JS(void, page_voice_set, (int rate, int pitch, int volume), {
+    Module.kalvo.voice.set({rate : rate, pitch : pitch, volume : volume});
+});
 EM_JS(int, page_sound_has, (const char* name), { return Module.kalvo.sound.has(UTF8ToString(name)) ? 1 : 0; });
 EM_JS(void, page_sound_chord, (), { Module.kalvo.sound.beginChord(); });
 EM_JS(void, page_sound_play, (const char* name, int looped, double rate, double gain, int lengthMs), {
@@ -109,10 +124,77 @@ void refuseWaitInHandler() {
     if (inHandler) throw RuntimeError("A wait was asked for inside a key's handler; the key's work was cut short.");
 }
 
-class PageSpeaker : public Speaker {
+// Every text the program says reaches the page's log region, which the player's screen reader speaks (in
+// the self-voicing mode the page keeps the log quiet).
+class PagePresenter : public ScreenReaderOutput {
 public:
-    void speak(const std::string& text) override { page_print(utf8(text).c_str()); }
-    void stopspeech() override { page_stopspeech(); }
+    void present(const std::string& text) override { page_print(utf8(text).c_str()); }
+};
+
+// The page's own voice (eSpeak NG in a worker, web/voice.js) in the selectable-voice slot: the same
+// speaking operations, waits and voice settings as the desktop's embedded voice.
+class PageVoice : public SelectableVoiceEngine {
+public:
+    std::vector<VoiceInfo> voices() override {
+        std::vector<VoiceInfo> list;
+        for (const auto& voice : installed)
+            list.push_back({voice.name, voice.language});
+        return list;
+    }
+    void select(size_t position) override {
+        if (position < std::size(installed)) chosen_ = installed[position].language;
+    }
+    VoiceAttributes attributes() override {
+        VoiceAttributes a;
+        a.speed = {true, rateMinimum, rateMaximum, static_cast<uint32_t>(rate_)};
+        a.pitch = {true, 0, pitchMaximum, static_cast<uint32_t>(pitch_)};
+        a.volume = {true, 0, 0xFFFF, static_cast<uint32_t>(volume_ * 0xFFFF / fullVolume)};
+        return a;
+    }
+    void textData(const std::string& text) override {
+        if (text.empty()) return;
+        // The voice of the text's own language speaks it; the worker keeps the player's rate and pitch.
+        page_voice_speak(utf8(text).c_str(), (language_.empty() ? chosen_ : language_).c_str());
+    }
+    void setLanguage(const std::string& language) override { language_ = language; }
+    // The page ends the stopped text itself and reports its end (event below), as the desktop's does.
+    void audioReset() override { page_voice_cancel(); }
+    void inject(const std::string& tag) override {
+        // "\Spd=n\", "\Pit=n\" or "\Vol=n\" (n on a 16-bit scale), kept within eSpeak NG's ranges.
+        if (tag.size() < 7 || tag.front() != '\\' || tag.back() != '\\' || tag[4] != '=') return;
+        const std::string name = tag.substr(1, 3);
+        const long value = std::strtol(tag.substr(5, tag.size() - 6).c_str(), nullptr, 10);
+        if (name == "Spd")
+            rate_ = static_cast<int>(std::clamp<long>(value, rateMinimum, rateMaximum));
+        else if (name == "Pit")
+            pitch_ = static_cast<int>(std::clamp<long>(value, 0, pitchMaximum));
+        else if (name == "Vol")
+            volume_ = static_cast<int>(std::clamp<long>(value, 0, 0xFFFF) * fullVolume / 0xFFFF);
+        else
+            return;
+        page_voice_set(rate_, pitch_, volume_);
+    }
+    // The page's voice started (true) or ended (false) the text last handed to it.
+    void event(bool started) { notify(started); }
+
+private:
+    struct Installed {
+        const char* name; // as eSpeak NG's voice files name them
+        const char* language;
+    };
+    static constexpr Installed installed[] = {{"Czech", "cs"}, {"English (Great Britain)", "en"}, {"Slovak", "sk"}};
+    // eSpeak NG's own scales: words a minute, pitch 0 to 100, volume 100 as the voice's full volume.
+    static constexpr int rateMinimum = 80;
+    static constexpr int rateMaximum = 450;
+    static constexpr int pitchMaximum = 100;
+    static constexpr int fullVolume = 100;
+    static constexpr int defaultRate = 175;
+    static constexpr int defaultPitch = 50;
+    std::string chosen_ = "cs";
+    std::string language_;
+    int rate_ = defaultRate;
+    int pitch_ = defaultPitch;
+    int volume_ = fullVolume;
 };
 
 // The page speaks through the player's screen reader, which takes its own time: a pause is a pause.
@@ -131,6 +213,8 @@ private:
 
 class PagePump : public EventPump {
 public:
+    // A key's handler runs while the game is suspended in a wait: speech it starts is not waited for.
+    bool canWait() const override { return !inHandler; }
     // The page's events run whenever the module waits; between waits there is nothing to handle.
     void processPending() override {}
     void waitForEvents() override {
@@ -227,7 +311,6 @@ class WebProgram : public ProgramCommands {
 public:
     WebProgram() {
         RuntimeHooks hooks;
-        hooks.speaker = &speaker_;
         hooks.sleeper = &sleeper_;
         hooks.pump = &pump_;
         hooks.screenObserver = &screen_;
@@ -245,6 +328,13 @@ public:
         screen_.attach(*runtime_);
         game_ = std::make_unique<zemprog>(*runtime_, &clock_);
         keys_ = std::make_unique<MainWindowKeys>(*runtime_, keyState_, *this, &braille_);
+        speech_ = std::make_unique<SpeechOutput>(*runtime_, &voice_, nullptr);
+        speech_->setScreenReader(&presenter_);
+        speech_->setEchotable(&echotable_);
+        speech_->setProgram(this);
+        runtime_->setSpeaker(speech_.get());
+        voices_ = std::make_unique<VoiceSelection>(*speech_, &voice_);
+        review_ = std::make_unique<ReviewKeys>(*runtime_, *speech_);
     }
 
     // The settings and the memory image that the page has put in place, the braille table.
@@ -253,11 +343,17 @@ public:
             report(*problem + ". The settings are the defaults this time; the stored ones are kept as they are.");
         languagebase_ = loadlanguage(settings_);
         GeneralSettings values;
-        loadsettings(settings_, values, false);
+        // A first visit leaves the speech to the player's screen reader.
+        reported([&] { loadsettings(settings_, values, true, true); });
         values_ = values;
         apply();
+        // The page always has its voice; whether it speaks is the screen-reader mode's choice alone.
+        speech_->setVoiceallowed(true);
+        speech_->setScreenReaderMode(values_.screenreader);
         reported([this] { runtime_->loadram(); });
         reported([this] { loadbrailletable(runtime_->datafile("czech.zbt"), brailletables_); });
+        speakLanguage();
+        reported([this] { prepareVoice(); });
         screen_.screenChanged();
     }
 
@@ -266,6 +362,7 @@ public:
         running_ = true;
         reported([this] {
             programstarted_ = true;
+            speech_->setGameLanguage(languagecode(languagebase_));
             runWithReady(*runtime_, [this] {
                 game_->setoptions({.languagebase = languagebase_, .verbose = values_.verbose});
                 game_->run();
@@ -321,6 +418,70 @@ public:
         languagebase_ = base;
         reported([&] { savelanguage(settings_, base); });
         page_saved(settings_.path().c_str());
+        speakLanguage();
+    }
+
+    // The screen-reader mode: the own voice silent, every text for the player's screen reader.
+    bool screenReaderMode() const { return speech_->screenreader(); }
+    void setScreenReaderMode(bool on) {
+        HandlerScope handler;
+        if (on) speech_->stopspeech();
+        speech_->setScreenReaderMode(on);
+        values_.screenreader = on;
+        reported([&] { savescreenreader(settings_, on); });
+        page_saved(settings_.path().c_str());
+        say(switchCaption(txt::screenreaderitem) + " " + text(on ? txt::checked : txt::notchecked));
+    }
+    // The page's own words (a switch's new state, a dialog's control), in the interface language.
+    void say(const std::string& words) {
+        HandlerScope handler;
+        speech_->speakinterface(words);
+    }
+    void stopSpeech() { speech_->stopspeech(); }
+    // A character typed or reached in a text field, said as the desktop's input line says it.
+    void echo(const std::string& character) {
+        HandlerScope handler;
+        reported([&] { speech_->speakchar(character.substr(0, 1)); });
+    }
+    void voiceEvent(bool started) { voice_.event(started); }
+
+    // The screen review's keys while the page's voice speaks: the desktop review's words and sounds.
+    bool reviewKeyDown(int virtualKey, ReviewCaret caret) {
+        HandlerScope handler;
+        bool closes = false;
+        reported([&] { closes = review_->keyDown(virtualKey, caret); });
+        return closes;
+    }
+    void reviewKeyUp(int virtualKey, bool ctrl, ReviewCaret caret) {
+        HandlerScope handler;
+        reported([&] { review_->keyUp(virtualKey, ctrl, caret); });
+    }
+    void reviewClosed() {
+        HandlerScope handler;
+        speech_->speak(text(txt::endofscreen));
+    }
+
+    // The voice dialog: the list, the track bars, keeping or restoring the stored voice.
+    const VoiceSelection& voices() const { return *voices_; }
+    void chooseVoice(int row) {
+        HandlerScope handler;
+        if (row < 0 || row >= static_cast<int>(voices_->voicelist.size())) return;
+        voices_->selectRow(row);
+        voices_->voicelistClick(false);
+        voices_->selectvoice();
+    }
+    void setVoicePosition(TrackBar bar, int position) {
+        HandlerScope handler;
+        voices_->setPosition(bar, position);
+    }
+    void keepVoice() {
+        HandlerScope handler;
+        reported([this] { savevoicesettings(settings_, *voices_); });
+        page_saved(settings_.path().c_str());
+    }
+    void restoreVoice() {
+        HandlerScope handler;
+        reported([this] { loadStoredVoice(); });
     }
     void setValues(const GeneralSettings& values) {
         values_ = values;
@@ -344,11 +505,24 @@ public:
     }
 
     // ProgramCommands.
-    void stopspeech() override { speaker_.stopspeech(); }
+    void stopspeech() override { speech_->stopspeech(); }
     bool openreview(int openingKey) override {
         // The game can switch the review off through its memory, as on the desktop.
         if (runtime_->peek(mem::reviewswitch) == 1) return false;
-        return page_openreview(openingKey) != 0;
+        // The lines as the page shows them, without the screen's padding, so that both count alike.
+        std::vector<std::string> lines = runtime_->screen().lines();
+        while (!lines.empty() && lines.back().find_first_not_of(' ') == std::string::npos)
+            lines.pop_back();
+        std::string shown;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            lines[i].erase(lines[i].find_last_not_of(' ') + 1);
+            shown += (i == 0 ? "" : "\n") + utf8(lines[i]);
+        }
+        review_->open(lines);
+        if (page_openreview(openingKey, shown.c_str()) == 0) return false;
+        // A screen reader says the review's own title; the page's voice says it as the desktop's does.
+        if (!speech_->screenreader()) speech_->speaknowait(text(txt::screentitle));
+        return true;
     }
     // A page cannot end itself; what leaving would keep is kept now.
     void exitProgram() override { reported([this] { runtime_->saveram(); }); }
@@ -373,8 +547,51 @@ private:
         runtime_->setzemlonsounds(values_.zemlonsounds);
         runtime_->setsndvolume(values_.sndvolume);
     }
+    std::string switchCaption(int index) const {
+        std::string caption = text(index);
+        std::erase(caption, '&');
+        return caption;
+    }
+    // The interface language reaches the voice, and its key map gives the words of the echo.
+    void speakLanguage() {
+        const std::string code = languagecode(languagebase_);
+        speech_->setInterfaceLanguage(code);
+        speech_->setGameLanguage(code);
+        reported([&] {
+            loadkeymap(runtime_->datafile(text(txt::keymapname) + ".zky"), echotable_);
+            speech_->setEchoLanguage(code);
+        });
+    }
+    // The stored voice, or the default one stored: the voice is ready before it is first needed.
+    void prepareVoice() {
+        if (voices_->voicelist.empty()) voices_->listvoices();
+        loadStoredVoice();
+        if (!speech_->engineready()) {
+            voices_->selectvoice();
+            savevoicesettings(settings_, *voices_);
+            page_saved(settings_.path().c_str());
+        }
+    }
+    // A stored voice the page does not have would end the desktop program with its message; here the
+    // message is given and the default voice speaks instead.
+    void loadStoredVoice() {
+        std::string person;
+        {
+            SettingsFile::Operation operation(settings_);
+            person = settings_.readString("Voice", "person");
+        }
+        const auto& list = voices_->voicelist;
+        if (!person.empty() && std::none_of(list.begin(), list.end(), [&](const std::string& name) {
+                return cp1250::sameIgnoringCase(name, person);
+            })) {
+            report(text(txt::voicenotfound) + " " + person);
+            return;
+        }
+        loadvoicesettings(settings_, *voices_, *runtime_);
+    }
 
-    PageSpeaker speaker_;
+    PagePresenter presenter_;
+    PageVoice voice_;
     PageSleeper sleeper_;
     PagePump pump_;
     PageScreen screen_;
@@ -394,6 +611,10 @@ private:
     std::unique_ptr<PageInputDialog> dialog_;
     std::unique_ptr<zemprog> game_;
     std::unique_ptr<MainWindowKeys> keys_;
+    std::unique_ptr<SpeechOutput> speech_;
+    std::unique_ptr<VoiceSelection> voices_;
+    std::unique_ptr<ReviewKeys> review_;
+    EchoTable echotable_;
     bool programstarted_ = false;
     bool running_ = false;
 };
@@ -518,6 +739,66 @@ EMSCRIPTEN_KEEPALIVE void kalvo_save() {
 }
 EMSCRIPTEN_KEEPALIVE void kalvo_setpausecap(int milliseconds) {
     program->setPauseCap(milliseconds);
+}
+EMSCRIPTEN_KEEPALIVE int kalvo_screenreader() {
+    return program->screenReaderMode() ? 1 : 0;
+}
+EMSCRIPTEN_KEEPALIVE void kalvo_setscreenreader(int on) {
+    program->setScreenReaderMode(on != 0);
+}
+// Words of the page's own, said as the program's other texts are (UTF-8).
+EMSCRIPTEN_KEEPALIVE void kalvo_say(const char* text) {
+    program->say(cp1250::fromUtf8(text));
+}
+EMSCRIPTEN_KEEPALIVE void kalvo_echo(const char* character) {
+    program->echo(cp1250::fromUtf8(character));
+}
+EMSCRIPTEN_KEEPALIVE void kalvo_stopspeech() {
+    program->stopSpeech();
+}
+// The page's voice started (1) or ended (0) the last text it was handed.
+EMSCRIPTEN_KEEPALIVE void kalvo_voiceevent(int started) {
+    program->voiceEvent(started != 0);
+}
+// The review's keys in the self-voicing mode; the caret as the page's text field has it.
+EMSCRIPTEN_KEEPALIVE int kalvo_reviewkeydown(int virtualKey, int line, int column) {
+    return program->reviewKeyDown(virtualKey, {line, column}) ? 1 : 0;
+}
+EMSCRIPTEN_KEEPALIVE void kalvo_reviewkeyup(int virtualKey, int ctrl, int line, int column) {
+    program->reviewKeyUp(virtualKey, ctrl != 0, {line, column});
+}
+EMSCRIPTEN_KEEPALIVE void kalvo_reviewclosed() {
+    program->reviewClosed();
+}
+// The voices as lines of names (UTF-8), and the one selected.
+EMSCRIPTEN_KEEPALIVE const char* kalvo_voices() {
+    std::string lines;
+    for (const auto& name : program->voices().voicelist)
+        lines += utf8(name) + "\n";
+    return handed(lines);
+}
+EMSCRIPTEN_KEEPALIVE int kalvo_voiceselected() {
+    return program->voices().selected;
+}
+EMSCRIPTEN_KEEPALIVE void kalvo_choosevoice(int row) {
+    program->chooseVoice(row);
+}
+// A track bar (0 speed, 1 pitch, 2 volume) as "minimum maximum position".
+EMSCRIPTEN_KEEPALIVE const char* kalvo_voicebar(int which) {
+    const auto& bars = program->voices().trackbars();
+    const TrackBarSetup& bar = which == 0 ? bars.speed : which == 1 ? bars.pitch : bars.volume;
+    return handed(std::to_string(bar.minimum) + " " + std::to_string(bar.maximum) + " " +
+                  std::to_string(bar.position));
+}
+EMSCRIPTEN_KEEPALIVE void kalvo_setvoicebar(int which, int position) {
+    program->setVoicePosition(which == 0 ? TrackBar::speed : which == 1 ? TrackBar::pitch : TrackBar::volume,
+                              position);
+}
+EMSCRIPTEN_KEEPALIVE void kalvo_keepvoice() {
+    program->keepVoice();
+}
+EMSCRIPTEN_KEEPALIVE void kalvo_restorevoice() {
+    program->restoreVoice();
 }
 EMSCRIPTEN_KEEPALIVE const char* kalvo_version() {
     return KALVO_VERSION;

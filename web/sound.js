@@ -73,12 +73,18 @@ export class Sound {
 
   // An AudioContext may start only after a gesture of the player's: the first key or click calls this.
   unlock() {
+    if (!this.makeContext()) return;
+    if (this.context.state === 'suspended') this.context.resume();
+  }
+
+  // The context, made if there is none yet (it stays suspended until a key or click unlocks it).
+  makeContext() {
     if (!this.context) {
       const Context = globalThis.AudioContext || globalThis.webkitAudioContext;
-      if (!Context) return;
+      if (!Context) return null;
       this.context = new Context({ latencyHint: 'interactive' });
     }
-    if (this.context.state === 'suspended') this.context.resume();
+    return this.context;
   }
 
   has(name) { return this.waves.has(name); }

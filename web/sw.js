@@ -4,6 +4,8 @@
 const version = '@SITE_VERSION@';
 const cacheName = `kalvo-${version}`;
 const files = ["@SITE_FILES@"];
+// The voice's files: large, and wanted only by players who switch it on. Kept once fetched.
+const later = ["@LATER_FILES@"];
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(cacheName)
@@ -21,7 +23,10 @@ self.addEventListener('activate', (event) => {
 self.addEventListener('fetch', (event) => {
   const request = event.request;
   if (request.method !== 'GET' || new URL(request.url).origin !== location.origin) return;
-  event.respondWith(caches.open(cacheName)
-    .then((cache) => cache.match(request, { ignoreSearch: true }))
-    .then((cached) => cached || fetch(request)));
+  const keep = later.some((file) => new URL(file, self.registration.scope).href === request.url);
+  event.respondWith(caches.open(cacheName).then((cache) => cache.match(request, { ignoreSearch: true })
+    .then((cached) => cached || fetch(request).then((response) => {
+      if (keep && response.ok) cache.put(request, response.clone());
+      return response;
+    }))));
 });

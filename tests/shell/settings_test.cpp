@@ -117,6 +117,7 @@ struct SwitchCase {
     bool selectableVoice;
     GeneralSettings expected;
     const char* fileAfter; // nullptr: unchanged
+    bool screenReaderFirst = false;
 };
 
 class LoadSettingsTest : public testing::TestWithParam<SwitchCase> {};
@@ -127,7 +128,7 @@ TEST_P(LoadSettingsTest, ReadsTheSwitchesOrRecordsTheFirstRun) {
     SettingsFile settings(dir / "kalvo.ini");
     GeneralSettings values;
     values.voiceallowed = false;
-    loadsettings(settings, values, GetParam().selectableVoice);
+    loadsettings(settings, values, GetParam().selectableVoice, GetParam().screenReaderFirst);
     const GeneralSettings& e = GetParam().expected;
     EXPECT_EQ(values.voiceallowed, e.voiceallowed);
     EXPECT_EQ(values.zemlonsounds, e.zemlonsounds);
@@ -179,7 +180,26 @@ INSTANTIATE_TEST_SUITE_P(
                    nullptr,
                    true,
                    {true, true, 0, false, false},
-                   "[voice]\r\nvoiceallowed=1\r\n"}),
+                   "[voice]\r\nvoiceallowed=1\r\n"},
+        // The page starts in the screen reader's hands until the player chooses otherwise.
+        SwitchCase{"first_run_of_a_screen_reader_first_host",
+                   nullptr,
+                   true,
+                   {true, true, 0, false, false, true},
+                   "[voice]\r\nvoiceallowed=1\r\n",
+                   true},
+        SwitchCase{"screen_reader_first_host_without_the_key",
+                   "[sounds]\nzemlonsounds=0\n",
+                   true,
+                   {true, false, 0, false, false, true},
+                   nullptr,
+                   true},
+        SwitchCase{"screen_reader_first_host_keeps_the_players_choice",
+                   "[access]\nscreenreader=0\n",
+                   true,
+                   {true, true, 0, false, false, false},
+                   nullptr,
+                   true}),
     [](const testing::TestParamInfo<SwitchCase>& info) { return info.param.name; });
 
 TEST(SaveSettings, ReplacesValuesInPlaceAndAppendsNewKeys) {

@@ -296,6 +296,23 @@ TEST_F(SpeechTest, AStopFromAKeyHandlerEndsTheWait) {
     }
 }
 
+TEST_F(SpeechTest, WhereNoWaitCanBeginTheTextIsSpokenAndTheCallerGoesOnAtOnce) {
+    // A browser's key handler cannot hold a wait: the review's line and the echo still reach the voice.
+    for (bool system5 : {false, true}) {
+        SCOPED_TRACE(system5 ? "system voice" : "selectable voice");
+        state(system5, true, true, true);
+        pump.turns = 0;
+        pump.waitsAllowed = false;
+        speech.speak("line");
+        speech.speakchar("a");
+        EXPECT_EQ(pump.turns, 0u);
+        EXPECT_EQ(system5 ? system.texts.size() : selectable.texts.size(), 2u);
+        EXPECT_TRUE(system5 ? speech.sapi5speaking() : speech.sapi4speaking()); // its end comes later
+        system.texts.clear();
+        selectable.texts.clear();
+    }
+}
+
 TEST_F(SpeechTest, AnEmptyTextGoesToNoEngine) {
     for (bool system5 : {false, true}) {
         state(system5, true, true, true);

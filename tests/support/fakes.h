@@ -32,6 +32,8 @@ struct ScriptedPump : EventPump {
         if (turn < actions.size() && actions[turn]) actions[turn]();
     }
     void waitForEvents() override { processPending(); }
+    bool canWait() const override { return waitsAllowed; }
+    bool waitsAllowed = true;
 };
 
 struct FixedTexts : Texts {

@@ -63,7 +63,7 @@ test('the accessibility tree: the game an application region, its log named, eve
 test('axe-core finds no violation: at the start, in a game, in each dialog', async () => {
   const page = await firstVisit({ query: 'nosw&pause=0&seed=1' });
   assert.deepEqual(await axeViolations(page), [], 'the first page');
-  for (const [shortcut, dialog] of [['e', '#languagedialog'], ['d', '#soundsdialog']]) {
+  for (const [shortcut, dialog] of [['e', '#languagedialog'], ['d', '#soundsdialog'], ['h', '#voicedialog']]) {
     await key(page, shortcut, 'Control');
     await page.waitForSelector(`${dialog}[open]`);
     assert.deepEqual(await axeViolations(page), [], dialog);

@@ -1,0 +1,66 @@
+// A recorder of what the page's voice plays: an AudioWorklet behind the voice's player that reports each
+// change between sound and silence as it happens, with the context's frame and the page's time of receipt,
+// and the keys' times. Installed into the page by the tests and the benchmark.
+export async function installRecorder(page) {
+  await page.evaluate(async () => {
+    const voice = kalvoPage.voice;
+    await voice.ready;
+    const context = voice.node.context;
+    // Silence is 2 ms without a sample above -60 dBFS: a waveform crosses zero inside a word too.
+    const code = `
+      class Recorder extends AudioWorkletProcessor {
+        constructor() { super(); this.loud = false; this.last = 0; this.quiet = Math.round(0.002 * sampleRate); }
+        process(inputs, outputs) {
+          const input = inputs[0][0];
+          outputs[0][0].fill(0);
+          for (let i = 0; i < 128; i++) {
+            const frame = currentFrame + i;
+            if (input && Math.abs(input[i]) > 1e-3) {
+              if (!this.loud) this.port.postMessage({ type: 'sound', frame });
+              this.loud = true;
+              this.last = frame;
+            } else if (this.loud && frame - this.last >= this.quiet) {
+              this.port.postMessage({ type: 'quiet', frame: this.last + 1 });
+              this.loud = false;
+            }
+          }
+          return true;
+        }
+      }
+      registerProcessor('kalvo-recorder', Recorder);`;
+    await context.audioWorklet.addModule(URL.createObjectURL(new Blob([code], { type: 'text/javascript' })));
+    const recorder = new AudioWorkletNode(context, 'kalvo-recorder', { outputChannelCount: [1] });
+    window.recorded = { rate: context.sampleRate, outputLatency: context.outputLatency || 0, changes: [], keys: [] };
+    recorder.port.onmessage = ({ data }) => recorded.changes.push({ ...data, at: performance.now() });
+    voice.node.connect(recorder).connect(context.destination);
+    addEventListener('keydown', (e) => recorded.keys.push({ key: e.key, at: e.timeStamp }), { capture: true });
+  });
+}
+
+// The runs of sound as [first frame, frame after the last], runs closer than gapMs joined.
+export function runs({ rate, changes }, gapMs) {
+  const gap = (gapMs * rate) / 1000;
+  const out = [];
+  for (const change of changes) {
+    if (change.type === 'sound') {
+      if (out.length && out.at(-1)[1] !== null && change.frame - out.at(-1)[1] < gap) out.at(-1)[1] = null;
+      else out.push([change.frame, null]);
+    } else if (out.length) {
+      out.at(-1)[1] = change.frame;
+    }
+  }
+  return out;
+}
+
+// From a key (its time) to the moment the voice fell silent for at least quietMs: the first change to
+// silence received after the key that no sound follows within quietMs. Null: none yet.
+export function keyToSilence({ rate, changes }, keyAt, quietMs) {
+  for (let i = 0; i < changes.length; i++) {
+    const change = changes[i];
+    if (change.type !== 'quiet' || change.at < keyAt) continue;
+    const next = changes[i + 1];
+    if (!next) return change.at - keyAt;
+    if (((next.frame - change.frame) * 1000) / rate >= quietMs) return change.at - keyAt;
+  }
+  return null;
+}

@@ -1,0 +1,183 @@
+// The page's own voice: the self-voicing mode switched by Ctrl+R and remembered, every print of a played game
+// heard (recorded at the voice's output), a key cutting the speech at once, and the log region silent for
+// screen readers meanwhile.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import { installRecorder, keyToSilence, runs } from './recorder.mjs';
+import { key, launch, openGame, reopen, serve } from './support.mjs';
+
+let server;
+let browser;
+before(async () => {
+  server = await serve();
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+// Every text the page hands its voice, and when each first sounded.
+async function listen(page) {
+  await page.evaluate(() => {
+    window.heard = { texts: [], sounding: new Set(), prints: [] };
+    const voice = kalvoPage.voice;
+    const speak = voice.speak.bind(voice);
+    voice.speak = (text, lang) => { speak(text, lang); heard.texts.push({ id: voice.last, text, lang }); };
+    voice.onsounding = (id) => heard.sounding.add(id);
+    kalvoPage.onprint = (text) => heard.prints.push(text);
+  });
+}
+
+// The game waits for a key, its speech is over and the player has played it out.
+async function quiet(page) {
+  await page.waitForFunction(() => kalvoPage.waitingForPlayer() && kalvoPage.voice.speaking === 0 &&
+    heard.texts.every((t) => heard.sounding.has(t.id) || !/\p{L}|\p{N}/u.test(t.text)), { timeout: 60000, polling: 20 });
+}
+
+// The live regions of the page as a screen reader gets them, with their text.
+async function liveRegions(page) {
+  const session = await page.createCDPSession();
+  const { nodes } = await session.send('Accessibility.getFullAXTree');
+  await session.detach();
+  const live = (node) => (node.properties || []).some((p) => p.name === 'live' && p.value.value !== 'off');
+  return nodes.filter(live).map((node) => node.role?.value);
+}
+
+test('a first visit leaves speech to the screen reader; Ctrl+R switches to the page voice and back, remembered', async () => {
+  const page = await openGame(browser, server.url);
+  try {
+    assert.deepEqual(await page.$eval('#log', (log) => [log.getAttribute('role'), log.getAttribute('aria-live')]), ['log', 'polite']);
+    assert.equal(await page.evaluate(() => kalvoPage.voice.worker), null, 'no voice is loaded for a screen reader user');
+    await key(page, 'KeyR', 'Control');
+    await page.waitForFunction(() => kalvoPage.voice.ready !== null);
+    await page.evaluate(() => kalvoPage.voice.ready);
+    assert.equal(await page.evaluate(() => kalvoPage.voice.failed), null);
+    assert.deepEqual(await page.$eval('#log', (log) => [log.getAttribute('role'), log.getAttribute('aria-live')]), [null, 'off']);
+    assert.equal(await page.$eval('#screenreader', (b) => b.getAttribute('aria-pressed')), 'false');
+    assert.equal(page.url().includes('nosw'), true, 'Ctrl+R did not reload the page');
+    await reopen(page);
+    assert.equal(await page.evaluate(() => kalvoPage.api.screenreader()), 0, 'the choice is remembered');
+    assert.deepEqual(await liveRegions(page), []);
+    await key(page, 'KeyR', 'Control');
+    assert.deepEqual(await page.$eval('#log', (log) => [log.getAttribute('role'), log.getAttribute('aria-live')]), ['log', 'polite']);
+    assert.deepEqual(page.failures, []);
+  } finally {
+    await page.close();
+  }
+});
+
+test('in the self-voicing mode every print of a game is heard, and the log is no live region', async (t) => {
+  // A browser context of its own: the stored settings of the test before do not reach it.
+  const context = await browser.createBrowserContext();
+  const page = await openGame(context, server.url, { query: 'nosw&pause=0&seed=11', settings: '[access]\nscreenreader=0\n' });
+  try {
+    await page.evaluate(() => kalvoPage.voice.ready);
+    await installRecorder(page);
+    await listen(page);
+    await key(page, 'KeyS', 'Control');
+    await quiet(page);
+    // Turns: the card told, a move along the hand, a card laid (or refused), the pile asked for.
+    for (const name of ['KeyK', 'ArrowRight', 'KeyK', 'Enter', 'KeyS', 'ArrowLeft', 'KeyK']) {
+      await key(page, name);
+      await quiet(page);
+    }
+    const { texts, prints, sounding, record } = await page.evaluate(() =>
+      ({ ...heard, sounding: [...heard.sounding], record: recorded }));
+    const sounds = runs(record, 100);
+    const soundMs = sounds.reduce((sum, [start, end]) => sum + ((end ?? start) - start), 0) * 1000 / record.rate;
+    const printed = prints.map((text) => text.trim()).filter(Boolean);
+    t.diagnostic(`${printed.length} prints, ${Math.round(soundMs)} ms of sound: ${printed.join(' | ')}`);
+    assert.ok(printed.length >= 8, `a game was played: ${JSON.stringify(printed)}`);
+    assert.deepEqual(texts.map((t) => t.text.trim()), printed, 'each print went to the voice, once, in order');
+    for (const t of texts) {
+      if (/\p{L}|\p{N}/u.test(t.text)) assert.ok(sounding.includes(t.id), `"${t.text}" was heard`);
+    }
+    // The shortest print, a number, takes a third of a second to say.
+    assert.ok(soundMs >= 200 * printed.length, `${Math.round(soundMs)} ms of sound for ${printed.length} prints`);
+    assert.deepEqual(await liveRegions(page), [], 'no live region for the screen reader');
+    assert.deepEqual(page.failures, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('a key cuts the speech within 10 ms', async (t) => {
+  const context = await browser.createBrowserContext();
+  const page = await openGame(context, server.url, { settings: '[access]\nscreenreader=0\n' });
+  try {
+    await page.evaluate(() => kalvoPage.voice.ready);
+    await installRecorder(page);
+    await listen(page);
+    const cuts = [];
+    // Shift alone is a key the game answers with nothing but silence; the speech is cut 100 ms into a text
+    // that has no pause of its own.
+    const text = 'Karetní hra Kalvo šedesát rozdává karty hráči i počítači a hraje s nimi dokud někdo neprohraje';
+    for (let i = 0; i < 9; i++) {
+      await page.evaluate((text) => kalvoPage.api.say(text), text);
+      const id = await page.evaluate(() => kalvoPage.voice.last);
+      await page.waitForFunction((id) => heard.sounding.has(id), { polling: 5 }, id);
+      await page.waitForFunction(() => recorded.changes.at(-1).type === 'sound' &&
+        performance.now() - recorded.changes.at(-1).at > 100, { polling: 5 });
+      await page.keyboard.press('Shift');
+      await page.waitForFunction(() => kalvoPage.voice.speaking === 0);
+      const cut = await page.waitForFunction((source) => {
+        const keyToSilence = new Function(`return ${source}`)();
+        return keyToSilence(recorded, recorded.keys.at(-1).at, 100);
+      }, { polling: 20 }, keyToSilence.toString());
+      cuts.push(await cut.jsonValue());
+    }
+    cuts.sort((a, b) => a - b);
+    const median = cuts[cuts.length >> 1];
+    t.diagnostic(`key → silence at the voice's output: ${cuts.map((c) => c.toFixed(1)).join(', ')} ms`);
+    assert.ok(median <= 10, `key → silence ${cuts.map((c) => c.toFixed(1)).join(', ')} ms`);
+    assert.deepEqual(page.failures, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('the page voice says the dialogs and the review as the desktop program does', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await openGame(context, server.url, { query: 'nosw&pause=0&seed=3', settings: '[access]\nscreenreader=0\n' });
+  try {
+    await page.evaluate(() => kalvoPage.voice.ready);
+    await listen(page);
+    const said = async (action) => {
+      const from = await page.evaluate(() => heard.texts.length);
+      await action();
+      return page.evaluate((from) => heard.texts.slice(from).map((t) => t.text), from);
+    };
+    // The voice dialog: its title and the voice; a voice chosen; a track bar and its value, set at once.
+    assert.deepEqual(await said(async () => {
+      await key(page, 'KeyH', 'Control');
+      await page.waitForSelector('#voicedialog[open]');
+    }), ['Nastavení hlasu', 'Hlasy Czech']);
+    assert.deepEqual(await said(() => key(page, 'ArrowDown')), ['English (Great Britain)']);
+    assert.deepEqual(await said(() => key(page, 'Tab')), ['Rychlost 175']);
+    assert.deepEqual(await said(() => key(page, 'ArrowRight')), ['176']);
+    // Cancelled: the stored voice and speed come back.
+    await key(page, 'Escape');
+    await page.waitForSelector('#voicedialog:not([open])');
+    assert.equal(await page.evaluate(() => kalvoPage.api.voicebar(0)), '80 450 175');
+    assert.equal(await page.evaluate(() => kalvoPage.api.voiceselected()), 0);
+    // The review: its title, a line, a character, and its end when it closes.
+    await key(page, 'KeyS', 'Control');
+    await page.waitForFunction(() => heard.texts.some((t) => t.text === 'Rozdávám.'), { timeout: 60000 });
+    await page.waitForFunction(() => kalvoPage.waitingForPlayer() && kalvoPage.voice.speaking === 0, { timeout: 90000 });
+    const lines = await page.evaluate(() => kalvoPage.screenText.split('\n').map((l) => l.trimEnd()).filter(Boolean));
+    assert.deepEqual(await said(async () => {
+      await key(page, 'ArrowUp');
+      await page.waitForSelector('#reviewdialog[open]');
+    }), ['Obrazovka']);
+    assert.deepEqual(await said(() => key(page, 'ArrowUp')), [lines.at(-2)]);
+    assert.deepEqual(await said(() => key(page, 'Home')), [lines.at(-2)[0]]);
+    assert.deepEqual(await said(async () => {
+      await key(page, 'Escape');
+      await page.waitForSelector('#reviewdialog:not([open])');
+    }), ['konec obrazovky']);
+    assert.deepEqual(page.failures, []);
+  } finally {
+    await context.close();
+  }
+});
