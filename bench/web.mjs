@@ -1,8 +1,11 @@
 // The web edition's figures, measured where the player meets them, in headless Chromium on this machine:
 // what a first visit transfers and how soon the game is playable; key → print in the log region and
 // key → tone start in the Web Audio graph, for keys sent through the browser's input; the renderer's
-// processor while the page waits. Usage: node bench/web.mjs [SITE]
+// processor while the page waits; the page's own voice: what switching it on transfers, key → first audible
+// sample of the answer and key → silence at the voice's output, beside the desktop's sentences.
+// Usage: node bench/web.mjs [SITE]
 import { readFileSync, readdirSync } from 'node:fs';
+import { installRecorder, keyToSilence } from '../tests/web/recorder.mjs';
 import { key, launch, openGame, serve, settled, waitForLine } from '../tests/web/support.mjs';
 
 const site = process.argv[2];
@@ -106,14 +109,106 @@ for (let i = 0; i < 50; i++) {
 }
 const lays = await page.evaluate(() => globalThis.marks.filter((m) => m.key === 'Enter' && m.tone !== null));
 
+const toneLatency = await page.evaluate(() => globalThis.outputLatency);
+await page.close();
+
+// The page's own voice, in a fresh context: nothing of it on a first visit, then switched on with Ctrl+R.
+const voiceFiles = /^\/(espeak\.js|espeak\.wasm|voice-data\.tar\.gz|voice-worker\.js|voice-worklet\.js)$/;
+const voiceContext = await browser.createBrowserContext();
+const visitFrom = server.sent.length;
+const voicePage = await openGame(voiceContext, server.url, { query: 'nosw&pause=0&seed=1' });
+const voiceOnFirstVisit = server.sent.slice(visitFrom).filter(([path]) => voiceFiles.test(path)).length;
+const switchFrom = server.sent.length;
+await key(voicePage, 'r', 'Control');
+await voicePage.waitForFunction(() => kalvoPage.voice.ready !== null);
+await voicePage.evaluate(() => kalvoPage.voice.ready);
+// The server notes a response once it is sent; the last may still be on its way to this process.
+while (!server.sent.slice(switchFrom).some(([path]) => path === '/voice-data.tar.gz')) await new Promise((done) => setTimeout(done, 50));
+const voiceBytes = server.sent.slice(switchFrom).filter(([path]) => voiceFiles.test(path))
+  .reduce((sum, [, bytes]) => sum + bytes, 0);
+await installRecorder(voicePage);
+await voicePage.waitForFunction(() => kalvoPage.voice.speaking === 0);
+const idleVoice = await processorShare();
+const outputLatency = await voicePage.evaluate(() => recorded.outputLatency * 1000);
+
+// The desktop benchmark's sentences, each said by a key's handler as the desktop's key says its answer.
+const sentences = ['Karetní hra', 'deset', 'Začínáš', 'kluk', 'Jsi na kraji', 'šedesát'];
+await voicePage.evaluate((sentences) => {
+  globalThis.sentenceKeys = 0;
+  document.getElementById('game').addEventListener('keydown', (e) => {
+    if (e.key !== 'F9') return;
+    // The page's own key: the game's key rules would silence the sentence again.
+    e.stopImmediatePropagation();
+    e.preventDefault();
+    kalvoPage.api.stopspeech();
+    kalvoPage.api.say(sentences[globalThis.sentenceKeys++ % sentences.length]);
+  }, { capture: true });
+}, sentences);
+const firstSound = () => voicePage.evaluate(() => {
+  const key = recorded.keys.at(-1);
+  return recorded.changes.find((c) => c.type === 'sound' && c.at >= key.at)?.at - key.at;
+});
+const sentenceOnsets = sentences.map(() => []);
+for (let i = 0; i < 60; i++) {
+  await voicePage.keyboard.press('F9');
+  await voicePage.waitForFunction(() => kalvoPage.voice.speaking === 0, { polling: 10 });
+  await voicePage.waitForFunction(() => recorded.changes.at(-1).type === 'quiet');
+  sentenceOnsets[i % sentences.length].push(await firstSound());
+}
+// The same after the output has rested (its context suspended after a second without sound).
+const restedOnsets = [];
+for (let i = 0; i < 12; i++) {
+  await voicePage.waitForFunction(() => kalvoPage.sound.context.state === 'suspended', { polling: 50 });
+  await voicePage.keyboard.press('F9');
+  await voicePage.waitForFunction(() => kalvoPage.voice.speaking === 0, { polling: 10 });
+  await voicePage.waitForFunction(() => recorded.changes.at(-1).type === 'quiet');
+  restedOnsets.push(await firstSound());
+}
+// Key → silence: Shift, which the game answers with nothing, 100 ms into a sentence without a pause.
+const silences = [];
+for (let i = 0; i < 20; i++) {
+  await voicePage.evaluate(() => kalvoPage.api.say('Karetní hra Kalvo šedesát rozdává karty hráči i počítači a hraje dokud někdo neprohraje'));
+  await voicePage.waitForFunction(() => recorded.changes.at(-1)?.type === 'sound' && performance.now() - recorded.changes.at(-1).at > 100, { polling: 5 });
+  await voicePage.keyboard.press('Shift');
+  const cut = await voicePage.waitForFunction((source) => new Function(`return ${source}`)()(recorded, recorded.keys.at(-1).at, 100),
+    { polling: 20 }, keyToSilence.toString());
+  silences.push(await cut.jsonValue());
+}
+// In a game: the card told ("k"), answered by the game through its print and the voice.
+await key(voicePage, 's', 'Control');
+await voicePage.waitForFunction(() => /^Začínáš$|^Začínám$/.test(document.querySelector('#log p:last-child')?.textContent ?? ''), { timeout: 90000 });
+const quietGame = () => voicePage.waitForFunction(() => kalvoPage.waitingForPlayer() && kalvoPage.voice.speaking === 0 &&
+  recorded.changes.at(-1).type === 'quiet', { timeout: 60000, polling: 10 });
+await quietGame();
+// Six seconds: at about eight the game's clock warns the slow player, aloud.
+const idleVoiceGame = await processorShare(6);
+const cardOnsets = [];
+for (let i = 0; i < 50; i++) {
+  await key(voicePage, 'k');
+  await quietGame();
+  cardOnsets.push(await firstSound());
+}
+await voiceContext.close();
+
 console.log('Web edition, headless Chromium on this machine');
 console.log(`  first visit, transferred (compressed), median of 10:   ${(visit.bytes / 1024).toFixed(0)} KiB   (goal ≤ 1536 KiB)`);
 console.log(`  request → game ready for keys, median of 10:           ${ms(visit.ready)}   (goal ≤ 1000 ms)`);
 console.log(`  key → print in the log region, median of ${arrows.length}:          ${ms(median(arrows.map((m) => m.print - m.at)))}   (goal ≤ 16 ms)`);
 console.log(`  key → the frame that shows it, median of ${arrows.length}:          ${ms(median(arrows.map((m) => m.frame - m.at)))}`);
 console.log(`  key → tone start in the Web Audio graph, median of ${lays.length}: ${ms(median(lays.map((m) => m.tone - m.at)))}   (goal ≤ 10 ms)`);
-console.log(`  (the audio device's latency after the graph:               ${ms(await page.evaluate(() => globalThis.outputLatency))})`);
+console.log(`  (the audio device's latency after the graph:               ${ms(toneLatency)})`);
 console.log(`  renderer's processor, idle at the menu (10 s):         ${idleMenu.toFixed(2)} % of a core   (goal ≤ 1 %)`);
 console.log(`  renderer's processor, waiting for a key in a game:     ${idleGame.toFixed(2)} % of a core   (goal ≤ 1 %)`);
+console.log('The page\'s own voice (eSpeak NG in a worker, an AudioWorklet player)');
+console.log(`  voice files fetched on a first visit:                  ${voiceOnFirstVisit}`);
+console.log(`  switched on, transferred (compressed):                 ${(voiceBytes / 1024).toFixed(0)} KiB   (goal ≤ 2048 KiB)`);
+console.log(`  key → first audible sample leaving the player, each of the desktop benchmark's sentences, median of 10:`);
+sentences.forEach((sentence, i) => console.log(`      ${sentence.padEnd(14)} ${ms(median(sentenceOnsets[i]))}`));
+const allOnsets = sentenceOnsets.flat();
+console.log(`    all ${allOnsets.length}: median ${ms(median(allOnsets))}, max ${ms(Math.max(...allOnsets))}; + the context's output latency ${ms(outputLatency)}: ${ms(median(allOnsets) + outputLatency)}   (goal ≤ 30 ms)`);
+console.log(`    after the output rested, median of ${restedOnsets.length}: ${ms(median(restedOnsets))}, max ${ms(Math.max(...restedOnsets))}; + output latency: ${ms(median(restedOnsets) + outputLatency)}`);
+console.log(`  in a game, "k" → the card's first audible sample, median of ${cardOnsets.length}: ${ms(median(cardOnsets))}; + output latency: ${ms(median(cardOnsets) + outputLatency)}   (goal ≤ 30 ms)`);
+console.log(`  key → silence at the voice's output, median of ${silences.length}: ${ms(median(silences))}, max ${ms(Math.max(...silences))}   (goal ≤ 10 ms)`);
+console.log(`  renderer's processor, voice loaded, at the menu (10 s): ${idleVoice.toFixed(2)} %; waiting in a game (6 s): ${idleVoiceGame.toFixed(2)} % of a core`);
 await browser.close();
 await server.stop();

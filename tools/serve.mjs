@@ -35,6 +35,8 @@ const server = createServer(async (request, response) => {
     headers['Content-Length'] = body.length;
     response.writeHead(200, headers);
     response.end(request.method === 'HEAD' ? undefined : body);
+    // What crossed the network, for the benchmark (workers' requests reach no page's network log).
+    if (process.env.KALVO_SERVE_LOG) console.log(`sent ${path} ${body.length}`);
   } catch (failure) {
     response.writeHead(failure.code === 'ENOENT' ? 404 : 500, { 'Content-Type': 'text/plain' });
     response.end(failure.code === 'ENOENT' ? 'Not found\n' : 'Server error\n');

@@ -2,6 +2,9 @@
 // archive whose members NAME.wav are the items). The runtime asks by name, as it asks the desktop's device.
 
 const blockSize = 512;
+// The audio output rests (its context suspended) after this long without a tone or speech: a running output
+// keeps the audio thread waking every few milliseconds. A key wakes it at once.
+const restAfterMs = 1000;
 
 // The members of a tar archive as {name, bytes}.
 export function readTar(buffer) {
@@ -61,6 +64,9 @@ export class Sound {
     this.playing = new Map(); // name → Set of sources not yet ended
     this.chordTime = 0;
     this.onstart = null;      // a testing and measuring aid: told (name, when) at every start
+    this.busy = () => false;  // whether someone else (the voice) is still sounding
+    this.resting = false;
+    this.restTimer = 0;
   }
 
   load(buffer) {
@@ -74,17 +80,43 @@ export class Sound {
   // An AudioContext may start only after a gesture of the player's: the first key or click calls this.
   unlock() {
     if (!this.makeContext()) return;
+    this.resting = false;
     if (this.context.state === 'suspended') this.context.resume();
+    this.planRest();
   }
 
-  // The context, made if there is none yet (it stays suspended until a key or click unlocks it).
+  // The context, made if there is none yet (it stays suspended until a key or click unlocks it). Its
+  // latency is the smallest the device allows: every key's answer waits for it.
   makeContext() {
     if (!this.context) {
       const Context = globalThis.AudioContext || globalThis.webkitAudioContext;
       if (!Context) return null;
-      this.context = new Context({ latencyHint: 'interactive' });
+      this.context = new Context({ latencyHint: 0 });
     }
     return this.context;
+  }
+
+  // Something is about to sound: a resting output goes again.
+  wake() {
+    if (!this.context) return;
+    if (this.resting) {
+      this.resting = false;
+      this.context.resume();
+    }
+    this.planRest();
+  }
+
+  planRest() {
+    clearTimeout(this.restTimer);
+    this.restTimer = setTimeout(() => {
+      if (this.context.state !== 'running') return;
+      if ([...this.playing.values()].some((set) => set.size > 0) || this.busy()) {
+        this.planRest();
+        return;
+      }
+      this.resting = true;
+      this.context.suspend();
+    }, restAfterMs);
   }
 
   has(name) { return this.waves.has(name); }
@@ -106,6 +138,7 @@ export class Sound {
 
   play(name, looped, rate, gain, lengthMs) {
     if (!this.context || !this.waves.has(name)) return;
+    this.wake();
     const buffer = this.buffer(name);
     const source = new AudioBufferSourceNode(this.context, { buffer, loop: looped });
     if (rate > 0) source.playbackRate.value = rate / buffer.sampleRate;

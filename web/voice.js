@@ -18,6 +18,8 @@ export class Voice {
     this.onfailure = null;
     this.onsounding = null; // a measuring aid: told (id, when) as a text's first audible sample leaves the player
     this.ready = null;
+    this.playing = new Set(); // the texts the player has not reported ended
+    sound.busy = () => this.playing.size > 0;
   }
 
   // Starts the worker at once and the player as soon as an audio context exists.
@@ -44,7 +46,10 @@ export class Voice {
     this.node = new AudioWorkletNode(context, 'voice-player', {
       numberOfInputs: 0, outputChannelCount: [1], processorOptions: { sourceRate: 22050 } });
     this.node.port.onmessage = ({ data }) => {
-      if (data.type === 'ended') this.ended(data.id);
+      if (data.type === 'ended') {
+        this.playing.delete(data.id);
+        this.ended(data.id);
+      }
       else if (data.type === 'sounding' && this.onsounding) this.onsounding(data.id, performance.now());
     };
     this.node.port.postMessage({ type: 'connect', port }, [port]);
@@ -67,10 +72,12 @@ export class Voice {
       return;
     }
     const id = this.last;
+    this.playing.add(id);
+    this.sound.wake();
     this.worker.postMessage({ type: 'speak', id, text, lang });
     // Counted from when the voice is ready: loading it is no sign of a stalled player.
     this.ready.then(() => {
-      if (this.speaking === id) this.timer = setTimeout(() => this.ended(id), deadline(text));
+      if (this.speaking === id) this.timer = setTimeout(() => { this.playing.delete(id); this.ended(id); }, deadline(text));
     });
   }
 

@@ -15,20 +15,30 @@ export const chromiumFlags = ['--no-sandbox', '--disable-gpu', '--disable-quic',
   '--disable-background-networking', '--disable-component-update', '--disable-sync',
   '--autoplay-policy=no-user-gesture-required'];
 
-// The site on a free port of localhost; stop() ends the server.
+// The site on a free port of localhost; stop() ends the server. sent: [path, bytes] of every response,
+// compressed as it crossed the network.
 export async function serve(folder = site) {
-  const child = spawn(process.execPath, [join(top, 'tools/serve.mjs'), folder, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const child = spawn(process.execPath, [join(top, 'tools/serve.mjs'), folder, '0'],
+                      { stdio: ['ignore', 'pipe', 'inherit'], env: { ...process.env, KALVO_SERVE_LOG: '1' } });
+  const sent = [];
   const url = await new Promise((done, fail) => {
     let text = '';
     child.stdout.on('data', (chunk) => {
       text += chunk;
       const found = /http:\/\/localhost:\d+\//.exec(text);
       if (found) done(found[0]);
+      const lines = text.split('\n');
+      text = lines.pop();
+      for (const line of lines) {
+        const [word, path, bytes] = line.split(' ');
+        if (word === 'sent') sent.push([path, Number(bytes)]);
+      }
     });
     child.on('exit', (code) => fail(new Error(`the server ended (${code})`)));
   });
   return {
     url,
+    sent,
     stop: () => new Promise((done) => {
       if (child.exitCode !== null || child.signalCode !== null) return done();
       child.once('exit', () => done());

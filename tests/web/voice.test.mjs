@@ -45,14 +45,17 @@ async function liveRegions(page) {
 }
 
 test('a first visit leaves speech to the screen reader; Ctrl+R switches to the page voice and back, remembered', async () => {
+  const voiceData = () => server.sent.filter(([path]) => path === '/voice-data.tar.gz').length;
   const page = await openGame(browser, server.url);
   try {
+    assert.equal(voiceData(), 0, 'the voice is fetched only when it is switched on');
     assert.deepEqual(await page.$eval('#log', (log) => [log.getAttribute('role'), log.getAttribute('aria-live')]), ['log', 'polite']);
     assert.equal(await page.evaluate(() => kalvoPage.voice.worker), null, 'no voice is loaded for a screen reader user');
     await key(page, 'KeyR', 'Control');
     await page.waitForFunction(() => kalvoPage.voice.ready !== null);
     await page.evaluate(() => kalvoPage.voice.ready);
     assert.equal(await page.evaluate(() => kalvoPage.voice.failed), null);
+    assert.equal(voiceData(), 1);
     assert.deepEqual(await page.$eval('#log', (log) => [log.getAttribute('role'), log.getAttribute('aria-live')]), [null, 'off']);
     assert.equal(await page.$eval('#screenreader', (b) => b.getAttribute('aria-pressed')), 'false');
     assert.equal(page.url().includes('nosw'), true, 'Ctrl+R did not reload the page');
