@@ -20,10 +20,12 @@ after(async () => {
 // Every text the page hands its voice, and when each first sounded.
 async function listen(page) {
   await page.evaluate(() => {
-    window.heard = { texts: [], sounding: new Set(), prints: [] };
+    window.heard = { texts: [], sounding: new Set(), prints: [], ends: new Map() };
     const voice = kalvoPage.voice;
     const speak = voice.speak.bind(voice);
-    voice.speak = (text, lang) => { speak(text, lang); heard.texts.push({ id: voice.last, text, lang }); };
+    voice.speak = (text, lang) => { speak(text, lang); heard.texts.push({ id: voice.last, text, lang, at: performance.now() }); };
+    const end = voice.end.bind(voice);
+    voice.end = () => { if (voice.speaking) heard.ends.set(voice.speaking, performance.now()); end(); };
     voice.onsounding = (id) => heard.sounding.add(id);
     kalvoPage.onprint = (text) => heard.prints.push(text);
   });
@@ -85,8 +87,8 @@ test('in the self-voicing mode every print of a game is heard, and the log is no
       await key(page, name);
       await quiet(page);
     }
-    const { texts, prints, sounding, record } = await page.evaluate(() =>
-      ({ ...heard, sounding: [...heard.sounding], record: recorded }));
+    const { texts, prints, sounding, record, ends } = await page.evaluate(() =>
+      ({ ...heard, sounding: [...heard.sounding], ends: [...heard.ends], record: recorded }));
     const sounds = runs(record, 100);
     const soundMs = sounds.reduce((sum, [start, end]) => sum + ((end ?? start) - start), 0) * 1000 / record.rate;
     const printed = prints.map((text) => text.trim()).filter(Boolean);
@@ -95,6 +97,12 @@ test('in the self-voicing mode every print of a game is heard, and the log is no
     assert.deepEqual(texts.map((t) => t.text.trim()), printed, 'each print went to the voice, once, in order');
     for (const t of texts) {
       if (/\p{L}|\p{N}/u.test(t.text)) assert.ok(sounding.includes(t.id), `"${t.text}" was heard`);
+    }
+    // As on the desktop, the game goes on only once a print has been said (or a key cut it).
+    const endOf = new Map(ends);
+    for (let i = 0; i + 1 < texts.length; i++) {
+      assert.ok(endOf.has(texts[i].id) && texts[i + 1].at >= endOf.get(texts[i].id),
+        `"${texts[i + 1].text}" waited for "${texts[i].text}" to end`);
     }
     // The shortest print, a number, takes a third of a second to say.
     assert.ok(soundMs >= 200 * printed.length, `${Math.round(soundMs)} ms of sound for ${printed.length} prints`);
