@@ -49,6 +49,9 @@ void Runtime::playnotes(const std::vector<double>& values, double duration, doub
     }
     hooks_.waves->playTogether(chord); // A zero interval never fires: the tones go on until a key ends them.
     if (hooks_.noteTimer && storedduration_ > 0) hooks_.noteTimer->start(storedduration_);
+    // Where no wait can begin (a browser's key handler), the device measures the tones out by itself and
+    // the timer ends the chord.
+    if (!hooks_.pump->canWait()) return;
     while (noteplaying_)
         hooks_.pump->waitForEvents();
     const bool cut = notescut_ || chordserial_ != mine;
@@ -75,6 +78,7 @@ void Runtime::playwaited(const std::string& name) {
     if (!zemlonsounds_ || !sounddevice_) return;
     checkwave(name);
     hooks_.waves->play(name, {.looped = false, .rate = 0, .volume = sndvolume_});
+    if (!hooks_.pump->canWait()) return; // a browser's key handler: the sound plays on by itself
     // A plain wait in steps of 10 ms: these sounds are short, and events stay queued meanwhile.
     while (hooks_.waves->isPlaying(name))
         hooks_.sleeper->sleepMs(10);

@@ -758,8 +758,10 @@ class Page {
     $('about').addEventListener('click', () => this.openDialog($('aboutdialog'), $('aboutclose')));
     $('aboutclose').addEventListener('click', () => $('aboutdialog').close());
     $('messageok').addEventListener('click', () => $('messagedialog').close());
-    // The review is read, not edited: Escape closes it, the screen reader's keys read it.
+    // The review is read, not edited: Escape closes it, the screen reader's keys read it. Nothing typed,
+    // pasted or cut changes it.
     $('reviewdialog').addEventListener('keydown', (e) => e.stopPropagation());
+    $('reviewtext').addEventListener('beforeinput', (e) => e.preventDefault());
 
     document.addEventListener('keydown', (e) => this.shortcut(e));
     this.game.addEventListener('keydown', (e) => this.key(e, true));

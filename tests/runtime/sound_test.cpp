@@ -177,6 +177,19 @@ TEST_F(PlaynotesTest, ClickAndBeepWaitInTenMillisecondSteps) {
     EXPECT_EQ(waves.played.back().name, "beep");
 }
 
+TEST_F(PlaynotesTest, WhereNoWaitCanBeginTheSoundsStartAndTheCallerGoesOn) {
+    pump.waitsAllowed = false;
+    runtime.playnotes({2000}, 20, 1);
+    runtime.playclick(16);
+    EXPECT_EQ(waves.played.size(), 2u);
+    EXPECT_EQ(pump.turns, 0u);
+    EXPECT_TRUE(sleeper.sleeps.empty());
+    // The chord's timer still ends it.
+    EXPECT_EQ(timer.started, std::vector<int>{20});
+    runtime.noteTimerTick();
+    EXPECT_FALSE(runtime.noteplaying());
+}
+
 TEST(VolumeGain, HundredthsOfADecibel) {
     EXPECT_DOUBLE_EQ(volumeGain(0), 1.0);
     EXPECT_DOUBLE_EQ(volumeGain(-2000), 0.1);

@@ -107,6 +107,14 @@ test('the screen review: Up opens the screen on its last line, Escape closes it 
     padded: area.value.split('\n').some((line) => / $/.test(line)),
   }));
   assert.deepEqual(review, { focused: true, line: (await logLines(page)).at(-1), padded: false });
+  // Its caret walks the lines; what is typed changes nothing.
+  const before = await page.$eval('#reviewtext', (area) => [area.value, area.selectionStart]);
+  await key(page, 'ArrowUp');
+  await key(page, 'x');
+  await key(page, 'Backspace');
+  const after = await page.$eval('#reviewtext', (area) => [area.value, area.selectionStart]);
+  assert.equal(after[0], before[0]);
+  assert.ok(after[1] < before[1], `the caret went up: ${before[1]} → ${after[1]}`);
   await key(page, 'Escape');
   await waitForLine(page, /^konec obrazovky$/);
   assert.equal(await page.evaluate(() => document.activeElement.id), 'game');

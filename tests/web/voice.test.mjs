@@ -183,6 +183,9 @@ test('the page voice says the dialogs and the review as the desktop program does
     }), ['Obrazovka']);
     assert.deepEqual(await said(() => key(page, 'ArrowUp')), [lines.at(-2)]);
     assert.deepEqual(await said(() => key(page, 'Home')), [lines.at(-2)[0]]);
+    // Up to the top and past it: the edge's click sounds from the key's handler, which can hold no wait.
+    for (let i = 0; i < 26; i++) await key(page, 'ArrowUp');
+    assert.equal(await page.$('#messagedialog[open]'), null, 'no failure was reported');
     assert.deepEqual(await said(async () => {
       await key(page, 'Escape');
       await page.waitForSelector('#reviewdialog:not([open])');
