@@ -161,7 +161,7 @@ int main(int argc, char* argv[]) {
     environment.parts = &parts;
     environment.runtimeHooks.pump = &pump;
     // The game's pauses (the deal's, a sound's) keep the window answering, a screen reader included.
-    EventLoopSleeper sleeper;
+    EventLoopSleeper sleeper(wakeForHeldInput);
     const std::unique_ptr<Sleeper> shortPauses = testPauses(sleeper);
     environment.runtimeHooks.sleeper = shortPauses ? shortPauses.get() : &sleeper;
     const std::unique_ptr<SeedSource> seed = testSeed();

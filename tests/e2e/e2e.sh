@@ -116,9 +116,10 @@ wait_for_dialog() {
     return 1
 }
 
-# Waits until a menu of the program is open (a window of its own beside the main window), at most 10 s.
+# Waits until a menu of the program is open (a window of its own beside the main window), at most the
+# given seconds (10 unless told).
 wait_for_menu() {
-    for _ in $(seq 100); do
+    for _ in $(seq $((${1:-10} * 10))); do
         [ -n "$(other_windows)" ] && return 0
         sleep 0.1
     done
@@ -272,6 +273,29 @@ signals)
     kill -TERM "$program_pid"
     wait_program_end 10 || fail "SIGTERM did not end the program"
     [ "$(ram_byte $complevel)" = 0 ] && [ "$(ram_byte $playerlevel)" = 0 ] || fail "the erased levels were not saved"
+    ;;
+leave_during_deal)
+    # The deal's real tune (its chords and the pauses between them): Alt+F4 and the exit command each end
+    # the program within a second, a first start's memory image saved.
+    printf '[voice]\r\nvoiceallowed=0\r\n' >"$work/kalvo.ini"
+    for leave in alt+F4 menu; do
+        rm -f "$work/ram.dat"
+        start_program "$work"
+        press ctrl+s
+        wait_for_text "Rozdávám." 20 || fail "no deal"
+        if [ "$leave" = menu ]; then
+            # Alt+P acts at its press: held until its menu is open.
+            xdotool keydown alt+p
+            wait_for_menu 1 || fail "Alt+P did not open the program's menu within 1 s during the deal"
+            xdotool keyup alt+p
+            send_keys e
+            wait_program_end 1 || fail "the exit command took more than 1 s during the deal"
+        else
+            end_with alt+F4 1 || fail "Alt+F4 took more than 1 s during the deal"
+        fi
+        [[ $(screen_text) != *"Začín"* ]] || fail "$leave: the deal was over before the key: $(screen_text)"
+        [ "$(stat -c %s "$work/ram.dat" 2>/dev/null)" = 65536 ] || fail "$leave: ram.dat was not saved"
+    done
     ;;
 keep_in_english)
     # The keep question in English after a drowned start: a stray key asks again, y keeps the levels.
