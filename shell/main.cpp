@@ -197,6 +197,9 @@ int main(int argc, char* argv[]) {
     parts.setGame(&cardgame);
     mainWindow.attachEnvironmentDialog(&environmentDialog);
     endOnSignals([&shell] { shell.endFromOutside(); });
+    saveAtExit([&shell] { shell.runtime.saveramquietly(); });
     mainWindow.show();
-    return application.exec();
+    const int code = application.exec();
+    saveAtExit({});
+    return code;
 }

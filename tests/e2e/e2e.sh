@@ -297,6 +297,17 @@ leave_during_deal)
         [ "$(stat -c %s "$work/ram.dat" 2>/dev/null)" = 65536 ] || fail "$leave: ram.dat was not saved"
     done
     ;;
+display_gone)
+    # The X server going away (a session's end) ends the program with its memory saved: a first start,
+    # which has no ram.dat yet, leaves one.
+    quiet_setup
+    start_program "$work"
+    press ctrl+s
+    wait_for_text "Začín" 30 || fail "nobody started"
+    kill "$xvfb_pid"
+    wait_program_end 10 || fail "the program did not end with its display"
+    [ "$(stat -c %s "$work/ram.dat" 2>/dev/null)" = 65536 ] || fail "ram.dat was not saved"
+    ;;
 keep_in_english)
     # The keep question in English after a drowned start: a stray key asks again, y keeps the levels.
     quiet_setup
