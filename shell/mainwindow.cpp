@@ -102,6 +102,17 @@ void TForm1::buildMenu() {
     aboutsubmenu = item(helpmenu, "aboutsubmenu", QKeySequence(), [this] {
         if (aboutBox_) aboutBox_->exec();
     });
+
+    for (QMenu* menu : {Programmenu, settingsmenu, helpmenu})
+        connect(menu, &QMenu::aboutToHide, this, &TForm1::returnKeysFromMenuBar);
+    menuBar()->installEventFilter(this);
+}
+
+void TForm1::returnKeysFromMenuBar() {
+    QTimer::singleShot(0, this, [this] {
+        if (!QApplication::activePopupWidget() && menuBar()->hasFocus())
+            screenbox->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void TForm1::startupSequence(SoundOpening soundOpening) {
@@ -253,6 +264,7 @@ void TForm1::stop() {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == menuBar() && event->type() == QEvent::FocusIn) returnKeysFromMenuBar();
     if (watched != screenbox) return QMainWindow::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);

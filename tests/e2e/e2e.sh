@@ -308,6 +308,37 @@ display_gone)
     wait_program_end 10 || fail "the program did not end with its display"
     [ "$(stat -c %s "$work/ram.dat" 2>/dev/null)" = 65536 ] || fail "ram.dat was not saved"
     ;;
+menus_then_game)
+    # The menus used by their keys (one opened and closed with Esc, the bar walked along, another opened by
+    # its Alt letter, Esc twice; Alt alone), then Ctrl+S: the game gets the keys, "s" says the pile.
+    quiet_setup
+    start_program "$work"
+    open_menu() {
+        xdotool keydown "$1"
+        wait_for_menu || fail "$1 did not open its menu"
+        xdotool keyup "$1"
+    }
+    menu_closed() {
+        for _ in $(seq 100); do
+            [ -z "$(other_windows)" ] && return 0
+            sleep 0.1
+        done
+        fail "Esc did not close the menu"
+    }
+    open_menu alt+p
+    send_keys Escape
+    menu_closed
+    send_keys Right Right
+    open_menu alt+s
+    send_keys Escape
+    menu_closed
+    send_keys Escape alt
+    press ctrl+s
+    wait_for_line "^Začín" 30 || fail "nobody started: $(screen_text)"
+    press s
+    grep -qE '[0-9]$' <<<"$(last_line)" || fail "s did not say the pile: $(screen_text)"
+    [ -z "$(other_windows)" ] || fail "a menu opened in the game"
+    ;;
 keep_in_english)
     # The keep question in English after a drowned start: a stray key asks again, y keeps the levels.
     quiet_setup
