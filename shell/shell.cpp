@@ -129,6 +129,9 @@ void Shell::prepareVoice() {
     if (!speech.engineready() && speech.voiceallowed()) {
         if (voices.voicelist.empty()) voices.listvoices();
         voices.selectvoice();
+        // A settings file that cannot be read is kept as it is, as the start said: the voice chosen
+        // serves this session, and no box says again what that one said.
+        if (settings.problem()) return;
         savevoicesettings(settings, voices);
         loadvoicesettings(settings, voices, runtime);
     }
@@ -140,7 +143,9 @@ bool Shell::runStart() {
         programstarted = true;
         // The game speaks the interface language chosen by now, whatever the captions still show.
         speech.setGameLanguage(languagecode(languagebase));
-        runWithReady(runtime, [this] { parts_.runProgram(runtime, {.languagebase = languagebase, .verbose = verbose}); });
+        runWithReady(runtime, [this] {
+            parts_.runProgram(runtime, {.languagebase = languagebase, .verbose = verbose});
+        });
     });
 }
 

@@ -63,6 +63,30 @@ struct VoiceParts : FakeParts {
     }
 };
 
+// Every message box asks for a voice to speak with: a settings file that cannot be read (said once at the
+// start) must not cost a second box for the voice that cannot be stored in it.
+TEST(ShellStart, AVoiceChosenWhileTheSettingsFileCannotBeReadIsUsedWithoutAnotherBox) {
+    ShellFixture fixture;
+    std::filesystem::create_directory(fixture.dir / "kalvo.ini");
+    VoiceParts parts;
+    ShellEnvironment environment;
+    environment.executable = fixture.dir / "kalvo";
+    environment.workdir = fixture.dir.path();
+    environment.messages = &fixture.messages;
+    environment.process = &fixture.process;
+    environment.parts = &parts;
+    environment.runtimeHooks.speaker = &fixture.speaker;
+    Shell voiced(std::move(environment));
+    voiced.loadlanguage();
+    voiced.startupSequence();
+    ASSERT_EQ(fixture.messages.shown.size(), 1u);
+    voiced.voiceNeeded();
+    voiced.voiceNeeded();
+    EXPECT_EQ(fixture.messages.shown.size(), 1u) << fixture.messages.shown.back();
+    EXPECT_TRUE(voiced.speech.voiceselected());
+    EXPECT_TRUE(std::filesystem::is_directory(fixture.dir / "kalvo.ini"));
+}
+
 TEST(ShellStart, TheStoredVoiceIsMadeCurrentAndNothingIsStoredOverIt) {
     ShellFixture fixture;
     const std::string stored = "[voice]\nvoiceallowed=1\nperson=Zuzana\npitch=80\nspeed=300\nvolume=128\n";
