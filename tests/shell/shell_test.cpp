@@ -16,7 +16,7 @@ TEST(ShellStartup, OneBadFileIsReportedAndTheOtherFilesStillLoad) {
     ShellFixture fixture;
     std::filesystem::remove(fixture.dir / "czech.zbt");
     std::filesystem::create_directory(fixture.dir / "czech.zbt");
-    fixture.dir.write("ram.dat", std::string(5, '\x03'));
+    fixture.dir.write("ram.dat", std::string(5, '\x03') + std::string(ramsize - 5, '\0'));
     auto shell = fixture.makeShell();
     shell->loadlanguage();
     shell->startupSequence();
