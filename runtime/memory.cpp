@@ -61,8 +61,8 @@ void Runtime::saveram() {
     // Written beside the old image and renamed over it: a crash or a full disk while saving must never
     // leave a short or mixed image that loses the player's levels.
     const auto path = rampath();
-    const int error =
-        writeFileSafely(path, std::string_view(reinterpret_cast<const char*>(ram_.data()), ram_.size()));
+    const int error = writeFileMakingFolder(
+        path, std::string_view(reinterpret_cast<const char*>(ram_.data()), ram_.size()));
     if (error) throw RuntimeError(systemError("Cannot save", path, error));
     if (hooks_.memorySaved) hooks_.memorySaved();
 }

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <strings.h>
 #include <vector>
 
@@ -234,7 +235,8 @@ void SettingsFile::writeString(const std::string& section, const std::string& ke
         held_->changed = true;
         return;
     }
-    if (writeFileSafely(path_, content) != 0) throw RuntimeError("Unable to write to " + path_.string());
+    if (const int error = writeFileMakingFolder(path_, content))
+        throw RuntimeError("Unable to write to " + path_.string() + ": " + std::strerror(error));
 }
 
 SettingsFile::Operation::Operation(const SettingsFile& file) : file_(file), owner_(!file.held_) {
@@ -256,8 +258,9 @@ void SettingsFile::Operation::finish() {
     if (!owner_ || !file_.held_) return;
     const Held held = std::move(*file_.held_);
     file_.held_.reset();
-    if (held.changed && writeFileSafely(file_.path_, *held.text) != 0)
-        throw RuntimeError("Unable to write to " + file_.path_.string());
+    if (!held.changed) return;
+    if (const int error = writeFileMakingFolder(file_.path_, *held.text))
+        throw RuntimeError("Unable to write to " + file_.path_.string() + ": " + std::strerror(error));
 }
 
 void SettingsFile::writeInteger(const std::string& section, const std::string& key, long value) {

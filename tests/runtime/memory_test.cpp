@@ -145,13 +145,14 @@ TEST(Saveram, ToldOfEverySaveThatLandedAndOfNoOther) {
 }
 
 TEST(Saveram, TheFailureCarriesTheSystemsText) {
-    Runtime runtime({.workdir = "/nonexistent-folder-for-kalvo"});
+    TempDir dir;
+    dir.write("share", "a file where the folder should be");
+    Runtime runtime({.workdir = dir / "share" / "kalvo"});
     try {
         runtime.saveram();
         FAIL() << "the save succeeded";
     } catch (const RuntimeError& failure) {
-        EXPECT_NE(std::string(failure.what()).find("No such file or directory"), std::string::npos)
-            << failure.what();
+        EXPECT_NE(std::string(failure.what()).find("Not a directory"), std::string::npos) << failure.what();
     }
 }
 

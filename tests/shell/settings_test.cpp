@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sys/stat.h>
 
 #include "runtime/errors.h"
@@ -100,7 +101,8 @@ TEST(Settings, ARefusedWriteIsReportedAndChangesNothing) {
         savelanguage(settings, 3000);
         FAIL() << "the write succeeded";
     } catch (const RuntimeError& failure) {
-        EXPECT_EQ(std::string(failure.what()), "Unable to write to " + (dir / "kalvo.ini").string());
+        EXPECT_EQ(std::string(failure.what()),
+                  "Unable to write to " + (dir / "kalvo.ini").string() + ": " + std::strerror(EISDIR));
     }
     EXPECT_EQ(dir.read("kalvo.ini"), "[environment]\nlanguage=1000\n");
 }
