@@ -52,6 +52,8 @@ void Runtime::playnotes(const std::vector<double>& values, double duration, doub
     while (noteplaying_)
         hooks_.pump->waitForEvents();
     const bool cut = notescut_ || chordserial_ != mine;
+    // A device lost meanwhile took its sounds with it; one opened since holds none of them.
+    if (!hooks_.waves) return;
     for (const auto& name : names) {
         if (cut)
             hooks_.waves->stop(name);
@@ -76,7 +78,7 @@ void Runtime::playwaited(const std::string& name) {
     checkwave(name);
     hooks_.waves->play(name, {.looped = false, .rate = 0, .volume = sndvolume_});
     // A plain wait in steps of 10 ms: these sounds are short, and events stay queued meanwhile.
-    while (hooks_.waves->isPlaying(name))
+    while (hooks_.waves && hooks_.waves->isPlaying(name))
         hooks_.sleeper->sleepMs(10);
 }
 

@@ -108,6 +108,8 @@ public:
     void setzemlonsounds(bool on) { zemlonsounds_ = on; }
     // There is no sound device: every sound is skipped.
     void setnosounddevice() { sounddevice_ = false; }
+    // A sound device opened again after it was lost: the tones sound again.
+    void setsounddevicefound() { sounddevice_ = true; }
     // The sounds' volume in hundredths of a decibel, -10000 to 0.
     int32_t sndvolume() const { return sndvolume_; }
     void setsndvolume(int32_t volume) { sndvolume_ = volume; }

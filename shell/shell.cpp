@@ -104,21 +104,51 @@ void Shell::finishStartup() {
 void Shell::openSoundDevice() {
     // A second device would take the voice's output and then, as the first goes, leave it without one.
     if (!parts_.hasSound() || sound_) return;
+    std::unique_ptr<SoundBankPlayer> sound;
     try {
-        sound_ = parts_.openSound();
+        sound = parts_.openSound();
     } catch (const std::exception& failure) {
         // Without a device the game goes on silent: its tones are skipped, not failures.
         runtime.setnosounddevice();
+        soundLost_ = true;
         report(loadtext(txt::nosounddevice) + " (" + failure.what() + ")");
         return;
     }
+    attachSound(std::move(sound));
+}
+
+void Shell::attachSound(std::unique_ptr<SoundBankPlayer> sound) {
+    sound_ = std::move(sound);
     runtime.setWaves(sound_.get());
+    runtime.setsounddevicefound();
     const auto bank = runtime.datafile("sounds.dat");
     std::error_code ec;
     if (!std::filesystem::exists(std::filesystem::symlink_status(bank, ec)))
         runtime.endProcess(loadtext(txt::filenotfound) + " sounds.dat");
     // Without its tones the game still plays: they are skipped, as without a device.
     if (!reported([&] { sound_->load(loadSoundBank(bank)); })) runtime.setnosounddevice();
+}
+
+void Shell::checkSound() {
+    if (sound_ && sound_->connected()) return;
+    if (!sound_ && !soundLost_) return; // none asked for yet, or given up at the end
+    if (sound_) {
+        std::fprintf(stderr, "kalvo: the sound output was lost\n");
+        releaseSound();
+        runtime.setnosounddevice();
+        soundLost_ = true;
+    }
+    // A server that is back at once (restarted) answers now; one still away is asked again at the next call.
+    std::unique_ptr<SoundBankPlayer> sound;
+    try {
+        sound = parts_.openSound();
+    } catch (const std::exception&) {
+        return;
+    }
+    soundLost_ = false;
+    std::fprintf(stderr, "kalvo: the sound output is back\n");
+    attachSound(std::move(sound));
+    speech.speakinterface(loadtext(txt::soundback));
 }
 
 void Shell::prepareVoice() {

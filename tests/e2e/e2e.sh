@@ -135,6 +135,37 @@ wait_for_setting() {
     return 1
 }
 
+# A sound server of the test's own (the machine's may serve other tests), with a null sink whose monitor
+# carries what is played: its socket is $work/pulse/native. Sets pulse_pid; returns once it answers.
+start_own_pulse() {
+    mkdir -p "$work/pulse/run"
+    chmod 700 "$work/pulse/run"
+    (
+        export HOME="$work/pulse" XDG_RUNTIME_DIR="$work/pulse/run" PULSE_RUNTIME_PATH="$work/pulse/run/pulse"
+        exec pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
+            -L "module-native-protocol-unix socket=$work/pulse/native auth-anonymous=1" \
+            -L "module-null-sink sink_name=kalvo_test" >>"$work/pulse.log" 2>&1
+    ) &
+    pulse_pid=$!
+    busy+=("$pulse_pid")
+    for _ in $(seq 100); do
+        PULSE_SERVER="unix:$work/pulse/native" pactl info >/dev/null 2>&1 && return 0
+        kill -0 "$pulse_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    fail "the test's sound server did not start: $(cat "$work/pulse.log")"
+}
+
+# Where the raw recording (16-bit mono at 22,050 Hz) first holds sound rather than silence, in microseconds
+# from its start; fails while it holds none.
+first_sound() {
+    python3 -c 'import sys, array
+data = open(sys.argv[1], "rb").read()
+samples = array.array("h", data[: len(data) // 2 * 2])
+first = next((i for i, s in enumerate(samples) if abs(s) > 1000), None)
+sys.exit(1) if first is None else print(first * 1000000 // 22050)' "$1"
+}
+
 XVFB_LOG="$work/xvfb.log" start_display
 prepare_workdir "$work" "$top" "$build"
 
@@ -338,6 +369,40 @@ menus_then_game)
     press s
     grep -qE '[0-9]$' <<<"$(last_line)" || fail "s did not say the pile: $(screen_text)"
     [ -z "$(other_windows)" ] || fail "a menu opened in the game"
+    ;;
+sound_server_restarted)
+    # The sound server stops in the middle of a game and comes back: the program opens its output again,
+    # and the answer to a key pressed then is heard at the sink within 2 s of the server being back.
+    export KALVO_TEST_SEED=1 KALVO_TEST_PAUSE_MS=1
+    printf '440,550,660,0,152\r\n-1,0,0,0,152\r\n' >"$work/data.dta"
+    start_own_pulse
+    export PULSE_SERVER="unix:$work/pulse/native"
+    start_program "$work"
+    press ctrl+s
+    wait_for_text "Začínáš" 60 || fail "the player did not start"
+    kill "$pulse_pid"
+    wait "$pulse_pid" 2>/dev/null || true
+    wait_in_file "$work/program.log" "the sound output was lost" 10 || fail "the lost output was not noticed"
+    start_own_pulse
+    back=${EPOCHREALTIME/./}
+    # Small fragments: the server hands a recording over in pieces of its sink's latency.
+    parec --latency-msec=10 --device=kalvo_test.monitor --raw --format=s16le --channels=1 --rate=22050 \
+        >"$work/heard.raw" &
+    busy+=($!)
+    recording=$((${EPOCHREALTIME/./} - back))
+    press j
+    # A sink with nothing playing hands its monitor's audio over late (in blocks of up to 2 s), but whole:
+    # where the first sound lies in the recording tells when it was played, counted from the recording's
+    # start (a few ms after parec's, which is taken as its start).
+    heard=""
+    for _ in $(seq 100); do
+        heard=$(first_sound "$work/heard.raw") && break
+        sleep 0.1
+    done
+    [ -n "$heard" ] || fail "nothing was heard after the sound server was back: $(screen_text)"
+    heard=$((recording + heard))
+    echo "the first sound came $((heard / 1000)) ms after the sound server was back"
+    [ "$heard" -le 2000000 ] || fail "the first sound came $((heard / 1000)) ms after the sound server was back"
     ;;
 keep_in_english)
     # The keep question in English after a drowned start: a stray key asks again, y keeps the levels.

@@ -53,6 +53,50 @@ TEST(ShellStart, ARunPrintsReadyAndAFailedRunSaysWhy) {
     EXPECT_EQ(fixture.messages.shown, std::vector<std::string>{"Wave 'snd11' not found"});
 }
 
+// A sound server that goes away and comes back: the lost output is given up (the tones skipped, not
+// failures), opened again as soon as one answers, and its return said once, in the interface language.
+TEST(ShellSound, ALostOutputIsOpenedAgainOnceThereIsOneAndItsReturnSaidOnce) {
+    ShellFixture fixture;
+    fixture.dir.write("kalvo.ini", "[voice]\r\nvoiceallowed=1\r\n");
+    std::filesystem::copy_file(KALVO_SOUNDBANK, fixture.dir / "sounds.dat");
+    bool serverUp = true;
+    FakeSoundBank* bank = nullptr;
+    fixture.openSound = [&]() -> std::unique_ptr<SoundBankPlayer> {
+        if (!serverUp) throw RuntimeError("no sound output");
+        auto made = std::make_unique<FakeSoundBank>();
+        bank = made.get();
+        return made;
+    };
+    InstantVoice voice; // made before the shell, which speaks with it until its end
+    auto shell = fixture.makeShell();
+    shell->loadlanguage();
+    shell->startupSequence();
+    shell->speech.setEngines(&voice, nullptr);
+    shell->speech.setEngineready(true);
+    shell->speech.setVoiceselected(true);
+    FakeSoundBank* first = bank;
+    ASSERT_NE(first, nullptr);
+    shell->checkSound();
+    EXPECT_EQ(bank, first);
+
+    first->lost = true;
+    serverUp = false;
+    shell->checkSound();
+    shell->checkSound();
+    EXPECT_NO_THROW(shell->runtime.playbeep());
+    EXPECT_TRUE(voice.texts.empty());
+
+    serverUp = true;
+    shell->checkSound();
+    ASSERT_NE(bank, first);
+    EXPECT_FALSE(bank->names.empty());
+    shell->runtime.playbeep();
+    EXPECT_EQ(bank->played, std::vector<std::string>{"beep"});
+    shell->checkSound();
+    EXPECT_EQ(voice.texts, std::vector<std::string>{"Zvuk se ztratil a je zase zpět."});
+    EXPECT_TRUE(fixture.messages.shown.empty());
+}
+
 // A parts list with a selectable voice, for the voice steps of the Start command.
 struct VoiceParts : FakeParts {
     InstantVoice* voice = nullptr;
