@@ -114,6 +114,13 @@ void Shell::openSoundDevice() {
         report(loadtext(txt::nosounddevice) + " (" + failure.what() + ")");
         return;
     }
+    // At the start a missing bank ends the program; one gone later costs only the tones.
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(runtime.datafile("sounds.dat"), ec))) {
+        sound_ = std::move(sound);
+        runtime.setWaves(sound_.get());
+        runtime.endProcess(loadtext(txt::filenotfound) + " sounds.dat");
+    }
     attachSound(std::move(sound));
 }
 
@@ -121,12 +128,9 @@ void Shell::attachSound(std::unique_ptr<SoundBankPlayer> sound) {
     sound_ = std::move(sound);
     runtime.setWaves(sound_.get());
     runtime.setsounddevicefound();
-    const auto bank = runtime.datafile("sounds.dat");
-    std::error_code ec;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(bank, ec)))
-        runtime.endProcess(loadtext(txt::filenotfound) + " sounds.dat");
     // Without its tones the game still plays: they are skipped, as without a device.
-    if (!reported([&] { sound_->load(loadSoundBank(bank)); })) runtime.setnosounddevice();
+    if (!reported([&] { sound_->load(loadSoundBank(runtime.datafile("sounds.dat"))); }))
+        runtime.setnosounddevice();
 }
 
 void Shell::checkSound() {

@@ -111,8 +111,8 @@ public:
 
 private:
     [[noreturn]] void endProcess(const std::string& message) override;
-    // Makes the opened device the runtime's, with the sound bank loaded; false when the bank cannot be
-    // (its failure shown).
+    // Makes the opened device the runtime's, with the sound bank loaded; a bank that cannot be loaded is
+    // shown, and the tones are skipped.
     void attachSound(std::unique_ptr<SoundBankPlayer> sound);
 
     CurrentLanguageTexts texts_;
