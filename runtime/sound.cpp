@@ -15,6 +15,7 @@ const std::string& Runtime::checkwave(const std::string& name) const {
 }
 
 void Runtime::playnotes(const std::vector<double>& values, double duration, double octave) {
+    if (zemlonsounds_ && hooks_.beforeSound) hooks_.beforeSound();
     if (!zemlonsounds_ || !sounddevice_) return;
     if (octave > 9) octave = storedoctave_;
     if (duration < 0) duration = storedduration_;
@@ -74,6 +75,7 @@ void Runtime::endnotes() {
 }
 
 void Runtime::playwaited(const std::string& name) {
+    if (zemlonsounds_ && hooks_.beforeSound) hooks_.beforeSound();
     if (!zemlonsounds_ || !sounddevice_) return;
     checkwave(name);
     hooks_.waves->play(name, {.looped = false, .rate = 0, .volume = sndvolume_});

@@ -38,6 +38,9 @@ struct RuntimeHooks {
     // Told after every save of the memory image; where files do not outlive the program (the browser's),
     // it keeps the image elsewhere. None: the file is all.
     std::function<void()> memorySaved{};
+    // Asked before each tone or click: an output that went away may be opened again in time for it. None:
+    // the output stays as it is.
+    std::function<void()> beforeSound{};
 };
 
 class Runtime {
@@ -53,6 +56,7 @@ public:
     void setInputDialog(InputDialog* dialog);
     void setWaves(WaveList* waves) { hooks_.waves = waves; }
     void setNoteTimer(NoteTimer* timer) { hooks_.noteTimer = timer; }
+    void setBeforeSound(std::function<void()> check) { hooks_.beforeSound = std::move(check); }
 
     // Screen and printing.
     void screenwrite(std::string_view text, uint8_t mode);

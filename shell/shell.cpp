@@ -31,6 +31,7 @@ Shell::Shell(ShellEnvironment environment)
     if (!environment.runtimeHooks.speaker) runtime.setSpeaker(&speech);
     speech.setEchotable(&echotable);
     speech.setProgram(this);
+    runtime.setBeforeSound([this] { checkSound(); });
 }
 
 Shell::~Shell() {

@@ -59,8 +59,8 @@ public:
     // Gives up the sound device; from then on every sound is missing.
     void releaseSound();
     // Notices a sound output that has gone away (its sound server stopped or restarted) and opens one
-    // again as soon as there is one, each time it is called while there is none: the windows call it
-    // at every key and now and then. Once the output is back, says so once.
+    // again as soon as there is one, each time it is called while there is none: before every tone, at
+    // every key of the main window and now and then. Once the output is back, says so once.
     void checkSound();
 
     std::string loadtext(int index) const { return TResourceLocalizer::loadtext(languagebase, index); }

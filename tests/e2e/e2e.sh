@@ -156,14 +156,12 @@ start_own_pulse() {
     fail "the test's sound server did not start: $(cat "$work/pulse.log")"
 }
 
-# Where the raw recording (16-bit mono at 22,050 Hz) first holds sound rather than silence, in microseconds
-# from its start; fails while it holds none.
-first_sound() {
+# Whether the raw recording (16-bit mono) holds sound rather than silence.
+holds_sound() {
     python3 -c 'import sys, array
 data = open(sys.argv[1], "rb").read()
 samples = array.array("h", data[: len(data) // 2 * 2])
-first = next((i for i, s in enumerate(samples) if abs(s) > 1000), None)
-sys.exit(1) if first is None else print(first * 1000000 // 22050)' "$1"
+sys.exit(0 if any(abs(s) > 1000 for s in samples) else 1)' "$1"
 }
 
 XVFB_LOG="$work/xvfb.log" start_display
@@ -371,10 +369,10 @@ menus_then_game)
     [ -z "$(other_windows)" ] || fail "a menu opened in the game"
     ;;
 sound_server_restarted)
-    # The sound server stops in the middle of a game and comes back: the program opens its output again,
-    # and the answer to a key pressed then is heard at the sink within 2 s of the server being back.
-    export KALVO_TEST_SEED=1 KALVO_TEST_PAUSE_MS=1
-    printf '440,550,660,0,152\r\n-1,0,0,0,152\r\n' >"$work/data.dta"
+    # The sound server stops in the middle of a game and comes back: within 2 s of its return the program
+    # has opened its output again, and the sink's monitor carries the answer to a key pressed next (Ctrl+B's
+    # tones; no voice, so that nothing else sounds).
+    quiet_setup
     start_own_pulse
     export PULSE_SERVER="unix:$work/pulse/native"
     start_program "$work"
@@ -385,24 +383,19 @@ sound_server_restarted)
     wait_in_file "$work/program.log" "the sound output was lost" 10 || fail "the lost output was not noticed"
     start_own_pulse
     back=${EPOCHREALTIME/./}
-    # Small fragments: the server hands a recording over in pieces of its sink's latency.
     parec --latency-msec=10 --device=kalvo_test.monitor --raw --format=s16le --channels=1 --rate=22050 \
         >"$work/heard.raw" &
     busy+=($!)
-    recording=$((${EPOCHREALTIME/./} - back))
-    press j
-    # A sink with nothing playing hands its monitor's audio over late (in blocks of up to 2 s), but whole:
-    # where the first sound lies in the recording tells when it was played, counted from the recording's
-    # start (a few ms after parec's, which is taken as its start).
-    heard=""
+    wait_in_file "$work/program.log" "the sound output is back" 2 ||
+        fail "the program did not open its output again within 2 s of the sound server being back"
+    send_keys ctrl+b
+    wait_for_setting "braillekeys=1" || fail "Ctrl+B did not turn the braille keyboard on"
+    # The monitor hands its recording over in pieces, the first some 2 s after parec starts.
     for _ in $(seq 100); do
-        heard=$(first_sound "$work/heard.raw") && break
+        holds_sound "$work/heard.raw" && break
         sleep 0.1
     done
-    [ -n "$heard" ] || fail "nothing was heard after the sound server was back: $(screen_text)"
-    heard=$((recording + heard))
-    echo "the first sound came $((heard / 1000)) ms after the sound server was back"
-    [ "$heard" -le 2000000 ] || fail "the first sound came $((heard / 1000)) ms after the sound server was back"
+    holds_sound "$work/heard.raw" || fail "the key's answer was not heard at the sink"
     ;;
 keep_in_english)
     # The keep question in English after a drowned start: a stray key asks again, y keeps the levels.

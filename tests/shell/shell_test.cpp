@@ -54,7 +54,8 @@ TEST(ShellStart, ARunPrintsReadyAndAFailedRunSaysWhy) {
 }
 
 // A sound server that goes away and comes back: the lost output is given up (the tones skipped, not
-// failures), opened again as soon as one answers, and its return said once, in the interface language.
+// failures), opened again as soon as one answers (at the latest for the next sound), and its return said
+// once, in the interface language.
 TEST(ShellSound, ALostOutputIsOpenedAgainOnceThereIsOneAndItsReturnSaidOnce) {
     ShellFixture fixture;
     fixture.dir.write("kalvo.ini", "[voice]\r\nvoiceallowed=1\r\n");
@@ -86,11 +87,11 @@ TEST(ShellSound, ALostOutputIsOpenedAgainOnceThereIsOneAndItsReturnSaidOnce) {
     EXPECT_NO_THROW(shell->runtime.playbeep());
     EXPECT_TRUE(voice.texts.empty());
 
+    // The next sound finds the server back, and sounds.
     serverUp = true;
-    shell->checkSound();
+    shell->runtime.playbeep();
     ASSERT_NE(bank, first);
     EXPECT_FALSE(bank->names.empty());
-    shell->runtime.playbeep();
     EXPECT_EQ(bank->played, std::vector<std::string>{"beep"});
     shell->checkSound();
     EXPECT_EQ(voice.texts, std::vector<std::string>{"Zvuk se ztratil a je zase zpět."});
