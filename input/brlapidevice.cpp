@@ -21,6 +21,12 @@ namespace {
 // BrlAPI's default handler of a server's error ends the process; a display that misbehaves must not.
 void ignoreException(brlapi_handle_t*, int, brlapi_packetType_t, const void*, size_t) {}
 
+// How often a BRLTTY is looked for while none answers, and a connected one asked for its display's size
+// while it knows of no display (it answers before its driver has found the display, and a display may be
+// plugged in later): the display is the player's soon after BRLTTY is ready, however the two start.
+constexpr int reconnectMs = 1000;
+constexpr int displaySizeMs = 250;
+
 } // namespace
 
 // What the device and its thread share. The thread holds it too, so it outlives a device that is gone.
@@ -75,7 +81,7 @@ struct BrlapiDevice::Worker {
         // A BRLTTY started, or started again, after the program is found within seconds.
         do {
             if (serve(self)) break;
-        } while (!pause(5000));
+        } while (!pause(reconnectMs));
         std::lock_guard lock(mutex);
         done = true;
         finished.notify_all();
@@ -93,11 +99,14 @@ struct BrlapiDevice::Worker {
             return false;
         }
         brlapi__setExceptionHandler(handle, ignoreException);
+        // False when the connection has failed.
         const auto readWidth = [&] {
             unsigned int columns = 0, rows = 0;
-            if (brlapi__getDisplaySize(handle, &columns, &rows) == 0) width = static_cast<int>(columns);
+            if (brlapi__getDisplaySize(handle, &columns, &rows) != 0) return false;
+            width = static_cast<int>(columns);
+            return true;
         };
-        readWidth();
+        if (!readWidth()) width = 0;
         {
             std::lock_guard lock(mutex);
             serving = true;
@@ -107,8 +116,14 @@ struct BrlapiDevice::Worker {
         bool broken = false;
         bool closed = false;
         while (!broken) {
-            pollfd fds[2] = {{wakeFd, POLLIN, 0}, {fd, POLLIN, 0}};
-            if (poll(fds, taken ? 2 : 1, -1) < 0 && errno != EINTR) break;
+            // Untaken, the connection carries nothing but its end.
+            pollfd fds[2] = {{wakeFd, POLLIN, 0}, {fd, static_cast<short>(taken ? POLLIN : 0), 0}};
+            if (poll(fds, 2, width == 0 ? displaySizeMs : -1) < 0 && errno != EINTR) break;
+            if (!taken && (fds[1].revents & (POLLHUP | POLLERR))) break;
+            if (width == 0) {
+                if (!readWidth()) break;
+                if (width > 0) announceChange(self);
+            }
             uint64_t count = 0;
             [[maybe_unused]] auto got = ::read(wakeFd, &count, sizeof count);
             bool wantTakenNow = false;
@@ -135,11 +150,6 @@ struct BrlapiDevice::Worker {
                 if (read < 0) break;
             }
             if (wantTakenNow && !taken) {
-                if (width == 0) {
-                    // A display that was still being found at the connection may be there now.
-                    readWidth();
-                    if (width > 0) announceChange(self);
-                }
                 taken = brlapi__enterTtyModeWithPath(handle, nullptr, 0, nullptr) >= 0;
                 if (!taken) break;
                 // The dot keys as dots, for the program's own braille table and prefixes.

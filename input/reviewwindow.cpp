@@ -41,6 +41,14 @@ TForm6::TForm6(Runtime& runtime, SpeechOutput& speech, ProgramCommands& program)
 
 bool TForm6::openreview(int openingKey) {
     if (runtime_.peek(mem::reviewswitch) == 1) return false;
+    // A key that would open the review while it is open, opening or closing (its chords let the keys
+    // behind it in) does nothing: a flood of a display's line keys must not stack reviews.
+    if (open_) return true;
+    open_ = true;
+    const struct Closed {
+        bool& open;
+        ~Closed() { open = false; }
+    } closed{open_};
     runtime_.setkeybuffer({});
     held_.clear();
     // The key that opened the review is still down: its repeats are no presses here.

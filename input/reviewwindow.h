@@ -44,6 +44,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    bool open_ = false;
     void showOnBraille();
     void lineUp() override;
     void lineDown() override;

@@ -28,12 +28,13 @@ void EventLoopSleeper::sleepMs(int milliseconds) {
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return;
+        if (left.count() <= 0) break;
         QTimer wake;
         wake.setSingleShot(true);
         wake.start(static_cast<int>(left.count()));
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
     }
+    if (heldInputWake_) heldInputWake_();
 }
 
 void postToMainThread(std::function<void()> function) {

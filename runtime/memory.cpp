@@ -33,7 +33,13 @@ void Runtime::loadram() {
     if (std::filesystem::status(path, ec).type() == std::filesystem::file_type::not_found) return;
     std::string image;
     try {
-        image = readDataFilePrefix(path, ramsize);
+        // One byte more than an image holds shows a file too long for one.
+        image = readDataFilePrefix(path, ramsize + 1);
+        if (image.size() != ramsize)
+            throw RuntimeError("Cannot read " + path.filename().string() + ": it is " +
+                               (image.size() > ramsize ? "longer than " + std::to_string(ramsize) + " bytes"
+                                                       : std::to_string(image.size()) + " bytes long") +
+                               ", and the game's memory is " + std::to_string(ramsize));
     } catch (const RuntimeError& failure) {
         // The image holds the player's levels: one that could not be read must not be saved over.
         ramkept_ = true;
@@ -55,8 +61,8 @@ void Runtime::saveram() {
     // Written beside the old image and renamed over it: a crash or a full disk while saving must never
     // leave a short or mixed image that loses the player's levels.
     const auto path = rampath();
-    const int error =
-        writeFileSafely(path, std::string_view(reinterpret_cast<const char*>(ram_.data()), ram_.size()));
+    const int error = writeFileMakingFolder(
+        path, std::string_view(reinterpret_cast<const char*>(ram_.data()), ram_.size()));
     if (error) throw RuntimeError(systemError("Cannot save", path, error));
     if (hooks_.memorySaved) hooks_.memorySaved();
 }

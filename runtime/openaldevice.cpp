@@ -120,6 +120,13 @@ void OpenAlDevice::removeSource(unsigned source) {
     sources_.erase(std::remove(sources_.begin(), sources_.end(), source), sources_.end());
 }
 
+bool OpenAlDevice::connected() const {
+    if (loopback_ || !alcIsExtensionPresent(device_, "ALC_EXT_disconnect")) return true;
+    ALCint connected = 1;
+    alcGetIntegerv(device_, ALC_CONNECTED, 1, &connected);
+    return connected != 0;
+}
+
 bool OpenAlDevice::paused() const {
     std::lock_guard lock(mutex_);
     return paused_;

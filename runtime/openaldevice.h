@@ -55,6 +55,8 @@ public:
     void addSource(unsigned source);
     void removeSource(unsigned source);
     bool paused() const;
+    // False once the output has gone away (ALC_EXT_disconnect): its sound server stopped or the card went.
+    bool connected() const;
     // The audio a fresh output mixes ahead in one go when it starts: its whole buffer at the server, as the
     // program sets it (a player's own OpenAL Soft settings may change it).
     std::chrono::microseconds startAhead() const;

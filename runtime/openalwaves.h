@@ -62,6 +62,7 @@ public:
     bool isPlaying(const std::string& name) const override { return waves_.isPlaying(name); }
     void stop(const std::string& name) override { waves_.stop(name); }
     void finish(const std::string& name) override { waves_.finish(name); }
+    bool connected() const override { return device_->connected(); }
 
 private:
     std::unique_ptr<OpenAlDevice> device_;

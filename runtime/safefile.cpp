@@ -50,6 +50,16 @@ int writeFileSafely(const std::filesystem::path& path, std::string_view content)
     return 0;
 }
 
+int writeFileMakingFolder(const std::filesystem::path& path, std::string_view content) {
+    const int error = writeFileSafely(path, content);
+    const auto folder = path.parent_path();
+    if (error != ENOENT || folder.empty()) return error;
+    std::error_code ec;
+    if (std::filesystem::exists(folder, ec)) return error;
+    std::filesystem::create_directories(folder, ec);
+    return ec ? ec.value() : writeFileSafely(path, content);
+}
+
 bool writeAll(int fd, std::string_view content) {
     while (!content.empty()) {
         const ssize_t written = ::write(fd, content.data(), content.size());

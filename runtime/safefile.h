@@ -10,5 +10,10 @@
 // then untouched and no temporary file is left.
 int writeFileSafely(const std::filesystem::path& path, std::string_view content);
 
+// As writeFileSafely; a folder of the path that is missing (the player's own, gone since the start or never
+// made) is made first. A failure then gives its real cause (no permission, a file in the folder's place),
+// not "No such file or directory".
+int writeFileMakingFolder(const std::filesystem::path& path, std::string_view content);
+
 // Writes all of the content to the descriptor, through short writes and interruptions; false on a failure.
 bool writeAll(int fd, std::string_view content);

@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <strings.h>
 #include <vector>
 
@@ -74,6 +76,41 @@ std::optional<std::string> lookup(const std::string& content, const std::string&
     return std::nullopt;
 }
 
+// Why the bytes are not the text a settings file holds (UTF-8 without NUL bytes), or nothing.
+std::optional<std::string> notText(const std::string& bytes) {
+    for (size_t i = 0; i < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        if (lead == 0) return "it holds a NUL byte at " + std::to_string(i) + ", so it is not text";
+        // Each lead byte: how many bytes follow it, and the range the second byte must be in (the ranges
+        // that keep out overlong forms, surrogates and code points beyond U+10FFFF).
+        size_t follow = 0;
+        unsigned char low = 0x80, high = 0xBF;
+        if (lead < 0x80) {
+            follow = 0;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            follow = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            follow = 2;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            follow = 3;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
+        } else {
+            follow = SIZE_MAX;
+        }
+        bool valid = follow != SIZE_MAX && i + follow < bytes.size();
+        for (size_t k = 1; valid && k <= follow; ++k) {
+            const auto next = static_cast<unsigned char>(bytes[i + k]);
+            valid = k == 1 ? next >= low && next <= high : next >= 0x80 && next <= 0xBF;
+        }
+        if (!valid) return "its byte at " + std::to_string(i) + " is not UTF-8 text";
+        i += follow + 1;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<std::string> SettingsFile::content() const {
@@ -84,7 +121,11 @@ std::optional<std::string> SettingsFile::content() const {
     std::error_code ec;
     if (std::filesystem::status(path_, ec).type() == std::filesystem::file_type::not_found)
         return std::nullopt;
-    return readDataFile(path_, maxSettingsFile);
+    std::string text = readDataFile(path_, maxSettingsFile);
+    // Rewritten, such a file would come back changed: it is kept and said, as one that cannot be read.
+    if (const auto why = notText(text))
+        throw RuntimeError("Cannot read " + path_.filename().string() + ": " + *why);
+    return text;
 }
 
 std::optional<std::string> SettingsFile::problem() const {
@@ -194,7 +235,8 @@ void SettingsFile::writeString(const std::string& section, const std::string& ke
         held_->changed = true;
         return;
     }
-    if (writeFileSafely(path_, content) != 0) throw RuntimeError("Unable to write to " + path_.string());
+    if (const int error = writeFileMakingFolder(path_, content))
+        throw RuntimeError("Unable to write to " + path_.string() + ": " + std::strerror(error));
 }
 
 SettingsFile::Operation::Operation(const SettingsFile& file) : file_(file), owner_(!file.held_) {
@@ -216,8 +258,9 @@ void SettingsFile::Operation::finish() {
     if (!owner_ || !file_.held_) return;
     const Held held = std::move(*file_.held_);
     file_.held_.reset();
-    if (held.changed && writeFileSafely(file_.path_, *held.text) != 0)
-        throw RuntimeError("Unable to write to " + file_.path_.string());
+    if (!held.changed) return;
+    if (const int error = writeFileMakingFolder(file_.path_, *held.text))
+        throw RuntimeError("Unable to write to " + file_.path_.string() + ": " + std::strerror(error));
 }
 
 void SettingsFile::writeInteger(const std::string& section, const std::string& key, long value) {

@@ -15,6 +15,7 @@ const std::string& Runtime::checkwave(const std::string& name) const {
 }
 
 void Runtime::playnotes(const std::vector<double>& values, double duration, double octave) {
+    if (zemlonsounds_ && hooks_.beforeSound) hooks_.beforeSound();
     if (!zemlonsounds_ || !sounddevice_) return;
     if (octave > 9) octave = storedoctave_;
     if (duration < 0) duration = storedduration_;
@@ -55,6 +56,8 @@ void Runtime::playnotes(const std::vector<double>& values, double duration, doub
     while (noteplaying_)
         hooks_.pump->waitForEvents();
     const bool cut = notescut_ || chordserial_ != mine;
+    // A device lost meanwhile took its sounds with it; one opened since holds none of them.
+    if (!hooks_.waves) return;
     for (const auto& name : names) {
         if (cut)
             hooks_.waves->stop(name);
@@ -75,12 +78,13 @@ void Runtime::endnotes() {
 }
 
 void Runtime::playwaited(const std::string& name) {
+    if (zemlonsounds_ && hooks_.beforeSound) hooks_.beforeSound();
     if (!zemlonsounds_ || !sounddevice_) return;
     checkwave(name);
     hooks_.waves->play(name, {.looped = false, .rate = 0, .volume = sndvolume_});
     if (!hooks_.pump->canWait()) return; // a browser's key handler: the sound plays on by itself
     // A plain wait in steps of 10 ms: these sounds are short, and events stay queued meanwhile.
-    while (hooks_.waves->isPlaying(name))
+    while (hooks_.waves && hooks_.waves->isPlaying(name))
         hooks_.sleeper->sleepMs(10);
 }
 

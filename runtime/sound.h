@@ -39,6 +39,9 @@ struct Wave;
 class SoundBankPlayer : public WaveList {
 public:
     virtual void load(const std::map<std::string, Wave>& bank) = 0;
+    // False once the output has gone away (its sound server stopped): nothing played is heard from then
+    // on, and the output must be opened afresh. Cheap enough to ask often.
+    virtual bool connected() const { return true; }
 };
 
 class NoteTimer {

@@ -59,6 +59,7 @@ enum : int {
     notchecked = 53,
     brailledisplayitem = 54, // the braille display switch in the Settings menu
     verboseitem = 55,        // the switch that has the game say what each of its numbers is
+    soundback = 56,          // said once the sound output, lost (its server stopped), is open again
     count                    // one past the last: every language has this many
 };
 } // namespace txt

@@ -38,6 +38,9 @@ struct RuntimeHooks {
     // Told after every save of the memory image; where files do not outlive the program (the browser's),
     // it keeps the image elsewhere. None: the file is all.
     std::function<void()> memorySaved{};
+    // Asked before each tone or click: an output that went away may be opened again in time for it. None:
+    // the output stays as it is.
+    std::function<void()> beforeSound{};
 };
 
 class Runtime {
@@ -53,6 +56,7 @@ public:
     void setInputDialog(InputDialog* dialog);
     void setWaves(WaveList* waves) { hooks_.waves = waves; }
     void setNoteTimer(NoteTimer* timer) { hooks_.noteTimer = timer; }
+    void setBeforeSound(std::function<void()> check) { hooks_.beforeSound = std::move(check); }
 
     // Screen and printing.
     void screenwrite(std::string_view text, uint8_t mode);
@@ -108,6 +112,8 @@ public:
     void setzemlonsounds(bool on) { zemlonsounds_ = on; }
     // There is no sound device: every sound is skipped.
     void setnosounddevice() { sounddevice_ = false; }
+    // A sound device opened again after it was lost: the tones sound again.
+    void setsounddevicefound() { sounddevice_ = true; }
     // The sounds' volume in hundredths of a decibel, -10000 to 0.
     int32_t sndvolume() const { return sndvolume_; }
     void setsndvolume(int32_t volume) { sndvolume_ = volume; }

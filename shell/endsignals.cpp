@@ -4,13 +4,26 @@
 #include <QSocketNotifier>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
 int signalWriteEnd = -1;
+
+std::function<void()>& saveAtExitCall() {
+    static std::function<void()> save;
+    return save;
+}
+
+void saveAtExitNow() {
+    // Taken out first: whatever the save does, it is done once.
+    const std::function<void()> save = std::exchange(saveAtExitCall(), {});
+    if (save) save();
+}
 
 void onSignal(int number) {
     const int saved = errno;
@@ -40,4 +53,9 @@ void endOnSignals(std::function<void()> end) {
     action.sa_flags = SA_RESTART;
     for (int number : {SIGTERM, SIGHUP, SIGINT})
         sigaction(number, &action, nullptr);
+}
+
+void saveAtExit(std::function<void()> save) {
+    static const bool registered = std::atexit(saveAtExitNow) == 0;
+    if (registered) saveAtExitCall() = std::move(save);
 }

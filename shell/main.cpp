@@ -161,7 +161,7 @@ int main(int argc, char* argv[]) {
     environment.parts = &parts;
     environment.runtimeHooks.pump = &pump;
     // The game's pauses (the deal's, a sound's) keep the window answering, a screen reader included.
-    EventLoopSleeper sleeper;
+    EventLoopSleeper sleeper(wakeForHeldInput);
     const std::unique_ptr<Sleeper> shortPauses = testPauses(sleeper);
     environment.runtimeHooks.sleeper = shortPauses ? shortPauses.get() : &sleeper;
     const std::unique_ptr<SeedSource> seed = testSeed();
@@ -197,6 +197,9 @@ int main(int argc, char* argv[]) {
     parts.setGame(&cardgame);
     mainWindow.attachEnvironmentDialog(&environmentDialog);
     endOnSignals([&shell] { shell.endFromOutside(); });
+    saveAtExit([&shell] { shell.runtime.saveramquietly(); });
     mainWindow.show();
-    return application.exec();
+    const int code = application.exec();
+    saveAtExit({});
+    return code;
 }

@@ -19,6 +19,10 @@
 
 namespace {
 
+// How often the sound output is asked whether it is still there (a cheap question) and, while it is not,
+// opened again.
+constexpr int soundWatchInterval = 500;
+
 // A switch's new state: by the time its handler runs, the action has turned its check mark over.
 bool switchedOn(const QAction* item) {
     return item->isChecked();
@@ -49,6 +53,12 @@ TForm1::TForm1(Shell& shell, SoundOpening soundOpening)
     shell_.brailledisplay.setFocused(QGuiApplication::applicationState() == Qt::ApplicationActive);
     shell_.runtime.setScreenObserver(this);
     shell_.runtime.setNoteTimer(this);
+    // A sound server that went away is noticed, and the output opened again once it is back, within this
+    // time even while no key comes.
+    auto* soundWatch = new QTimer(this);
+    soundWatch->setObjectName("soundWatch");
+    connect(soundWatch, &QTimer::timeout, this, [this] { shell_.checkSound(); });
+    soundWatch->start(soundWatchInterval);
     startupSequence(soundOpening);
 }
 
@@ -101,6 +111,17 @@ void TForm1::buildMenu() {
     helpmenu->setObjectName("helpmenu");
     aboutsubmenu = item(helpmenu, "aboutsubmenu", QKeySequence(), [this] {
         if (aboutBox_) aboutBox_->exec();
+    });
+
+    for (QMenu* menu : {Programmenu, settingsmenu, helpmenu})
+        connect(menu, &QMenu::aboutToHide, this, &TForm1::returnKeysFromMenuBar);
+    menuBar()->installEventFilter(this);
+}
+
+void TForm1::returnKeysFromMenuBar() {
+    QTimer::singleShot(0, this, [this] {
+        if (!QApplication::activePopupWidget() && menuBar()->hasFocus())
+            screenbox->setFocus(Qt::OtherFocusReason);
     });
 }
 
@@ -253,12 +274,15 @@ void TForm1::stop() {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == menuBar() && event->type() == QEvent::FocusIn) returnKeysFromMenuBar();
     if (watched != screenbox) return QMainWindow::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const int code = virtualKeyOf(key->key());
         // A held key acts as one press: its repeats reach neither the game nor the text box.
         if (!heldKeys_.isNewPress(*key)) return true;
+        // The key's answer is heard, on an output opened again if the old one went away.
+        shell_.checkSound();
         keyState_.press(code);
         keys_.keyDown(code, key->modifiers() & Qt::ShiftModifier, key->modifiers() & Qt::AltModifier);
         if (!key->text().isEmpty()) keys_.keyPress(fromQtext(key->text()));

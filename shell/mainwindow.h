@@ -84,6 +84,10 @@ private:
     void lineDown() override;
     // code: the game's code of the arrow
     void lineKey(int code);
+    // Gives the keys back to the screen at the event loop's next turn, unless a menu is open then: the menu
+    // bar left holding them after its menu closed (Esc, Alt alone, F10) would take the game's keys, a
+    // letter opening a menu.
+    void returnKeysFromMenuBar();
     void route(int) override {}
     void typeChord(const std::string& chord) override;
     void start(int milliseconds) override;

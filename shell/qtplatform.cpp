@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -65,4 +67,22 @@ void requestDetectableAutoRepeat() {
         std::fprintf(stderr,
                      "kalvo: the X server cannot report held keys as held; holding a key may repeat it\n");
     free(reply);
+}
+
+void wakeForHeldInput() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection) return;
+    const auto windows = QGuiApplication::topLevelWindows();
+    const auto shown = std::find_if(windows.begin(), windows.end(), [](QWindow* w) { return w->handle(); });
+    if (shown == windows.end()) return;
+    // Qt reads only 32-bit client messages: one of 8 bits is dropped unseen.
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 8;
+    message.window = static_cast<xcb_window_t>((*shown)->winId());
+    message.type = XCB_ATOM_NONE;
+    xcb_send_event(connection, false, message.window, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
 }

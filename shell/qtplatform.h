@@ -25,3 +25,8 @@ public:
 // (XKB's detectable auto-repeat), so that a release always means the key came up. Does nothing on other
 // platforms or where the server cannot; the windows also treat a press of a held key as no new press.
 void requestDetectableAutoRepeat();
+
+// Sends the program's own windows a message that means nothing, which makes Qt's X11 connection hand
+// over the input it held back during a pause (it does so only when another event of its own arrives).
+// Does nothing on other platforms or before a window exists.
+void wakeForHeldInput();

@@ -31,6 +31,7 @@ Shell::Shell(ShellEnvironment environment)
     if (!environment.runtimeHooks.speaker) runtime.setSpeaker(&speech);
     speech.setEchotable(&echotable);
     speech.setProgram(this);
+    runtime.setBeforeSound([this] { checkSound(); });
 }
 
 Shell::~Shell() {
@@ -104,21 +105,55 @@ void Shell::finishStartup() {
 void Shell::openSoundDevice() {
     // A second device would take the voice's output and then, as the first goes, leave it without one.
     if (!parts_.hasSound() || sound_) return;
+    std::unique_ptr<SoundBankPlayer> sound;
     try {
-        sound_ = parts_.openSound();
+        sound = parts_.openSound();
     } catch (const std::exception& failure) {
         // Without a device the game goes on silent: its tones are skipped, not failures.
         runtime.setnosounddevice();
+        soundLost_ = true;
         report(loadtext(txt::nosounddevice) + " (" + failure.what() + ")");
         return;
     }
-    runtime.setWaves(sound_.get());
-    const auto bank = runtime.datafile("sounds.dat");
+    // At the start a missing bank ends the program; one gone later costs only the tones.
     std::error_code ec;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(bank, ec)))
+    if (!std::filesystem::exists(std::filesystem::symlink_status(runtime.datafile("sounds.dat"), ec))) {
+        sound_ = std::move(sound);
+        runtime.setWaves(sound_.get());
         runtime.endProcess(loadtext(txt::filenotfound) + " sounds.dat");
+    }
+    attachSound(std::move(sound));
+}
+
+void Shell::attachSound(std::unique_ptr<SoundBankPlayer> sound) {
+    sound_ = std::move(sound);
+    runtime.setWaves(sound_.get());
+    runtime.setsounddevicefound();
     // Without its tones the game still plays: they are skipped, as without a device.
-    if (!reported([&] { sound_->load(loadSoundBank(bank)); })) runtime.setnosounddevice();
+    if (!reported([&] { sound_->load(loadSoundBank(runtime.datafile("sounds.dat"))); }))
+        runtime.setnosounddevice();
+}
+
+void Shell::checkSound() {
+    if (sound_ && sound_->connected()) return;
+    if (!sound_ && !soundLost_) return; // none asked for yet, or given up at the end
+    if (sound_) {
+        std::fprintf(stderr, "kalvo: the sound output was lost\n");
+        releaseSound();
+        runtime.setnosounddevice();
+        soundLost_ = true;
+    }
+    // A server that is back at once (restarted) answers now; one still away is asked again at the next call.
+    std::unique_ptr<SoundBankPlayer> sound;
+    try {
+        sound = parts_.openSound();
+    } catch (const std::exception&) {
+        return;
+    }
+    soundLost_ = false;
+    std::fprintf(stderr, "kalvo: the sound output is back\n");
+    attachSound(std::move(sound));
+    speech.speakinterface(loadtext(txt::soundback));
 }
 
 void Shell::prepareVoice() {
@@ -129,6 +164,9 @@ void Shell::prepareVoice() {
     if (!speech.engineready() && speech.voiceallowed()) {
         if (voices.voicelist.empty()) voices.listvoices();
         voices.selectvoice();
+        // A settings file that cannot be read is kept as it is, as the start said: the voice chosen
+        // serves this session, and no box says again what that one said.
+        if (settings.problem()) return;
         savevoicesettings(settings, voices);
         loadvoicesettings(settings, voices, runtime);
     }
@@ -140,7 +178,9 @@ bool Shell::runStart() {
         programstarted = true;
         // The game speaks the interface language chosen by now, whatever the captions still show.
         speech.setGameLanguage(languagecode(languagebase));
-        runWithReady(runtime, [this] { parts_.runProgram(runtime, {.languagebase = languagebase, .verbose = verbose}); });
+        runWithReady(runtime, [this] {
+            parts_.runProgram(runtime, {.languagebase = languagebase, .verbose = verbose});
+        });
     });
 }
 

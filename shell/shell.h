@@ -58,6 +58,10 @@ public:
     void openSoundDevice();
     // Gives up the sound device; from then on every sound is missing.
     void releaseSound();
+    // Notices a sound output that has gone away (its sound server stopped or restarted) and opens one
+    // again as soon as there is one, each time it is called while there is none: before every tone, at
+    // every key of the main window and now and then. Once the output is back, says so once.
+    void checkSound();
 
     std::string loadtext(int index) const { return TResourceLocalizer::loadtext(languagebase, index); }
     void showMessage(const std::string& text) { messages_.showMessage(text); }
@@ -107,6 +111,9 @@ public:
 
 private:
     [[noreturn]] void endProcess(const std::string& message) override;
+    // Makes the opened device the runtime's, with the sound bank loaded; a bank that cannot be loaded is
+    // shown, and the tones are skipped.
+    void attachSound(std::unique_ptr<SoundBankPlayer> sound);
 
     CurrentLanguageTexts texts_;
     MessageBoxes& messages_;
@@ -118,6 +125,7 @@ private:
     ScreenReview* review_ = nullptr;
     std::filesystem::path screendump_;
     bool systemFailureSaid_ = false;
+    bool soundLost_ = false;      // the output went away, or there was none at the start
     bool preparingVoice_ = false; // a failure's message box asks for the voice too
 
 public:

@@ -68,6 +68,7 @@ constexpr const char* table[][textsperlanguage] = {
         "nezaškrtnuto",
         "Braillský řá&dek",
         "Říkat, co je které &číslo",
+        "Zvuk se ztratil a je zase zpět.",
     },
     {
         "English",
@@ -126,6 +127,7 @@ constexpr const char* table[][textsperlanguage] = {
         "not checked",
         "Braille &display",
         "Say what each &number is",
+        "Sound was lost and is back.",
     },
     {
         "Slovenčina",
@@ -184,6 +186,7 @@ constexpr const char* table[][textsperlanguage] = {
         "nezačiarknuté",
         "Braillovský &riadok",
         "Hovoriť, čo je ktoré &číslo",
+        "Zvuk sa stratil a je znova späť.",
     },
 };
 

@@ -44,7 +44,8 @@ std::string escaped(const std::string& utf8) {
 // What the engine and its thread share. The thread holds it too, so it outlives an engine that is gone.
 struct SpeechDispatcherEngine::Worker {
     enum class State { connecting, connected, failed };
-    using Command = std::function<void(SPDConnection*)>;
+    // False when the connection has failed.
+    using Command = std::function<bool(SPDConnection*)>;
 
     std::mutex mutex;
     std::condition_variable wake;
@@ -54,22 +55,28 @@ struct SpeechDispatcherEngine::Worker {
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     std::chrono::milliseconds timeout;
     Poster post;
+    std::string language; // the last one set, told again to a new connection (the thread's own)
 
-    void run() {
+    SPDConnection* connect() {
         char* error = nullptr;
         SPDConnection* connection =
             spd_open2("kalvo", "game", nullptr, SPD_MODE_THREADED, nullptr, 1, &error);
         free(error);
-        if (connection) {
-            // The callbacks must be in place before notifications are switched on.
-            connection->callback_begin = onEvent;
-            connection->callback_end = onEvent;
-            connection->callback_cancel = onEvent;
-            spd_set_notification_on(connection, SPD_BEGIN);
-            spd_set_notification_on(connection, SPD_END);
-            spd_set_notification_on(connection, SPD_CANCEL);
-            spd_set_data_mode(connection, SPD_DATA_SSML);
-        }
+        if (!connection) return nullptr;
+        // The callbacks must be in place before notifications are switched on.
+        connection->callback_begin = onEvent;
+        connection->callback_end = onEvent;
+        connection->callback_cancel = onEvent;
+        spd_set_notification_on(connection, SPD_BEGIN);
+        spd_set_notification_on(connection, SPD_END);
+        spd_set_notification_on(connection, SPD_CANCEL);
+        spd_set_data_mode(connection, SPD_DATA_SSML);
+        if (!language.empty()) spd_set_language(connection, language.c_str());
+        return connection;
+    }
+
+    void run() {
+        SPDConnection* connection = connect();
         std::unique_lock lock(mutex);
         state = connection ? State::connected : State::failed;
         wake.notify_all();
@@ -79,10 +86,14 @@ struct SpeechDispatcherEngine::Worker {
             auto [command, ended] = std::move(commands.front());
             commands.pop_front();
             lock.unlock();
-            if (connection)
-                command(connection);
-            else if (ended)
-                post(ended);
+            bool done = connection && command(connection);
+            if (connection && !done) {
+                // The service went away (restarted, say): the command goes to a new connection, once.
+                spd_close(connection);
+                connection = connect();
+                done = connection && command(connection);
+            }
+            if (!done && ended) post(ended);
             lock.lock();
         }
         lock.unlock();
@@ -141,16 +152,20 @@ void SpeechDispatcherEngine::speak(const std::string& text, bool markup) {
     // Every message ends in exactly one end or cancel event; one that cannot be sent ends at once.
     const std::function<void()> ended = notify.later(false);
     worker_->queue(
-        [message, ended, post = post_](SPDConnection* connection) {
-            if (spd_say(connection, SPD_MESSAGE, message.c_str()) < 0) post(ended);
+        [message](SPDConnection* connection) {
+            return spd_say(connection, SPD_MESSAGE, message.c_str()) >= 0;
         },
         ended);
 }
 
 void SpeechDispatcherEngine::purge() {
-    worker_->queue([](SPDConnection* connection) { spd_cancel(connection); });
+    worker_->queue([](SPDConnection* connection) { return spd_cancel(connection) == 0; });
 }
 
 void SpeechDispatcherEngine::setLanguage(const std::string& language) {
-    worker_->queue([language](SPDConnection* connection) { spd_set_language(connection, language.c_str()); });
+    // The worker outlives its commands: they run on its own thread.
+    worker_->queue([worker = worker_.get(), language](SPDConnection* connection) {
+        worker->language = language;
+        return spd_set_language(connection, language.c_str()) == 0;
+    });
 }

@@ -51,15 +51,23 @@ done
 export BRLAPI_HOST="127.0.0.1:$api"
 
 # BRLTTY with the virtual driver waiting on a socket, and the display (this test's) on the other end.
+# Returns once both are ready; with "later", once BrlAPI answers, the display left for start_vrdisplay
+# (a BRLTTY that a program reaches before it has found its display).
 start_brltty() {
-    local cells=$1
+    local cells=$1 when=${2:-ready}
     # At the debug level the virtual driver logs each command it reads, which display_key waits for.
     brltty -n -q -e -l debug -b vr -d "server:$work/vr.sock" -x no -A "auth=none,host=127.0.0.1:$api" \
         -f /dev/null -W "$work" -U "$work" >"$work/brltty.log" 2>&1 &
     brltty_pid=$!
-    mkfifo "$work/keys"
-    python3 "$top/tests/e2e/vrdisplay.py" "$work/vr.sock" "$cells" "$shown" "$work/keys" &
-    display_pid=$!
+    if [ "$when" = later ]; then
+        for _ in $(seq 300); do
+            kill -0 "$brltty_pid" 2>/dev/null || fail "BRLTTY ended at its start"
+            (exec 3<>"/dev/tcp/127.0.0.1/$((4101 + api))") 2>/dev/null && return 0
+            sleep 0.1
+        done
+        fail "BrlAPI did not answer"
+    fi
+    start_vrdisplay "$cells"
     # Ready when BrlAPI answers on its port and the display has shown BRLTTY's first line: BrlAPI answers
     # seconds before the driver has found the display, and a program connecting meanwhile would learn of
     # no cells.
@@ -70,6 +78,27 @@ start_brltty() {
         sleep 0.1
     done
     fail "BRLTTY did not start"
+}
+
+start_vrdisplay() {
+    [ -p "$work/keys" ] || mkfifo "$work/keys"
+    python3 "$top/tests/e2e/vrdisplay.py" "$work/vr.sock" "$1" "$shown" "$work/keys" &
+    display_pid=$!
+}
+
+# Waits until a client (the program) holds a connection to BrlAPI's port, at most 20 s.
+wait_for_brlapi_client() {
+    local port line fields
+    port=$(printf '%04X' $((4101 + api)))
+    for _ in $(seq 200); do
+        # /proc/net/tcp: the local address is the second field, the state (01: established) the fourth.
+        while IFS= read -r line; do
+            read -r -a fields <<<"$line"
+            [[ ${fields[1]} == *":$port" && ${fields[3]} == 01 ]] && return 0
+        done </proc/net/tcp
+        sleep 0.1
+    done
+    fail "the program did not connect to BrlAPI"
 }
 
 # Presses a key of the display: a command of the virtual driver ("FwinRt", "LnUp", "Route 3", "PassDots 5"),
@@ -243,8 +272,29 @@ time.sleep(600)' "$((4101 + api))" "$work/silent.ready" &
     wait_for_text "Začínáš" 40 || fail "the player did not start"
     end_with alt+F4 3 || fail "the program waited for the silent server at its end"
     ;;
+brltty_with | brltty_after)
+    # BRLTTY starting with the program (the program connected before BRLTTY has found its display), or
+    # started in the middle of a game: the display shows the game's line once BRLTTY is ready, and the
+    # next answer.
+    [ "$case_name" = brltty_with ] && start_brltty 12 later
+    start_program "$work"
+    focus_main
+    press ctrl+s
+    wait_for_text "Začínáš" 40 || fail "the player did not start"
+    if [ "$case_name" = brltty_with ]; then
+        wait_for_brlapi_client
+        start_vrdisplay 12
+    else
+        start_brltty 12
+    fi
+    wait_for_shown "Začínáš" 20 || fail "the display did not show the game's line"
+    press h
+    wait_for_text "Tato karta " 10 || fail "h was not answered"
+    wait_for_shown "Tato karta z" 10 || fail "the display did not show the answer"
+    ;;
 brltty_goes_away)
-    # BRLTTY ends in the middle of a game: the program plays on.
+    # BRLTTY ends in the middle of a game: the program plays on, and takes the display again when BRLTTY
+    # is back.
     start_brltty 40
     start_program "$work"
     focus_main
@@ -257,6 +307,12 @@ brltty_goes_away)
     wait_for_text "Začínáš" 40 || fail "the player did not start"
     press h
     wait_for_text "Tato karta " 10 || fail "h was not answered after BRLTTY went away"
+    kill "$display_pid" 2>/dev/null || true
+    wait "$display_pid" 2>/dev/null || true
+    start_brltty 40
+    press j
+    wait_for_text "Nejsi ještě namočen" 10 || fail "j was not answered"
+    wait_for_shown "Nejsi ještě namočen" 20 || fail "the display was not taken again after BRLTTY came back"
     end_with alt+F4 10 || fail "Alt+F4 did not end the program"
     ;;
 *)

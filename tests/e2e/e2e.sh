@@ -116,9 +116,10 @@ wait_for_dialog() {
     return 1
 }
 
-# Waits until a menu of the program is open (a window of its own beside the main window), at most 10 s.
+# Waits until a menu of the program is open (a window of its own beside the main window), at most the
+# given seconds (10 unless told).
 wait_for_menu() {
-    for _ in $(seq 100); do
+    for _ in $(seq $((${1:-10} * 10))); do
         [ -n "$(other_windows)" ] && return 0
         sleep 0.1
     done
@@ -132,6 +133,35 @@ wait_for_setting() {
         sleep 0.1
     done
     return 1
+}
+
+# A sound server of the test's own (the machine's may serve other tests), with a null sink whose monitor
+# carries what is played: its socket is $work/pulse/native. Sets pulse_pid; returns once it answers.
+start_own_pulse() {
+    mkdir -p "$work/pulse/run"
+    chmod 700 "$work/pulse/run"
+    (
+        export HOME="$work/pulse" XDG_RUNTIME_DIR="$work/pulse/run" PULSE_RUNTIME_PATH="$work/pulse/run/pulse"
+        exec pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
+            -L "module-native-protocol-unix socket=$work/pulse/native auth-anonymous=1" \
+            -L "module-null-sink sink_name=kalvo_test" >>"$work/pulse.log" 2>&1
+    ) &
+    pulse_pid=$!
+    busy+=("$pulse_pid")
+    for _ in $(seq 100); do
+        PULSE_SERVER="unix:$work/pulse/native" pactl info >/dev/null 2>&1 && return 0
+        kill -0 "$pulse_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    fail "the test's sound server did not start: $(cat "$work/pulse.log")"
+}
+
+# Whether the raw recording (16-bit mono) holds sound rather than silence.
+holds_sound() {
+    python3 -c 'import sys, array
+data = open(sys.argv[1], "rb").read()
+samples = array.array("h", data[: len(data) // 2 * 2])
+sys.exit(0 if any(abs(s) > 1000 for s in samples) else 1)' "$1"
 }
 
 XVFB_LOG="$work/xvfb.log" start_display
@@ -272,6 +302,100 @@ signals)
     kill -TERM "$program_pid"
     wait_program_end 10 || fail "SIGTERM did not end the program"
     [ "$(ram_byte $complevel)" = 0 ] && [ "$(ram_byte $playerlevel)" = 0 ] || fail "the erased levels were not saved"
+    ;;
+leave_during_deal)
+    # The deal's real tune (its chords and the pauses between them): Alt+F4 and the exit command each end
+    # the program within a second, a first start's memory image saved.
+    printf '[voice]\r\nvoiceallowed=0\r\n' >"$work/kalvo.ini"
+    for leave in alt+F4 menu; do
+        rm -f "$work/ram.dat"
+        start_program "$work"
+        press ctrl+s
+        wait_for_text "Rozdávám." 20 || fail "no deal"
+        if [ "$leave" = menu ]; then
+            # Alt+P acts at its press: held until its menu is open.
+            xdotool keydown alt+p
+            wait_for_menu 1 || fail "Alt+P did not open the program's menu within 1 s during the deal"
+            xdotool keyup alt+p
+            send_keys e
+            wait_program_end 1 || fail "the exit command took more than 1 s during the deal"
+        else
+            end_with alt+F4 1 || fail "Alt+F4 took more than 1 s during the deal"
+        fi
+        [[ $(screen_text) != *"Začín"* ]] || fail "$leave: the deal was over before the key: $(screen_text)"
+        [ "$(stat -c %s "$work/ram.dat" 2>/dev/null)" = 65536 ] || fail "$leave: ram.dat was not saved"
+    done
+    ;;
+display_gone)
+    # The X server going away (a session's end) ends the program with its memory saved: a first start,
+    # which has no ram.dat yet, leaves one.
+    quiet_setup
+    start_program "$work"
+    press ctrl+s
+    wait_for_text "Začín" 30 || fail "nobody started"
+    kill "$xvfb_pid"
+    wait_program_end 10 || fail "the program did not end with its display"
+    [ "$(stat -c %s "$work/ram.dat" 2>/dev/null)" = 65536 ] || fail "ram.dat was not saved"
+    ;;
+menus_then_game)
+    # The menus used by their keys (one opened and closed with Esc, the bar walked along, another opened by
+    # its Alt letter, Esc twice; Alt alone), then Ctrl+S: the game gets the keys, "s" says the pile.
+    quiet_setup
+    start_program "$work"
+    open_menu() {
+        xdotool keydown "$1"
+        wait_for_menu || fail "$1 did not open its menu"
+        xdotool keyup "$1"
+    }
+    menu_closed() {
+        for _ in $(seq 100); do
+            [ -z "$(other_windows)" ] && return 0
+            sleep 0.1
+        done
+        fail "Esc did not close the menu"
+    }
+    open_menu alt+p
+    send_keys Escape
+    menu_closed
+    send_keys Right Right
+    open_menu alt+s
+    send_keys Escape
+    menu_closed
+    send_keys Escape alt
+    press ctrl+s
+    wait_for_line "^Začín" 30 || fail "nobody started: $(screen_text)"
+    press s
+    grep -qE '[0-9]$' <<<"$(last_line)" || fail "s did not say the pile: $(screen_text)"
+    [ -z "$(other_windows)" ] || fail "a menu opened in the game"
+    ;;
+sound_server_restarted)
+    # The sound server stops in the middle of a game and comes back: within 2 s of its return the program
+    # has opened its output again, and the sink's monitor carries the answer to a key pressed next (Ctrl+B's
+    # tones; no voice, so that nothing else sounds).
+    quiet_setup
+    start_own_pulse
+    export PULSE_SERVER="unix:$work/pulse/native"
+    start_program "$work"
+    press ctrl+s
+    wait_for_text "Začínáš" 60 || fail "the player did not start"
+    kill "$pulse_pid"
+    wait "$pulse_pid" 2>/dev/null || true
+    wait_in_file "$work/program.log" "the sound output was lost" 10 || fail "the lost output was not noticed"
+    start_own_pulse
+    back=${EPOCHREALTIME/./}
+    parec --latency-msec=10 --device=kalvo_test.monitor --raw --format=s16le --channels=1 --rate=22050 \
+        >"$work/heard.raw" &
+    busy+=($!)
+    wait_in_file "$work/program.log" "the sound output is back" 2 ||
+        fail "the program did not open its output again within 2 s of the sound server being back"
+    send_keys ctrl+b
+    wait_for_setting "braillekeys=1" || fail "Ctrl+B did not turn the braille keyboard on"
+    # The monitor hands its recording over in pieces, the first some 2 s after parec starts.
+    for _ in $(seq 100); do
+        holds_sound "$work/heard.raw" && break
+        sleep 0.1
+    done
+    holds_sound "$work/heard.raw" || fail "the key's answer was not heard at the sink"
     ;;
 keep_in_english)
     # The keep question in English after a drowned start: a stray key asks again, y keeps the levels.

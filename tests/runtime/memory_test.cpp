@@ -52,11 +52,14 @@ TEST(Chrstr, TruncatesAndKeepsTheLowByte) {
 struct LoadCase {
     const char* name;
     size_t fileSize; // SIZE_MAX: no file at all
+    bool loads;      // the image is taken; otherwise the memory starts empty and the file is kept
 };
 
 class LoadramTest : public testing::TestWithParam<LoadCase> {};
 
-TEST_P(LoadramTest, LoadsAtMostTheMemoryAndLeavesTheRest) {
+// Only a whole image is one: a file of another size is no memory image of this game (a short one saved
+// over would lose nothing, a long one its tail), so it is reported and never written over.
+TEST_P(LoadramTest, TakesAWholeImageAndKeepsAnyOtherFileUntouched) {
     const LoadCase& c = GetParam();
     TempDir dir;
     std::string content;
@@ -65,17 +68,35 @@ TEST_P(LoadramTest, LoadsAtMostTheMemoryAndLeavesTheRest) {
     if (c.fileSize != SIZE_MAX) dir.write("ram.dat", content);
 
     Runtime runtime({.workdir = dir.path()});
-    runtime.loadram();
+    if (c.loads) {
+        runtime.loadram();
+    } else {
+        try {
+            runtime.loadram();
+            FAIL() << "a file of " << c.fileSize << " bytes was taken";
+        } catch (const RuntimeError& failure) {
+            const std::string message = failure.what();
+            EXPECT_EQ(message.rfind("Cannot read ram.dat: it is ", 0), 0u) << message;
+            EXPECT_NE(message.find("The file is kept as it is"), std::string::npos) << message;
+        }
+    }
     for (size_t i = 0; i < ramsize; ++i) {
-        const uint8_t expected = i < content.size() ? static_cast<uint8_t>(content[i]) : 0;
+        const uint8_t expected = c.loads && i < content.size() ? static_cast<uint8_t>(content[i]) : 0;
         ASSERT_EQ(runtime.ram()[i], expected) << "address " << i;
+    }
+    runtime.poke(mem::complevel, 5);
+    runtime.saveram();
+    if (!c.loads) {
+        EXPECT_EQ(dir.read("ram.dat"), content);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, LoadramTest,
-                         testing::Values(LoadCase{"no_file", SIZE_MAX}, LoadCase{"empty", 0},
-                                         LoadCase{"ten_bytes", 10}, LoadCase{"exact", 65536},
-                                         LoadCase{"seventy_thousand", 70000}),
+                         testing::Values(LoadCase{"no_file", SIZE_MAX, true}, LoadCase{"exact", 65536, true},
+                                         LoadCase{"empty", 0, false}, LoadCase{"one_byte", 1, false},
+                                         LoadCase{"one_byte_short", 65535, false},
+                                         LoadCase{"one_byte_long", 65537, false},
+                                         LoadCase{"a_hundred_kilobytes", 100 * 1024, false}),
                          [](const testing::TestParamInfo<LoadCase>& info) { return info.param.name; });
 
 TEST(Saveram, WritesTheWholeMemoryAndLeavesNoTemporaryFile) {
@@ -124,13 +145,14 @@ TEST(Saveram, ToldOfEverySaveThatLandedAndOfNoOther) {
 }
 
 TEST(Saveram, TheFailureCarriesTheSystemsText) {
-    Runtime runtime({.workdir = "/nonexistent-folder-for-kalvo"});
+    TempDir dir;
+    dir.write("share", "a file where the folder should be");
+    Runtime runtime({.workdir = dir / "share" / "kalvo"});
     try {
         runtime.saveram();
         FAIL() << "the save succeeded";
     } catch (const RuntimeError& failure) {
-        EXPECT_NE(std::string(failure.what()).find("No such file or directory"), std::string::npos)
-            << failure.what();
+        EXPECT_NE(std::string(failure.what()).find("Not a directory"), std::string::npos) << failure.what();
     }
 }
 

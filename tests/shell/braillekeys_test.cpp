@@ -1,8 +1,10 @@
 // Braille chords typed on the main window with real key events, reaching the game's pending key.
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "input/reviewwindow.h"
 #include "runtime/keycodes.h"
 #include "shell/mainwindow.h"
 #include "shell/screenbox.h"
@@ -120,6 +122,83 @@ TEST(MainWindowReview, UpOpensTheReviewOnlyOnceARunHasStarted) {
     QTest::keyPress(window.screenbox, Qt::Key_Up, Qt::ShiftModifier);
     EXPECT_EQ(review.opened, 1);
     EXPECT_EQ(shell->runtime.keybuffer(), gamekey::text(gamekey::arrow | gamekey::up | gamekey::shift));
+}
+
+// A display that keeps its listener, so that the test can press its keys as BrlAPI's thread does: each
+// key posted to the main thread on its own.
+struct PostingDisplay : BrailleDevice {
+    BrailleKeyListener* listener = nullptr;
+    int width() const override { return 40; }
+    void take() override {}
+    void release() override {}
+    void write(const std::wstring&, int) override {}
+    void setListener(BrailleKeyListener* l) override { listener = l; }
+    void post(BrailleKey key) {
+        QMetaObject::invokeMethod(
+            qApp, [this, key] { listener->brailleKey(key); }, Qt::QueuedConnection);
+    }
+};
+
+// A flood of the display's line keys (a key stuck, a display gone wild) while a game runs: the first opens
+// the review; the ones that come while it opens or is open do nothing to it but move its caret, in order;
+// the review is opened once, and one close closes it.
+TEST(MainWindowReview, AFloodOfDisplayKeysOpensTheReviewOnceAndMovesInIt) {
+    PostingDisplay device;
+    ShellFixture fixture;
+    useFakeSound(fixture);
+    std::filesystem::copy_file(KALVO_SOUNDBANK, fixture.dir / "sounds.dat");
+    auto shell = fixture.makeShell();
+    TForm1 window(*shell);
+    TForm6 review(shell->runtime, shell->speech, *shell);
+    shell->setReview(&review);
+    review.setBrailleDisplay(&shell->brailledisplay);
+    shell->brailledisplay.setDevice(&device);
+    shell->programstarted = true;
+    for (int row = 0; row < 24; ++row)
+        shell->runtime.screenwrite("line " + std::to_string(row + 1), row < 23 ? sepnewline : sepnone);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    struct ShowCounter : QObject {
+        int shown = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Show) ++shown;
+            return false;
+        }
+    } counter;
+    review.installEventFilter(&counter);
+    constexpr int flood = 2000;
+    const auto pressMany = [&] {
+        for (int i = 0; i < flood; ++i)
+            device.post({BrailleKey::Kind::lineDown});
+    };
+    int lastLine = -1;
+    bool closed = false;
+    // Once the review has the display: more of the flood, and behind it the review is read and closed.
+    std::function<void()> closeBehind = [&] {
+        if (!review.isActiveWindow()) {
+            QMetaObject::invokeMethod(qApp, closeBehind, Qt::QueuedConnection);
+            return;
+        }
+        pressMany();
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                lastLine = review.caretLine();
+                review.reject();
+                closed = true;
+            },
+            Qt::QueuedConnection);
+    };
+    pressMany();
+    QMetaObject::invokeMethod(qApp, closeBehind, Qt::QueuedConnection);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closed; }, 60000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.shown, 1);
+    EXPECT_FALSE(review.isVisible());
+    EXPECT_EQ(lastLine, review.virtualscrmemo->document()->blockCount() - 1);
+    EXPECT_TRUE(fixture.messages.shown.empty()) << fixture.messages.shown.front();
+    shell->brailledisplay.setDevice(nullptr);
 }
 
 } // namespace

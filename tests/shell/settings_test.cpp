@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sys/stat.h>
 
 #include "runtime/errors.h"
@@ -33,7 +34,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadCase{"not_a_number_gives_default", "[environment]\nlanguage=abc\n", 1000},
                     ReadCase{"trailing_garbage_gives_default", "[environment]\nlanguage=20x\n", 1000},
                     ReadCase{"bare_0x_gives_default", "[environment]\nlanguage=0x\n", 1000},
-                    ReadCase{"other_section_ignored", "[voice]\nlanguage=2000\n", 1000}),
+                    ReadCase{"other_section_ignored", "[voice]\nlanguage=2000\n", 1000},
+                    ReadCase{"czech_letters_in_a_comment", "; Čeština\n[environment]\nlanguage=2000\n",
+                             2000}),
     [](const testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
 
 struct WriteCase {
@@ -98,7 +101,8 @@ TEST(Settings, ARefusedWriteIsReportedAndChangesNothing) {
         savelanguage(settings, 3000);
         FAIL() << "the write succeeded";
     } catch (const RuntimeError& failure) {
-        EXPECT_EQ(std::string(failure.what()), "Unable to write to " + (dir / "kalvo.ini").string());
+        EXPECT_EQ(std::string(failure.what()),
+                  "Unable to write to " + (dir / "kalvo.ini").string() + ": " + std::strerror(EISDIR));
     }
     EXPECT_EQ(dir.read("kalvo.ini"), "[environment]\nlanguage=1000\n");
 }
@@ -318,6 +322,27 @@ INSTANTIATE_TEST_SUITE_P(
         UnreadableCase{"too_large",
                        [](const TempDir& d) {
                            d.write("kalvo.ini", "[environment]\nlanguage=2000\n" + std::string(300000, ';'));
+                       }},
+        // Bytes that are not text; the language in them would be read but for that.
+        UnreadableCase{"a_nul_byte",
+                       [](const TempDir& d) {
+                           d.write("kalvo.ini", std::string("[environment]\nlanguage=2000\n\0\0\n", 31));
+                       }},
+        UnreadableCase{"windows_1250_letters",
+                       [](const TempDir& d) {
+                           d.write("kalvo.ini", "[voice]\nperson=\x8Aimon\n[environment]\nlanguage=2000\n");
+                       }},
+        UnreadableCase{"cut_off_at_the_end",
+                       [](const TempDir& d) { d.write("kalvo.ini", "[environment]\nlanguage=2000\n;\xC5"); }},
+        UnreadableCase{
+            "overlong_slash",
+            [](const TempDir& d) { d.write("kalvo.ini", "[environment]\nlanguage=2000\n;\xC0\xAF\n"); }},
+        UnreadableCase{
+            "a_surrogate",
+            [](const TempDir& d) { d.write("kalvo.ini", "[environment]\nlanguage=2000\n;\xED\xA0\x80\n"); }},
+        UnreadableCase{"beyond_the_last_code_point",
+                       [](const TempDir& d) {
+                           d.write("kalvo.ini", "[environment]\nlanguage=2000\n;\xF4\x90\x80\x80\n");
                        }}),
     [](const testing::TestParamInfo<UnreadableCase>& info) { return info.param.name; });
 

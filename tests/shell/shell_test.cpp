@@ -16,7 +16,7 @@ TEST(ShellStartup, OneBadFileIsReportedAndTheOtherFilesStillLoad) {
     ShellFixture fixture;
     std::filesystem::remove(fixture.dir / "czech.zbt");
     std::filesystem::create_directory(fixture.dir / "czech.zbt");
-    fixture.dir.write("ram.dat", std::string(5, '\x03'));
+    fixture.dir.write("ram.dat", std::string(5, '\x03') + std::string(ramsize - 5, '\0'));
     auto shell = fixture.makeShell();
     shell->loadlanguage();
     shell->startupSequence();
@@ -53,6 +53,51 @@ TEST(ShellStart, ARunPrintsReadyAndAFailedRunSaysWhy) {
     EXPECT_EQ(fixture.messages.shown, std::vector<std::string>{"Wave 'snd11' not found"});
 }
 
+// A sound server that goes away and comes back: the lost output is given up (the tones skipped, not
+// failures), opened again as soon as one answers (at the latest for the next sound), and its return said
+// once, in the interface language.
+TEST(ShellSound, ALostOutputIsOpenedAgainOnceThereIsOneAndItsReturnSaidOnce) {
+    ShellFixture fixture;
+    fixture.dir.write("kalvo.ini", "[voice]\r\nvoiceallowed=1\r\n");
+    std::filesystem::copy_file(KALVO_SOUNDBANK, fixture.dir / "sounds.dat");
+    bool serverUp = true;
+    FakeSoundBank* bank = nullptr;
+    fixture.openSound = [&]() -> std::unique_ptr<SoundBankPlayer> {
+        if (!serverUp) throw RuntimeError("no sound output");
+        auto made = std::make_unique<FakeSoundBank>();
+        bank = made.get();
+        return made;
+    };
+    InstantVoice voice; // made before the shell, which speaks with it until its end
+    auto shell = fixture.makeShell();
+    shell->loadlanguage();
+    shell->startupSequence();
+    shell->speech.setEngines(&voice, nullptr);
+    shell->speech.setEngineready(true);
+    shell->speech.setVoiceselected(true);
+    FakeSoundBank* first = bank;
+    ASSERT_NE(first, nullptr);
+    shell->checkSound();
+    EXPECT_EQ(bank, first);
+
+    first->lost = true;
+    serverUp = false;
+    shell->checkSound();
+    shell->checkSound();
+    EXPECT_NO_THROW(shell->runtime.playbeep());
+    EXPECT_TRUE(voice.texts.empty());
+
+    // The next sound finds the server back, and sounds.
+    serverUp = true;
+    shell->runtime.playbeep();
+    ASSERT_NE(bank, first);
+    EXPECT_FALSE(bank->names.empty());
+    EXPECT_EQ(bank->played, std::vector<std::string>{"beep"});
+    shell->checkSound();
+    EXPECT_EQ(voice.texts, std::vector<std::string>{"Zvuk se ztratil a je zase zpět."});
+    EXPECT_TRUE(fixture.messages.shown.empty());
+}
+
 // A parts list with a selectable voice, for the voice steps of the Start command.
 struct VoiceParts : FakeParts {
     InstantVoice* voice = nullptr;
@@ -62,6 +107,30 @@ struct VoiceParts : FakeParts {
         return engine;
     }
 };
+
+// Every message box asks for a voice to speak with: a settings file that cannot be read (said once at the
+// start) must not cost a second box for the voice that cannot be stored in it.
+TEST(ShellStart, AVoiceChosenWhileTheSettingsFileCannotBeReadIsUsedWithoutAnotherBox) {
+    ShellFixture fixture;
+    std::filesystem::create_directory(fixture.dir / "kalvo.ini");
+    VoiceParts parts;
+    ShellEnvironment environment;
+    environment.executable = fixture.dir / "kalvo";
+    environment.workdir = fixture.dir.path();
+    environment.messages = &fixture.messages;
+    environment.process = &fixture.process;
+    environment.parts = &parts;
+    environment.runtimeHooks.speaker = &fixture.speaker;
+    Shell voiced(std::move(environment));
+    voiced.loadlanguage();
+    voiced.startupSequence();
+    ASSERT_EQ(fixture.messages.shown.size(), 1u);
+    voiced.voiceNeeded();
+    voiced.voiceNeeded();
+    EXPECT_EQ(fixture.messages.shown.size(), 1u) << fixture.messages.shown.back();
+    EXPECT_TRUE(voiced.speech.voiceselected());
+    EXPECT_TRUE(std::filesystem::is_directory(fixture.dir / "kalvo.ini"));
+}
 
 TEST(ShellStart, TheStoredVoiceIsMadeCurrentAndNothingIsStoredOverIt) {
     ShellFixture fixture;

@@ -14,8 +14,8 @@
 #include "runtime/memorymap.h"
 #include "shell/languagedialog.h"
 #include "shell/mainwindow.h"
-#include "shell/texts.h"
 #include "shell/screenbox.h"
+#include "shell/texts.h"
 #include "tests/support/shellfixture.h"
 
 namespace {
@@ -126,7 +126,7 @@ TEST(MainWindow, AFailedRunShowsItsMessageAndKeepsTheItemsDisabled) {
 
 TEST(MainWindow, LoadsTheMemoryImageAtStartAndSavesItOnClose) {
     ShellFixture fixture;
-    fixture.dir.write("ram.dat", std::string(10, '\x07'));
+    fixture.dir.write("ram.dat", std::string(10, '\x07') + std::string(ramsize - 10, '\0'));
     auto shell = fixture.makeShell();
     TForm1 window(*shell);
     EXPECT_EQ(shell->runtime.peek(9), 7);

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,10 +13,11 @@
 #include <map>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
-#include "runtime/cp1250.h"
 #include "qt/eventloop.h"
+#include "runtime/cp1250.h"
 #include "runtime/zemcommands.h"
 #include "speech/dispatcherengine.h"
 #include "speech/speaking.h"
@@ -141,6 +143,84 @@ private:
     std::filesystem::path folder_, path_;
     int fd_ = -1;
 };
+
+// A speech-dispatcher of the test's own (the one of the test script serves the other tests), started and
+// ended again; its log at the level that records every text.
+class OwnService {
+public:
+    OwnService() {
+        folder_ = std::filesystem::temp_directory_path() / ("kalvo-speechd-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        std::filesystem::copy("/etc/speech-dispatcher", folder_ / "conf",
+                              std::filesystem::copy_options::recursive);
+    }
+    ~OwnService() {
+        stop();
+        std::filesystem::remove_all(folder_);
+    }
+    std::string address() const { return "unix_socket:" + (folder_ / "sock").string(); }
+    // Starts it, its log in the folder named; true once it takes connections.
+    bool start(const std::string& logs) {
+        std::filesystem::create_directories(folder_ / logs);
+        const std::string command = "speech-dispatcher -d -t 0 -l 5 -c unix_socket -S " +
+                                    (folder_ / "sock").string() + " -C " + (folder_ / "conf").string() +
+                                    " -P " + (folder_ / "pid").string() + " -L " + (folder_ / logs).string() +
+                                    " 2>/dev/null";
+        if (std::system(command.c_str()) != 0) return false;
+        for (int i = 0; i < 500 && !std::filesystem::exists(folder_ / "sock"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return std::filesystem::exists(folder_ / "sock");
+    }
+    // Ends it and waits until it has gone, its socket with it.
+    void stop() {
+        std::ifstream pidFile(folder_ / "pid");
+        pid_t pid = 0;
+        if (!(pidFile >> pid) || pid <= 0) return;
+        ::kill(pid, SIGTERM);
+        for (int i = 0; i < 500 && ::kill(pid, 0) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::filesystem::remove(folder_ / "pid");
+        std::filesystem::remove(folder_ / "sock");
+    }
+    std::string logPath(const std::string& logs) const {
+        return (folder_ / logs / "speech-dispatcher.log").string();
+    }
+
+private:
+    std::filesystem::path folder_;
+};
+
+// The service restarted (an update, a crash): the next text goes to the new one, in the language set
+// before, with no fall back to the embedded voice.
+TEST(RestartedSpeechService, TheNextTextReachesTheNewService) {
+    if (!std::getenv("SPEECHD_ADDRESS"))
+        GTEST_SKIP() << "no private speech-dispatcher (run through tools/test.sh)";
+    OwnService service;
+    ASSERT_TRUE(service.start("first"));
+    const std::string saved = std::getenv("SPEECHD_ADDRESS");
+    ::setenv("SPEECHD_ADDRESS", service.address().c_str(), 1);
+    QtEventPump pump;
+    Runtime runtime{{.pump = &pump}};
+    RecordingCommands program;
+    {
+        SpeechDispatcherEngine engine(postToMainThread);
+        ASSERT_TRUE(engine.waitConnected());
+        SpeechOutput speech(runtime, nullptr, &engine);
+        speech.setProgram(&program);
+        speech.setUsesapi5(true);
+        speech.setEngineready(true);
+        speech.setGameLanguage("sk");
+        speech.speak("prvy");
+        service.stop();
+        ASSERT_TRUE(service.start("second"));
+        speech.speak("druhy");
+        EXPECT_FALSE(speech.sapi5speaking());
+        EXPECT_EQ(program.systemVoiceFailures, 0);
+    }
+    ::setenv("SPEECHD_ADDRESS", saved.c_str(), 1);
+    EXPECT_EQ(languageOfText(service.logPath("second"), "druhy"), "sk");
+}
 
 TEST(SilentSpeechService, NeitherAWaitNorTheEndOfTheEngineHangs) {
     SilentService service;

@@ -46,6 +46,8 @@ struct FakeSoundBank : SoundBankPlayer {
     void play(const std::string& name, const PlayParams&) override { played.push_back(name); }
     bool isPlaying(const std::string&) const override { return false; }
     void stop(const std::string& name) override { stopped.push_back(name); }
+    bool lost = false; // its sound server went away
+    bool connected() const override { return !lost; }
 };
 
 // The delivered braille table and key maps, which every start reads.
