@@ -45,7 +45,7 @@ function rendererTicks() {
   for (const pid of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
     let cmdline;
     try { cmdline = readFileSync(`/proc/${pid}/cmdline`, 'utf8'); } catch { continue; }
-    if (!cmdline.includes('--type=renderer') || !cmdline.includes('kalvo-chromium-')) continue;
+    if (!cmdline.includes('--type=renderer') || !cmdline.includes(browser.profile)) continue;
     const fields = readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
     ticks += Number(fields[11]) + Number(fields[12]); // utime, stime
   }

@@ -162,8 +162,9 @@ class Page {
       this.event();
     };
     this.voice.onfailure = (why) => {
-      // Without its voice the page hands the speech back to the screen reader, and says why.
-      if (!this.api.screenreader()) this.setScreenReaderMode(true);
+      // Without its voice the page hands the speech back to the screen reader for this visit, and says why;
+      // the player's choice stays for a visit where the voice can start.
+      if (!this.api.screenreader()) this.setScreenReaderMode(true, false);
       this.message(`${this.s.noVoice} (${why})`);
     };
     const FS = module.FS;
@@ -256,11 +257,11 @@ class Page {
 
   selfVoicing() { return !!this.api && this.api.screenreader() === 0; }
 
-  setScreenReaderMode(on) {
+  setScreenReaderMode(on, store = true) {
     if (!on) this.voice.load();
     // The log changes first: the switch's new state is said in the new mode only.
     this.setLogLive(on);
-    this.api.setscreenreader(on ? 1 : 0);
+    this.api.setscreenreader(on ? 1 : 0, store ? 1 : 0);
     this.showSpeechMode();
   }
 
@@ -387,7 +388,7 @@ class Page {
     dialog.showModal();
     if (focus) focus.focus();
     this.opening = false;
-    if (this.selfVoicing() && !dialog.dataset.ownVoice) this.sayDialog(dialog, focus);
+    if (this.selfVoicing() && !dialog.dataset.ownVoice && !dialog.dataset.quietOpen) this.sayDialog(dialog, focus);
     return new Promise((resolve) => {
       dialog.addEventListener('close', () => {
         this.modal--;
@@ -486,19 +487,20 @@ class Page {
     });
   }
 
+  // The track bars as the module has them.
+  showVoiceBars() {
+    for (const [id, which] of voiceBars) {
+      const [min, max, position] = this.api.voicebar(which).split(' ').map(Number);
+      Object.assign($(id), { min, max, value: position });
+    }
+  }
+
   async chooseVoice() {
-    this.voice.load();
     const list = $('voicelist');
-    const showBars = () => {
-      for (const [id, which] of voiceBars) {
-        const [min, max, position] = this.api.voicebar(which).split(' ').map(Number);
-        Object.assign($(id), { min, max, value: position });
-      }
-    };
     list.replaceChildren(...this.api.voices().trim().split('\n').map((name, i) =>
       Object.assign(document.createElement('option'), { value: String(i), textContent: name })));
     list.selectedIndex = this.api.voiceselected();
-    showBars();
+    this.showVoiceBars();
     $('voicedialog').returnValue = '';
     const answer = await this.openDialog($('voicedialog'), list);
     if (answer === 'ok') {
@@ -513,10 +515,7 @@ class Page {
     $('voicelist').addEventListener('change', () => {
       this.api.stopspeech();
       this.api.choosevoice($('voicelist').selectedIndex);
-      for (const [id, which] of voiceBars) {
-        const [min, max, position] = this.api.voicebar(which).split(' ').map(Number);
-        Object.assign($(id), { min, max, value: position });
-      }
+      this.showVoiceBars();
       if (this.selfVoicing()) this.api.say($('voicelist').selectedOptions[0]?.textContent ?? '');
     });
     for (const [id, which] of voiceBars) {
@@ -764,6 +763,10 @@ class Page {
     $('reviewtext').addEventListener('beforeinput', (e) => e.preventDefault());
 
     document.addEventListener('keydown', (e) => this.shortcut(e));
+    // In a dialog any key silences the page's voice first, as on the desktop; what the key does is said then.
+    addEventListener('keydown', (e) => {
+      if (this.modal && this.selfVoicing() && !e.repeat) this.api.stopspeech();
+    }, { capture: true });
     this.game.addEventListener('keydown', (e) => this.key(e, true));
     this.game.addEventListener('keyup', (e) => this.key(e, false));
     this.game.addEventListener('blur', () => this.api.keyslost());
@@ -811,7 +814,7 @@ class Page {
     const between = (work) => () => (this.api.running() ? undefined : work());
     const action = e.ctrlKey ? { s: () => this.start(), e: between(() => this.chooseLanguage()),
                                  d: between(() => this.chooseSounds()), b: () => this.toggleBrailleKeys(),
-                                 r: () => this.toggleScreenReader(), h: () => this.chooseVoice() }[key]
+                                 r: () => this.toggleScreenReader(), h: between(() => this.chooseVoice()) }[key]
                              : { f1: () => this.openDialog($('helpdialog'), $('helptext')) }[key];
     if (!action) return;
     e.preventDefault();
@@ -822,7 +825,8 @@ class Page {
 
   // The game area's keys go to the game's key rules, as the desktop's main window passes them on.
   key(e, down) {
-    if (e.ctrlKey || e.metaKey) return;
+    // A shortcut is the menu's; Control or Meta alone is a key of the game's, which silences the speech.
+    if ((e.ctrlKey || e.metaKey) && !['Control', 'Meta'].includes(e.key)) return;
     if (e.key === 'Tab') return;
     e.preventDefault();
     // The clock is brought up to date before the game sees the key, as if it had ticked all along.
@@ -843,9 +847,11 @@ class Page {
 // The game area takes the focus at once, before the module has loaded: see index.html. The menu's
 // shortcuts are the page's from the start, so that one pressed while loading opens nothing of the browser's.
 $('game').focus();
-document.addEventListener('keydown', (e) => {
+// On the window and before anything else: a dialog that keeps its keys to itself (the review) does not let
+// Ctrl+R through to reload the page.
+addEventListener('keydown', (e) => {
   if ((e.ctrlKey && !e.altKey && ['s', 'e', 'd', 'b', 'r', 'h'].includes(e.key.toLowerCase())) || e.key === 'F1') e.preventDefault();
-});
+}, { capture: true });
 const page = new Page();
 globalThis.kalvoPage = page;
 page.load().catch((failure) => {

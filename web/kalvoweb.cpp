@@ -423,13 +423,16 @@ public:
 
     // The screen-reader mode: the own voice silent, every text for the player's screen reader.
     bool screenReaderMode() const { return speech_->screenreader(); }
-    void setScreenReaderMode(bool on) {
+    // store: the player's choice; a voice that cannot start hands over for this visit only.
+    void setScreenReaderMode(bool on, bool store) {
         HandlerScope handler;
         if (on) speech_->stopspeech();
         speech_->setScreenReaderMode(on);
         values_.screenreader = on;
-        reported([&] { savescreenreader(settings_, on); });
-        page_saved(settings_.path().c_str());
+        if (store) {
+            reported([&] { savescreenreader(settings_, on); });
+            page_saved(settings_.path().c_str());
+        }
         say(switchCaption(txt::screenreaderitem) + " " + text(on ? txt::checked : txt::notchecked));
     }
     // The page's own words (a switch's new state, a dialog's control), in the interface language.
@@ -743,8 +746,8 @@ EMSCRIPTEN_KEEPALIVE void kalvo_setpausecap(int milliseconds) {
 EMSCRIPTEN_KEEPALIVE int kalvo_screenreader() {
     return program->screenReaderMode() ? 1 : 0;
 }
-EMSCRIPTEN_KEEPALIVE void kalvo_setscreenreader(int on) {
-    program->setScreenReaderMode(on != 0);
+EMSCRIPTEN_KEEPALIVE void kalvo_setscreenreader(int on, int store) {
+    program->setScreenReaderMode(on != 0, store != 0);
 }
 // Words of the page's own, said as the program's other texts are (UTF-8).
 EMSCRIPTEN_KEEPALIVE void kalvo_say(const char* text) {

@@ -9,9 +9,20 @@ const later = ["@LATER_FILES@"];
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(cacheName)
-    .then((cache) => cache.addAll(files.map((file) => new Request(file, { cache: 'reload' }))))
+    .then((cache) => cache.addAll(files.map((file) => new Request(file, { cache: 'reload' }))).then(() => keepVoice(cache)))
     .then(() => self.skipWaiting()));
 });
+
+// A player who has used the voice keeps it offline through an update: the new build's voice comes along.
+async function keepVoice(cache) {
+  for (const name of await caches.keys()) {
+    if (!name.startsWith('kalvo-') || name === cacheName) continue;
+    if (!(await (await caches.open(name)).match(later[later.length - 1]))) continue;
+    // Offline now: it comes at its first use, as at the first switch.
+    await cache.addAll(later.map((file) => new Request(file, { cache: 'reload' }))).catch(() => {});
+    return;
+  }
+}
 
 self.addEventListener('activate', (event) => {
   event.waitUntil(caches.keys()

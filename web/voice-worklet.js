@@ -28,11 +28,21 @@ class VoicePlayer extends AudioWorkletProcessor {
       if (message.id >= this.minId) this.push({ end: message.id }, message.id);
       else this.port.postMessage({ type: 'ended', id: message.id });
     } else if (message.type === 'cancel') {
+      // Texts newer than the cancel (a key's answer whose audio came first) stay.
       this.minId = message.upTo + 1;
-      for (const item of this.queue) if (!(item instanceof Float32Array)) this.port.postMessage({ type: 'ended', id: item.end });
-      this.queue.length = 0;
-      this.ids.length = 0;
-      this.position = 0;
+      const kept = [];
+      const keptIds = [];
+      this.queue.forEach((item, i) => {
+        if (this.ids[i] > message.upTo) {
+          kept.push(item);
+          keptIds.push(this.ids[i]);
+        } else if (!(item instanceof Float32Array)) {
+          this.port.postMessage({ type: 'ended', id: item.end });
+        }
+      });
+      if (!kept.length || this.ids[0] !== keptIds[0]) this.position = 0;
+      this.queue = kept;
+      this.ids = keptIds;
     }
   }
 

@@ -1,9 +1,10 @@
 // The page's own voice: eSpeak NG in a worker, played by an AudioWorklet in the sound's audio context.
 // Loaded the first time the self-voicing mode is on. Tells the game when the text it is waiting for ends.
 const voiceFiles = { worker: 'voice-worker.js', worklet: 'voice-worklet.js', data: 'voice-data.tar.gz' };
-// A text whose end never comes (no audio device, a player that stalled) ends after the time the slowest
-// speech would take, so that the game never waits for good.
-const deadline = (text) => 1500 + 150 * text.length;
+// A text not heard this long after the voice was ready will not be: the player has stalled (no audio device,
+// an output the browser keeps suspended). The game is not kept waiting for it. Once a text sounds, the
+// player's own report of its end is awaited, however slow the speech.
+const unheardAfterMs = 3000;
 
 export class Voice {
   constructor(sound) {
@@ -18,11 +19,12 @@ export class Voice {
     this.onfailure = null;
     this.onsounding = null; // a measuring aid: told (id, when) as a text's first audible sample leaves the player
     this.ready = null;
+    this.values = {};     // speed, pitch and volume as the game last set them; the worker gets them at its start
     this.playing = new Set(); // the texts the player has not reported ended
     sound.busy = () => this.playing.size > 0;
   }
 
-  // Starts the worker at once and the player as soon as an audio context exists.
+  // Starts the worker, and the player once the worker says at which rate it speaks.
   load() {
     if (this.ready) return this.ready;
     const channel = new MessageChannel();
@@ -30,27 +32,32 @@ export class Voice {
     this.worker.onerror = (event) => this.fail(event.message || voiceFiles.worker);
     const loaded = new Promise((resolve, reject) => {
       this.worker.onmessage = ({ data }) => {
-        if (data.type === 'ready') resolve();
+        if (data.type === 'ready') resolve(data.sampleRate);
         else if (data.type === 'error') reject(new Error(data.message));
       };
     });
     this.worker.postMessage({ type: 'init', data: voiceFiles.data, port: channel.port2 }, [channel.port2]);
-    this.ready = Promise.all([loaded, this.connect(channel.port1)]).catch((error) => this.fail(error.message));
+    this.worker.postMessage({ type: 'set', ...this.values });
+    const context = this.sound.makeContext();
+    const module = context && context.audioWorklet ? context.audioWorklet.addModule(voiceFiles.worklet)
+                                                   : Promise.reject(new Error('AudioWorklet'));
+    this.ready = Promise.all([loaded, module])
+      .then(([sourceRate]) => this.connect(context, channel.port1, sourceRate))
+      .catch((error) => this.fail(error.message));
     return this.ready;
   }
 
-  async connect(port) {
-    const context = this.sound.context || this.sound.makeContext();
-    if (!context || !context.audioWorklet) throw new Error('AudioWorklet');
-    await context.audioWorklet.addModule(voiceFiles.worklet);
+  connect(context, port, sourceRate) {
     this.node = new AudioWorkletNode(context, 'voice-player', {
-      numberOfInputs: 0, outputChannelCount: [1], processorOptions: { sourceRate: 22050 } });
+      numberOfInputs: 0, outputChannelCount: [1], processorOptions: { sourceRate } });
     this.node.port.onmessage = ({ data }) => {
       if (data.type === 'ended') {
         this.playing.delete(data.id);
         this.ended(data.id);
+      } else if (data.type === 'sounding') {
+        if (data.id === this.speaking) clearTimeout(this.timer);
+        if (this.onsounding) this.onsounding(data.id, performance.now());
       }
-      else if (data.type === 'sounding' && this.onsounding) this.onsounding(data.id, performance.now());
     };
     this.node.port.postMessage({ type: 'connect', port }, [port]);
     this.node.connect(context.destination);
@@ -59,25 +66,26 @@ export class Voice {
   fail(message) {
     if (this.failed) return;
     this.failed = message;
+    this.playing.clear();
     this.end();
     if (this.onfailure) this.onfailure(message);
   }
 
   speak(text, lang) {
+    if (!this.ready) this.load();
     this.last += 1;
     this.speaking = this.last;
     clearTimeout(this.timer);
+    const id = this.last;
     if (this.failed) {
-      queueMicrotask(() => this.ended(this.last));
+      queueMicrotask(() => this.ended(id));
       return;
     }
-    const id = this.last;
     this.playing.add(id);
     this.sound.wake();
     this.worker.postMessage({ type: 'speak', id, text, lang });
-    // Counted from when the voice is ready: loading it is no sign of a stalled player.
     this.ready.then(() => {
-      if (this.speaking === id) this.timer = setTimeout(() => { this.playing.delete(id); this.ended(id); }, deadline(text));
+      if (this.speaking === id) this.timer = setTimeout(() => this.ended(id), unheardAfterMs);
     });
   }
 
@@ -91,6 +99,7 @@ export class Voice {
   }
 
   set(values) {
+    Object.assign(this.values, values);
     if (this.worker) this.worker.postMessage({ type: 'set', ...values });
   }
 

@@ -51,6 +51,7 @@ export async function launch() {
   const profile = mkdtempSync(join(tmpdir(), 'kalvo-chromium-'));
   const browser = await puppeteer.launch({ executablePath: process.env.KALVO_CHROMIUM || '/usr/bin/chromium',
                                            headless: true, userDataDir: profile, args: chromiumFlags });
+  browser.profile = profile; // its processes carry it: the benchmark counts this browser's alone
   const close = browser.close.bind(browser);
   browser.close = async () => {
     await close();

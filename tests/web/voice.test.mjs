@@ -3,8 +3,11 @@
 // screen readers meanwhile.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
+import { mkdtempSync, readdirSync, rmSync, symlinkSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { installRecorder, keyToSilence, runs } from './recorder.mjs';
-import { key, launch, openGame, reopen, serve } from './support.mjs';
+import { key, launch, openGame, reopen, serve, site } from './support.mjs';
 
 let server;
 let browser;
@@ -53,6 +56,7 @@ test('a first visit leaves speech to the screen reader; Ctrl+R switches to the p
     assert.equal(voiceData(), 0, 'the voice is fetched only when it is switched on');
     assert.deepEqual(await page.$eval('#log', (log) => [log.getAttribute('role'), log.getAttribute('aria-live')]), ['log', 'polite']);
     assert.equal(await page.evaluate(() => kalvoPage.voice.worker), null, 'no voice is loaded for a screen reader user');
+    await page.evaluate(() => { window.stayed = true; });
     await key(page, 'KeyR', 'Control');
     await page.waitForFunction(() => kalvoPage.voice.ready !== null);
     await page.evaluate(() => kalvoPage.voice.ready);
@@ -60,7 +64,7 @@ test('a first visit leaves speech to the screen reader; Ctrl+R switches to the p
     assert.equal(voiceData(), 1);
     assert.deepEqual(await page.$eval('#log', (log) => [log.getAttribute('role'), log.getAttribute('aria-live')]), [null, 'off']);
     assert.equal(await page.$eval('#screenreader', (b) => b.getAttribute('aria-pressed')), 'false');
-    assert.equal(page.url().includes('nosw'), true, 'Ctrl+R did not reload the page');
+    assert.equal(await page.evaluate(() => window.stayed), true, 'Ctrl+R did not reload the page');
     await reopen(page);
     assert.equal(await page.evaluate(() => kalvoPage.api.screenreader()), 0, 'the choice is remembered');
     assert.deepEqual(await liveRegions(page), []);
@@ -121,8 +125,7 @@ test('a key cuts the speech within 10 ms', async (t) => {
     await installRecorder(page);
     await listen(page);
     const cuts = [];
-    // Shift alone is a key the game answers with nothing but silence; the speech is cut 100 ms into a text
-    // that has no pause of its own.
+    // The speech is cut 100 ms into a text that has no pause of its own.
     const text = 'Karetní hra Kalvo šedesát rozdává karty hráči i počítači a hraje s nimi dokud někdo neprohraje';
     for (let i = 0; i < 9; i++) {
       await page.evaluate((text) => kalvoPage.api.say(text), text);
@@ -130,7 +133,8 @@ test('a key cuts the speech within 10 ms', async (t) => {
       await page.waitForFunction((id) => heard.sounding.has(id), { polling: 5 }, id);
       await page.waitForFunction(() => recorded.changes.at(-1).type === 'sound' &&
         performance.now() - recorded.changes.at(-1).at > 100, { polling: 5 });
-      await page.keyboard.press('Shift');
+      // Shift or Control alone, keys the game answers with nothing but silence.
+      await page.keyboard.press(i % 2 ? 'Control' : 'Shift');
       await page.waitForFunction(() => kalvoPage.voice.speaking === 0);
       const cut = await page.waitForFunction((source) => {
         const keyToSilence = new Function(`return ${source}`)();
@@ -186,6 +190,12 @@ test('the page voice says the dialogs and the review as the desktop program does
     // Up to the top and past it: the edge's click sounds from the key's handler, which can hold no wait.
     for (let i = 0; i < 26; i++) await key(page, 'ArrowUp');
     assert.equal(await page.$('#messagedialog[open]'), null, 'no failure was reported');
+    // The page's shortcuts stay the page's in the review: Ctrl+R reloads nothing.
+    await page.evaluate(() => addEventListener('keydown', (e) => {
+      if (e.key === 'r') window.reloadKept = e.defaultPrevented;
+    }, { capture: true }));
+    await key(page, 'KeyR', 'Control');
+    assert.equal(await page.evaluate(() => window.reloadKept), true);
     assert.deepEqual(await said(async () => {
       await key(page, 'Escape');
       await page.waitForSelector('#reviewdialog:not([open])');
@@ -193,5 +203,25 @@ test('the page voice says the dialogs and the review as the desktop program does
     assert.deepEqual(page.failures, []);
   } finally {
     await context.close();
+  }
+});
+
+test('a voice that cannot start hands the speech to the screen reader for the visit and says why', async () => {
+  // The site without its voice data, as a player offline before the voice was ever fetched meets it.
+  const folder = mkdtempSync(join(tmpdir(), 'kalvo-novoice-'));
+  for (const name of readdirSync(site)) if (name !== 'voice-data.tar.gz') symlinkSync(join(site, name), join(folder, name));
+  const bare = await serve(folder);
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await openGame(context, bare.url, { settings: '[access]\nscreenreader=0\n' });
+    await page.waitForSelector('#messagedialog[open]');
+    assert.match(await page.$eval('#messagetext', (p) => p.textContent), /^Vlastní hlas hry nelze spustit/);
+    assert.equal(await page.evaluate(() => kalvoPage.api.screenreader()), 1);
+    assert.deepEqual(await page.$eval('#log', (log) => [log.getAttribute('role'), log.getAttribute('aria-live')]), ['log', 'polite']);
+    assert.match(await page.evaluate(() => localStorage.getItem('kalvo.ini')), /screenreader=0/, 'the choice is kept');
+  } finally {
+    await context.close();
+    await bare.stop();
+    rmSync(folder, { recursive: true, force: true });
   }
 });
