@@ -83,14 +83,14 @@ fuzz:
 	cmake --build $(FUZZ_DIR) -j$(JOBS)
 	bash tools/fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 
-# Builds the program for installation under /usr, makes a Debian package of it with CPack, and checks
-# the package: its files, its content unpacked and run, lintian.
+# Builds the program for installation under /usr (without the tests: only what is packed), makes a Debian
+# package of it with CPack, and checks the package: its files, its content unpacked and run, lintian.
 package: deps
 	cmake -S . -B $(PACKAGE_DIR) -DCMAKE_BUILD_TYPE=Release -DKALVO_WERROR=OFF -DCMAKE_INSTALL_PREFIX=/usr \
-	    -DKALVO_INSTALL_BINDIR=games -DKALVO_DEBIAN_COPYRIGHT=ON \
+	    -DKALVO_INSTALL_BINDIR=games -DKALVO_DEBIAN_COPYRIGHT=ON -DKALVO_TESTS=OFF \
 	    -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) --get CXXFLAGS) $$($(DEB_FLAGS) --get CPPFLAGS)" \
 	    -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) --get LDFLAGS)"
-	cmake --build $(PACKAGE_DIR) -j$(JOBS) --target kalvo soundbank compressed_docs
+	cmake --build $(PACKAGE_DIR) -j$(JOBS)
 	cd $(PACKAGE_DIR) && cpack -G DEB
 	bash tools/package-check.sh $(PACKAGE_DIR)/kalvo_*_amd64.deb
 

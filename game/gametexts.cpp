@@ -5,7 +5,7 @@
 namespace {
 
 // The game as it has always printed itself. Some texts end in a blank because the next print continues
-// the line; the live sinking messages have none (the level's word follows at once, as it always did).
+// the line (the sinking messages: the level's word follows).
 constexpr GameLanguage czech = {
     "cs",
     {
@@ -44,8 +44,8 @@ constexpr GameLanguage czech = {
         "Právě jsem vyhodil poslední kartu. Jsem vítěz.",
         "Utopil jsem se v bahně. Jsem úplně poražen. Gratuluji ti!",
         "Utopil jsi se v bahně. Tím pro tebe hra končí.",
-        "Ponořuji se do bahna po",
-        "Ponořuješ se do bahna po",
+        "Ponořuji se do bahna po ",
+        "Ponořuješ se do bahna po ",
         "Ponořuji se do bahna po ",
         "Ponořuješ se do bahna po ",
         "Chceš si přehrát záznam právě dokončené hry?",

@@ -14,7 +14,7 @@ packages=(
   liblouis-data
   orca at-spi2-core dbus-daemon
   libbrlapi-dev brltty
-  desktop-file-utils appstream lintian
+  desktop-file-utils appstream lintian librsvg2-bin
   emscripten node-acorn nodejs chromium firefox-esr
   curl dpkg-dev xz-utils
 )

@@ -11,8 +11,11 @@ missing=0
 for path in ./usr/games/kalvo ./usr/share/kalvo/sounds.dat ./usr/share/kalvo/czech.zbt \
     ./usr/share/kalvo/czech.zky ./usr/share/kalvo/english.zky ./usr/share/kalvo/slovak.zky \
     ./usr/share/kalvo/data.dta ./usr/share/applications/kalvo.desktop \
-    ./usr/share/metainfo/cz.kalvo.Kalvo.metainfo.xml ./usr/share/icons/hicolor/scalable/apps/kalvo.svg \
-    ./usr/share/man/man6/kalvo.6.gz ./usr/share/doc/kalvo/copyright ./usr/share/doc/kalvo/changelog.gz; do
+    ./usr/share/metainfo/cz.kalvo.kalvo.metainfo.xml ./usr/share/icons/hicolor/scalable/apps/kalvo.svg \
+    ./usr/share/icons/hicolor/symbolic/apps/kalvo-symbolic.svg \
+    ./usr/share/icons/hicolor/{16x16,22x22,24x24,32x32,48x48,64x64,128x128,256x256}/apps/kalvo.png \
+    ./usr/share/man/man6/kalvo.6.gz ./usr/share/doc/kalvo/copyright ./usr/share/doc/kalvo/changelog.gz \
+    ./usr/share/doc/kalvo/screenshot.png; do
     if ! grep -qF " $path" <<<"$listing"; then
         echo "package-check: $path is not in the package" >&2
         missing=1

@@ -564,7 +564,7 @@ installed)
     [[ $help == *"$home/.local/share/kalvo/ram.dat"* ]] || fail "--help does not name ram.dat: $help"
     [ "$(as_player kalvo --version)" = "kalvo 1.7" ] || fail "--version: $(as_player kalvo --version)"
     desktop-file-validate "$prefix/share/applications/kalvo.desktop" || fail "the desktop entry is not valid"
-    appstreamcli validate --no-net "$prefix/share/metainfo/cz.kalvo.Kalvo.metainfo.xml" >"$work/appstream.log" 2>&1 ||
+    appstreamcli validate --no-net "$prefix/share/metainfo/cz.kalvo.kalvo.metainfo.xml" >"$work/appstream.log" 2>&1 ||
         fail "the metainfo is not valid: $(cat "$work/appstream.log")"
     as_player kalvo >"$work/program.log" 2>&1 &
     program_pid=$!

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "runtime/languages.h"
 #include "runtime/memorymap.h"
 #include "tests/support/gamedriver.h"
 
@@ -229,7 +230,7 @@ TEST(ComputerTurn, OnlyAcesAtFifteenLosesOnHighCards) {
     d.keys({"n", "n", "a"});
     EXPECT_TRUE(d.runfrom(Step::computerturn));
     EXPECT_EQ(d.spoken().at(0), "Mám samé vysoké karty. Vyhrál jsi.");
-    EXPECT_EQ(d.spoken().at(1), "Ponořuji se do bahna po");
+    EXPECT_EQ(d.spoken().at(1), "Ponořuji se do bahna po ");
     EXPECT_EQ(d.spoken().at(2), "kotníky");
     EXPECT_EQ(d.runtime->peek(mem::complevel), 1);
     EXPECT_EQ(d.game->state().pile, 15);
@@ -244,12 +245,37 @@ TEST(HighCardCheck, AHandOfHighCardsLoses) {
     EXPECT_EQ(d.runtime->peek(mem::endreason), 2);
     EXPECT_EQ(d.runtime->peek(mem::playerlevel), 5);
     EXPECT_EQ(d.count(playertone), 0);
-    // Three prints on one line: the word follows "po" without a blank.
+}
+
+struct SinkingLineCase {
+    const char* name;
+    int languagebase;
+    const char* line;
+};
+
+class SinkingLineTest : public testing::TestWithParam<SinkingLineCase> {};
+
+// The live sinking is three prints on one line; the voice and the screen reader read the level's word
+// as a word of its own only with the blank before it.
+TEST_P(SinkingLineTest, TheLevelsWordFollowsABlank) {
+    GameDriver d;
+    d.game->setoptions({.languagebase = GetParam().languagebase});
+    d.hands({"10", "9"}, {"8"}, 55);
+    d.runtime->poke(mem::playerlevel, 4);
+    d.runfrom(Step::playerturn);
     bool found = false;
     for (int row = 0; row < 24; ++row)
-        found = found || d.screenLine(row).rfind("Ponořuješ se do bahna ponos.", 0) == 0;
-    EXPECT_TRUE(found);
+        found = found || d.screenLine(row).rfind(GetParam().line, 0) == 0;
+    EXPECT_TRUE(found) << GetParam().line;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SinkingLineTest,
+    testing::Values(SinkingLineCase{"czech", language::czechbase, "Ponořuješ se do bahna po nos."},
+                    SinkingLineCase{"english", language::englishbase,
+                                    "You sink into the mud up to your nose."},
+                    SinkingLineCase{"slovak", language::slovakbase, "Ponáraš sa do bahna po nos."}),
+    [](const testing::TestParamInfo<SinkingLineCase>& info) { return info.param.name; });
 
 struct LowCardCase {
     const char* name;
@@ -292,7 +318,7 @@ TEST(EmptyHand, ThePlayersLastCardWins) {
     d.keys({enter});
     d.runfrom(Step::playerturn);
     EXPECT_EQ(d.spoken(),
-              (Texts{"8", "Právě jsi vyhodil poslední kartu. Jsi vítěz.", "Ponořuji se do bahna po",
+              (Texts{"8", "Právě jsi vyhodil poslední kartu. Jsi vítěz.", "Ponořuji se do bahna po ",
                      "kotníky", "Chceš si přehrát záznam právě dokončené hry?"}));
     EXPECT_EQ(d.count(computertone), 0);
 }
@@ -302,7 +328,7 @@ TEST(EmptyHand, TheComputersLastCardWins) {
     d.hands({"8"}, {"9"});
     d.runfrom(Step::computerturn);
     EXPECT_EQ(d.spoken(),
-              (Texts{"9", "9", "Právě jsem vyhodil poslední kartu. Jsem vítěz.", "Ponořuješ se do bahna po",
+              (Texts{"9", "9", "Právě jsem vyhodil poslední kartu. Jsem vítěz.", "Ponořuješ se do bahna po ",
                      "kotníky", "Chceš si přehrát záznam právě dokončené hry?"}));
     EXPECT_EQ(d.runtime->peek(mem::playerlevel), 1);
 }
