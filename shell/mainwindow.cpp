@@ -281,10 +281,11 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         const int code = virtualKeyOf(key->key());
         // A held key acts as one press: its repeats reach neither the game nor the text box.
         if (!heldKeys_.isNewPress(*key)) return true;
-        // The key's answer is heard, on an output opened again if the old one went away.
-        shell_.checkSound();
         keyState_.press(code);
         keys_.keyDown(code, key->modifiers() & Qt::ShiftModifier, key->modifiers() & Qt::AltModifier);
+        // The key's answer is heard, on an output opened again if the old one went away; checked after the
+        // key has silenced the speech, so that the word of the output's return is not cut at once.
+        shell_.checkSound();
         if (!key->text().isEmpty()) keys_.keyPress(fromQtext(key->text()));
     } else if (event->type() == QEvent::KeyRelease) {
         auto* key = static_cast<QKeyEvent*>(event);

@@ -109,9 +109,10 @@ void Shell::openSoundDevice() {
     try {
         sound = parts_.openSound();
     } catch (const std::exception& failure) {
-        // Without a device the game goes on silent: its tones are skipped, not failures.
+        // Without a device the game goes on silent: its tones are skipped, not failures. Nothing is tried
+        // again: the sound library chose its way to the sound at this first try, and a server started later
+        // would not be found that way either.
         runtime.setnosounddevice();
-        soundLost_ = true;
         report(loadtext(txt::nosounddevice) + " (" + failure.what() + ")");
         return;
     }

@@ -125,7 +125,7 @@ private:
     ScreenReview* review_ = nullptr;
     std::filesystem::path screendump_;
     bool systemFailureSaid_ = false;
-    bool soundLost_ = false;      // the output went away, or there was none at the start
+    bool soundLost_ = false;      // the output went away
     bool preparingVoice_ = false; // a failure's message box asks for the voice too
 
 public:

@@ -95,6 +95,9 @@ struct SpeechDispatcherEngine::Worker {
             }
             if (!done && ended) post(ended);
             lock.lock();
+            // A service still away is not asked again text by text, each one unheard: it counts as failed,
+            // and the embedded voice speaks from now on.
+            if (!connection) state = State::failed;
         }
         lock.unlock();
         if (connection) spd_close(connection);

@@ -320,7 +320,9 @@ leave_during_deal)
             send_keys e
             wait_program_end 1 || fail "the exit command took more than 1 s during the deal"
         else
-            end_with alt+F4 1 || fail "Alt+F4 took more than 1 s during the deal"
+            # Pressed and released: a key held down would wake the X connection with its repeats.
+            send_keys alt+F4
+            wait_program_end 1 || fail "Alt+F4 took more than 1 s during the deal"
         fi
         [[ $(screen_text) != *"Začín"* ]] || fail "$leave: the deal was over before the key: $(screen_text)"
         [ "$(stat -c %s "$work/ram.dat" 2>/dev/null)" = 65536 ] || fail "$leave: ram.dat was not saved"
@@ -333,6 +335,8 @@ display_gone)
     start_program "$work"
     press ctrl+s
     wait_for_text "Začín" 30 || fail "nobody started"
+    # Nothing has saved it yet: what is there afterwards was saved as the display went.
+    [ ! -e "$work/ram.dat" ] || fail "ram.dat was there before the display went"
     kill "$xvfb_pid"
     wait_program_end 10 || fail "the program did not end with its display"
     [ "$(stat -c %s "$work/ram.dat" 2>/dev/null)" = 65536 ] || fail "ram.dat was not saved"
@@ -382,7 +386,6 @@ sound_server_restarted)
     wait "$pulse_pid" 2>/dev/null || true
     wait_in_file "$work/program.log" "the sound output was lost" 10 || fail "the lost output was not noticed"
     start_own_pulse
-    back=${EPOCHREALTIME/./}
     parec --latency-msec=10 --device=kalvo_test.monitor --raw --format=s16le --channels=1 --rate=22050 \
         >"$work/heard.raw" &
     busy+=($!)

@@ -1,7 +1,7 @@
 // Braille chords typed on the main window with real key events, reaching the game's pending key.
 #include <QPlainTextEdit>
-#include <QTextDocument>
 #include <QTest>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 #include "input/reviewwindow.h"
@@ -140,8 +140,8 @@ struct PostingDisplay : BrailleDevice {
 };
 
 // A flood of the display's line keys (a key stuck, a display gone wild) while a game runs: the first opens
-// the review; the ones that come while it opens or is open do nothing to it but move its caret, in order;
-// the review is opened once, and one close closes it.
+// the review; the ones that come while it opens or is open do nothing to it but move its caret, each in
+// order; the review is opened once, and one close closes it.
 TEST(MainWindowReview, AFloodOfDisplayKeysOpensTheReviewOnceAndMovesInIt) {
     PostingDisplay device;
     ShellFixture fixture;
@@ -172,15 +172,23 @@ TEST(MainWindowReview, AFloodOfDisplayKeysOpensTheReviewOnceAndMovesInIt) {
         for (int i = 0; i < flood; ++i)
             device.post({BrailleKey::Kind::lineDown});
     };
+    constexpr int walkUp = 15;
+    constexpr int walkDown = 5;
     int lastLine = -1;
     bool closed = false;
-    // Once the review has the display: more of the flood, and behind it the review is read and closed.
+    // Once the review has the display: more keys, and behind them the review is read and closed.
     std::function<void()> closeBehind = [&] {
         if (!review.isActiveWindow()) {
             QMetaObject::invokeMethod(qApp, closeBehind, Qt::QueuedConnection);
             return;
         }
+        // More of the flood, to the last line; then ups and downs whose every one counts: a lost or reordered
+        // key ends on another line.
         pressMany();
+        for (int i = 0; i < walkUp; ++i)
+            device.post({BrailleKey::Kind::lineUp});
+        for (int i = 0; i < walkDown; ++i)
+            device.post({BrailleKey::Kind::lineDown});
         QMetaObject::invokeMethod(
             qApp,
             [&] {
@@ -196,7 +204,7 @@ TEST(MainWindowReview, AFloodOfDisplayKeysOpensTheReviewOnceAndMovesInIt) {
     QCoreApplication::processEvents();
     EXPECT_EQ(counter.shown, 1);
     EXPECT_FALSE(review.isVisible());
-    EXPECT_EQ(lastLine, review.virtualscrmemo->document()->blockCount() - 1);
+    EXPECT_EQ(lastLine, review.virtualscrmemo->document()->blockCount() - 1 - walkUp + walkDown);
     EXPECT_TRUE(fixture.messages.shown.empty()) << fixture.messages.shown.front();
     shell->brailledisplay.setDevice(nullptr);
 }

@@ -56,6 +56,24 @@ TEST(ShellStart, ARunPrintsReadyAndAFailedRunSaysWhy) {
 // A sound server that goes away and comes back: the lost output is given up (the tones skipped, not
 // failures), opened again as soon as one answers (at the latest for the next sound), and its return said
 // once, in the interface language.
+// No output at the start is said once, and not tried again and again: the sound library has chosen its way
+// to the sound by then, and each try would only fill the error output.
+TEST(ShellSound, NoOutputAtTheStartIsSaidOnceAndNotTriedAgain) {
+    ShellFixture fixture;
+    int opens = 0;
+    fixture.openSound = [&]() -> std::unique_ptr<SoundBankPlayer> {
+        ++opens;
+        throw RuntimeError("no sound output");
+    };
+    auto shell = fixture.makeShell();
+    shell->loadlanguage();
+    shell->startupSequence();
+    EXPECT_EQ(fixture.messages.shown.size(), 1u);
+    shell->checkSound();
+    EXPECT_NO_THROW(shell->runtime.playbeep());
+    EXPECT_EQ(opens, 1);
+}
+
 TEST(ShellSound, ALostOutputIsOpenedAgainOnceThereIsOneAndItsReturnSaidOnce) {
     ShellFixture fixture;
     fixture.dir.write("kalvo.ini", "[voice]\r\nvoiceallowed=1\r\n");
@@ -108,12 +126,8 @@ struct VoiceParts : FakeParts {
     }
 };
 
-// Every message box asks for a voice to speak with: a settings file that cannot be read (said once at the
-// start) must not cost a second box for the voice that cannot be stored in it.
-TEST(ShellStart, AVoiceChosenWhileTheSettingsFileCannotBeReadIsUsedWithoutAnotherBox) {
-    ShellFixture fixture;
-    std::filesystem::create_directory(fixture.dir / "kalvo.ini");
-    VoiceParts parts;
+// A shell in the fixture's folder whose selectable voice is the parts' own.
+ShellEnvironment voicedEnvironment(ShellFixture& fixture, VoiceParts& parts) {
     ShellEnvironment environment;
     environment.executable = fixture.dir / "kalvo";
     environment.workdir = fixture.dir.path();
@@ -121,7 +135,16 @@ TEST(ShellStart, AVoiceChosenWhileTheSettingsFileCannotBeReadIsUsedWithoutAnothe
     environment.process = &fixture.process;
     environment.parts = &parts;
     environment.runtimeHooks.speaker = &fixture.speaker;
-    Shell voiced(std::move(environment));
+    return environment;
+}
+
+// Every message box asks for a voice to speak with: a settings file that cannot be read (said once at the
+// start) must not cost a second box for the voice that cannot be stored in it.
+TEST(ShellStart, AVoiceChosenWhileTheSettingsFileCannotBeReadIsUsedWithoutAnotherBox) {
+    ShellFixture fixture;
+    std::filesystem::create_directory(fixture.dir / "kalvo.ini");
+    VoiceParts parts;
+    Shell voiced(voicedEnvironment(fixture, parts));
     voiced.loadlanguage();
     voiced.startupSequence();
     ASSERT_EQ(fixture.messages.shown.size(), 1u);
@@ -137,14 +160,7 @@ TEST(ShellStart, TheStoredVoiceIsMadeCurrentAndNothingIsStoredOverIt) {
     const std::string stored = "[voice]\nvoiceallowed=1\nperson=Zuzana\npitch=80\nspeed=300\nvolume=128\n";
     fixture.dir.write("kalvo.ini", stored);
     VoiceParts parts;
-    ShellEnvironment environment;
-    environment.executable = fixture.dir / "kalvo";
-    environment.workdir = fixture.dir.path();
-    environment.messages = &fixture.messages;
-    environment.process = &fixture.process;
-    environment.parts = &parts;
-    environment.runtimeHooks.speaker = &fixture.speaker;
-    Shell voiced(std::move(environment));
+    Shell voiced(voicedEnvironment(fixture, parts));
     voiced.startupSequence();
     voiced.prepareVoice();
     ASSERT_NE(parts.voice, nullptr);

@@ -174,7 +174,8 @@ test('the page voice says the dialogs and the review as the desktop program does
     // Cancelled: the stored voice and speed come back.
     await key(page, 'Escape');
     await page.waitForSelector('#voicedialog:not([open])');
-    assert.equal(await page.evaluate(() => kalvoPage.api.voicebar(0)), '80 450 175');
+    // The dialog's close event, which restores the voice, comes a task after the dialog has closed.
+    await page.waitForFunction(() => kalvoPage.api.voicebar(0) === '80 450 175');
     assert.equal(await page.evaluate(() => kalvoPage.api.voiceselected()), 0);
     // The review: its title, a line, a character, and its end when it closes.
     await key(page, 'KeyS', 'Control');
