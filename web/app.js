@@ -635,13 +635,13 @@ class Page {
   async start() {
     this.sound.unlock();
     if (this.api.running()) return;
-    // As on the desktop, the language and the sounds are chosen between games.
-    for (const id of ['start', 'language', 'sounds', 'upload']) $(id).disabled = true;
+    // As on the desktop, the language, the sounds and the voice are chosen between games.
+    for (const id of ['start', 'language', 'sounds', 'voice', 'upload']) $(id).disabled = true;
     this.game.focus();
     try {
       await this.m.ccall('kalvo_start', null, [], [], { async: true });
     } finally {
-      for (const id of ['start', 'language', 'sounds', 'upload']) $(id).disabled = false;
+      for (const id of ['start', 'language', 'sounds', 'voice', 'upload']) $(id).disabled = false;
       this.setClock(false);
     }
   }
