@@ -140,28 +140,19 @@ wait_for_setting() {
 start_own_pulse() {
     mkdir -p "$work/pulse/run"
     chmod 700 "$work/pulse/run"
+    local logged
+    logged=$(stat -c %s "$work/pulse.log" 2>/dev/null || echo 0)
     (
         export HOME="$work/pulse" XDG_RUNTIME_DIR="$work/pulse/run" PULSE_RUNTIME_PATH="$work/pulse/run/pulse"
-        exec pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
+        exec pulseaudio -n -v --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
             -L "module-native-protocol-unix socket=$work/pulse/native auth-anonymous=1" \
             -L "module-null-sink sink_name=kalvo_test" >>"$work/pulse.log" 2>&1
     ) &
     pulse_pid=$!
     busy+=("$pulse_pid")
-    for _ in $(seq 100); do
-        PULSE_SERVER="unix:$work/pulse/native" pactl info >/dev/null 2>&1 && return 0
-        kill -0 "$pulse_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    fail "the test's sound server did not start: $(cat "$work/pulse.log")"
-}
-
-# Whether the raw recording (16-bit mono) holds sound rather than silence.
-holds_sound() {
-    python3 -c 'import sys, array
-data = open(sys.argv[1], "rb").read()
-samples = array.array("h", data[: len(data) // 2 * 2])
-sys.exit(0 if any(abs(s) > 1000 for s in samples) else 1)' "$1"
+    # The server says in its log when it takes clients (a restart's server writes after the first's lines).
+    wait_in_file "$work/pulse.log" "Daemon startup complete." 10 "$logged" ||
+        fail "the test's sound server did not start: $(tail -n 20 "$work/pulse.log")"
 }
 
 XVFB_LOG="$work/xvfb.log" start_display
@@ -386,19 +377,20 @@ sound_server_restarted)
     wait "$pulse_pid" 2>/dev/null || true
     wait_in_file "$work/program.log" "the sound output was lost" 10 || fail "the lost output was not noticed"
     start_own_pulse
-    parec --latency-msec=10 --device=kalvo_test.monitor --raw --format=s16le --channels=1 --rate=22050 \
-        >"$work/heard.raw" &
+    # The monitor's recording is read as it comes (in pieces, the first some 2 s after the start): "heard" is
+    # written at its first loud sample.
+    parec --latency-msec=10 --device=kalvo_test.monitor --raw --format=s16le --channels=1 --rate=22050 |
+        python3 -c 'import sys, array
+while chunk := sys.stdin.buffer.read(2048):
+    if any(abs(s) > 1000 for s in array.array("h", chunk[: len(chunk) // 2 * 2])):
+        print("heard", flush=True)
+        break' >"$work/heard.txt" &
     busy+=($!)
     wait_in_file "$work/program.log" "the sound output is back" 2 ||
         fail "the program did not open its output again within 2 s of the sound server being back"
     send_keys ctrl+b
     wait_for_setting "braillekeys=1" || fail "Ctrl+B did not turn the braille keyboard on"
-    # The monitor hands its recording over in pieces, the first some 2 s after parec starts.
-    for _ in $(seq 100); do
-        holds_sound "$work/heard.raw" && break
-        sleep 0.1
-    done
-    holds_sound "$work/heard.raw" || fail "the key's answer was not heard at the sink"
+    wait_in_file "$work/heard.txt" "heard" 10 || fail "the key's answer was not heard at the sink"
     ;;
 keep_in_english)
     # The keep question in English after a drowned start: a stray key asks again, y keeps the levels.
