@@ -7,6 +7,7 @@
 
 #include "runtime/cp1250.h"
 #include "runtime/errors.h"
+#include "speech/voices.h"
 
 namespace {
 
@@ -188,22 +189,17 @@ void EspeakEngine::audioReset() {
 }
 
 void EspeakEngine::inject(const std::string& tag) {
-    // "\Spd=n\", "\Pit=n\" or "\Vol=n\" (n on a 16-bit scale); values are kept within eSpeak NG's ranges.
-    if (tag.size() < 7 || tag.front() != '\\' || tag.back() != '\\' || tag[4] != '=') return;
-    const std::string name = tag.substr(1, 3);
-    long value = 0;
-    try {
-        value = std::stol(tag.substr(5, tag.size() - 6));
-    } catch (const std::exception&) {
-        return;
-    }
-    if (name == "Spd") {
+    // Values are kept within eSpeak NG's ranges; the volume comes on a 16-bit scale.
+    const auto parsed = parsetag(tag);
+    if (!parsed) return;
+    const long value = parsed->value;
+    if (parsed->attribute == TrackBar::speed) {
         rate_ = static_cast<int>(std::clamp<long>(value, espeakRATE_MINIMUM, espeakRATE_MAXIMUM));
         espeak_SetParameter(espeakRATE, rate_, 0);
-    } else if (name == "Pit") {
+    } else if (parsed->attribute == TrackBar::pitch) {
         pitch_ = static_cast<int>(std::clamp<long>(value, 0, 100));
         espeak_SetParameter(espeakPITCH, pitch_, 0);
-    } else if (name == "Vol") {
+    } else {
         volume_ = static_cast<int>(std::clamp<long>(value, 0, 0xFFFF) * 100 / 0xFFFF);
         espeak_SetParameter(espeakVOLUME, volume_, 0);
     }

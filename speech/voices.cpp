@@ -36,6 +36,20 @@ std::string volumetag(int position) {
     return "\\Vol=" + std::to_string(position * 256) + "\\";
 }
 
+std::optional<VoiceTag> parsetag(const std::string& tag) {
+    if (tag.size() < 7 || tag.front() != '\\' || tag.back() != '\\' || tag[4] != '=') return std::nullopt;
+    const std::string name = tag.substr(1, 3);
+    const TrackBar attribute = name == "Spd"   ? TrackBar::speed
+                               : name == "Pit" ? TrackBar::pitch
+                                               : TrackBar::volume;
+    if (attribute == TrackBar::volume && name != "Vol") return std::nullopt;
+    try {
+        return VoiceTag{attribute, std::stol(tag.substr(5, tag.size() - 6))};
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 VoiceSelection::VoiceSelection(SpeechOutput& speech, SelectableVoiceEngine* engine)
     : speech_(&speech), engine_(engine) {}
 

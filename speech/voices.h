@@ -46,6 +46,13 @@ std::string speedtag(int position);
 std::string pitchtag(int position);
 std::string volumetag(int position); // position on the 0..255 scale
 
+// A control tag read back: "\Spd=n\", "\Pit=n\" or "\Vol=n\"; anything else is no tag.
+struct VoiceTag {
+    TrackBar attribute;
+    long value;
+};
+std::optional<VoiceTag> parsetag(const std::string& tag);
+
 class VoiceSelection {
 public:
     VoiceSelection(SpeechOutput& speech, SelectableVoiceEngine* engine);

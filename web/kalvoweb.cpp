@@ -160,18 +160,16 @@ public:
     // The page ends the stopped text itself and reports its end (event below), as the desktop's does.
     void audioReset() override { page_voice_cancel(); }
     void inject(const std::string& tag) override {
-        // "\Spd=n\", "\Pit=n\" or "\Vol=n\" (n on a 16-bit scale), kept within eSpeak NG's ranges.
-        if (tag.size() < 7 || tag.front() != '\\' || tag.back() != '\\' || tag[4] != '=') return;
-        const std::string name = tag.substr(1, 3);
-        const long value = std::strtol(tag.substr(5, tag.size() - 6).c_str(), nullptr, 10);
-        if (name == "Spd")
+        // Kept within eSpeak NG's ranges, as the desktop's engine keeps them; the volume on a 16-bit scale.
+        const auto parsed = parsetag(tag);
+        if (!parsed) return;
+        const long value = parsed->value;
+        if (parsed->attribute == TrackBar::speed)
             rate_ = static_cast<int>(std::clamp<long>(value, rateMinimum, rateMaximum));
-        else if (name == "Pit")
+        else if (parsed->attribute == TrackBar::pitch)
             pitch_ = static_cast<int>(std::clamp<long>(value, 0, pitchMaximum));
-        else if (name == "Vol")
-            volume_ = static_cast<int>(std::clamp<long>(value, 0, 0xFFFF) * fullVolume / 0xFFFF);
         else
-            return;
+            volume_ = static_cast<int>(std::clamp<long>(value, 0, 0xFFFF) * fullVolume / 0xFFFF);
         page_voice_set(rate_, pitch_, volume_);
     }
     // The page's voice started (true) or ended (false) the text last handed to it.

@@ -442,6 +442,24 @@ TEST_F(SpeechTest, AFailedSystemVoiceHandsEveryTextOnToTheSelectableVoice) {
     EXPECT_EQ(selectable.texts.back(), "second");
 }
 
+TEST(ParseTag, ReadsTheThreeControlTagsAndNothingElse) {
+    struct Row {
+        const char* tag;
+        std::optional<TrackBar> attribute;
+        long value;
+    };
+    for (const Row& row : {Row{"\\Spd=200\\", TrackBar::speed, 200}, Row{"\\Pit=0\\", TrackBar::pitch, 0},
+                           Row{"\\Vol=65280\\", TrackBar::volume, 65280}, Row{"\\Xyz=1\\", std::nullopt, 0},
+                           Row{"\\Spd=fast\\", std::nullopt, 0}, Row{"Spd=200", std::nullopt, 0}}) {
+        SCOPED_TRACE(row.tag);
+        const auto parsed = parsetag(row.tag);
+        ASSERT_EQ(parsed.has_value(), row.attribute.has_value());
+        if (!parsed) continue;
+        EXPECT_EQ(parsed->attribute, *row.attribute);
+        EXPECT_EQ(parsed->value, row.value);
+    }
+}
+
 TEST(TickFrequency, RoundsHalvesToEven) {
     EXPECT_EQ(tickfrequency(50, 350), 30);
     EXPECT_EQ(tickfrequency(50, 55), 0);
