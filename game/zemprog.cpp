@@ -84,6 +84,10 @@ constexpr int drowned = drownedlevel;
 constexpr double playertone = 4000, computertone = 440, turntonems = 500;
 constexpr int sweepfrom = 600, sweepto = 1600, sweepstep = 50, sweepnotems = 10;
 constexpr int dealpausems = 100; // between two draws of the deal
+// The patience "twice": the game clock counts every second tick of the 20 ms clock.
+constexpr int twiceticks = 2;
+// The patience "no limit": an hour of ticks, as the next one that matters.
+constexpr int unlimitedticks = 60 * 60 * 50;
 
 using mem::complevel;
 using mem::endreason;
@@ -99,6 +103,7 @@ zemprog::zemprog(Runtime& runtime, Castimer* castimer)
 void zemprog::setoptions(const GameOptions& options) {
     words_ = &wordsof(gamelanguagefor(options.languagebase));
     verbose_ = options.verbose;
+    patience_ = options.patience;
 }
 
 std::string zemprog::searchedcard(const std::string& answer) const {
@@ -123,8 +128,18 @@ void zemprog::printnumber(gametext::Id word, double value) {
 }
 
 void zemprog::castimerTimer() {
+    if (patience_ == Patience::unlimited) return;
+    if (patience_ == Patience::twice && ++slowticks_ < twiceticks) return;
+    slowticks_ = 0;
     s_.gameclock += 1;
     if (s_.gameclock > clockwrap) s_.gameclock = 0;
+}
+
+int zemprog::ticksuntilmatters() const {
+    // Without a limit no tick matters: the wait is as long as a host's timer can be set for.
+    if (patience_ == Patience::unlimited) return unlimitedticks;
+    const int counts = std::max(1, static_cast<int>(clockwrap - 1 - s_.gameclock));
+    return patience_ == Patience::twice ? std::max(1, counts * twiceticks - slowticks_) : counts;
 }
 
 void zemprog::enableclock(bool enabled) {
@@ -327,6 +342,7 @@ zemprog::Next zemprog::keyloop() {
     for (;;) {
         s_.gameclock = 0;
         s_.slowcount = 0;
+        slowticks_ = 0;
         std::string pressed;
         for (;;) {
             pressed = rt_.inkey();

@@ -8,6 +8,7 @@
 
 #include "game/cards.h"
 #include "game/gametexts.h"
+#include "game/patience.h"
 #include "runtime/languages.h"
 
 class Runtime;
@@ -35,10 +36,11 @@ struct GameState {
     std::string levelword;
 };
 
-// What the player chose for the game: its language, and whether its numbers carry a word.
+// What the player chose for the game: its language, whether its numbers carry a word, and its patience.
 struct GameOptions {
     int languagebase = language::czechbase;
     bool verbose = false;
+    Patience patience = Patience::standard;
 };
 
 class zemprog {
@@ -72,7 +74,7 @@ public:
     // slowness, the end); a host whose every wake-up costs something wakes the game for those alone.
     bool clockmatters() const { return s_.gameclock >= clockwrap - 1; }
     // The ticks from now to the next one that matters, at least one.
-    int ticksuntilmatters() const { return std::max(1, static_cast<int>(clockwrap - 1 - s_.gameclock)); }
+    int ticksuntilmatters() const;
 
     // The steps of the deal.
     void resetgame();
@@ -121,5 +123,7 @@ private:
     Castimer* castimer_;
     const Words* words_;
     bool verbose_ = false;
+    Patience patience_ = Patience::standard;
+    int slowticks_ = 0; // ticks of the 20 ms clock not yet counted by the stretched game clock
     GameState s_;
 };

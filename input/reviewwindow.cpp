@@ -44,17 +44,30 @@ bool TForm6::openreview(int openingKey) {
     // A key that would open the review while it is open, opening or closing (its chords let the keys
     // behind it in) does nothing: a flood of a display's line keys must not stack reviews.
     if (open_) return true;
+    held_.clear();
+    // The key that opened the review is still down: its repeats are no presses here.
+    if (openingKey == vk::up) held_.hold(Qt::Key_Up);
+    if (openingKey == vk::down) held_.hold(Qt::Key_Down);
+    walk(runtime_.text(txt::screentitle), runtime_.screen().lines(), runtime_.text(txt::endofscreen));
+    return true;
+}
+
+void TForm6::openlines(const std::string& title, std::vector<std::string> lines) {
+    if (open_) return;
+    held_.clear();
+    walk(title, std::move(lines), {});
+}
+
+void TForm6::walk(const std::string& title, std::vector<std::string> lines, const std::string& closingWords) {
     open_ = true;
     const struct Closed {
         bool& open;
         ~Closed() { open = false; }
     } closed{open_};
     runtime_.setkeybuffer({});
-    held_.clear();
-    // The key that opened the review is still down: its repeats are no presses here.
-    if (openingKey == vk::up) held_.hold(Qt::Key_Up);
-    if (openingKey == vk::down) held_.hold(Qt::Key_Down);
-    keys_.open(runtime_.screen().lines());
+    setWindowTitle(qtext(title));
+    virtualscrmemo->setAccessibleName(qtext(title));
+    keys_.open(std::move(lines));
     QString shown;
     for (const auto& line : keys_.lines())
         shown += qtextLine(line) + "\n";
@@ -62,11 +75,10 @@ bool TForm6::openreview(int openingKey) {
     virtualscrmemo->moveCursor(QTextCursor::Start);
     virtualscrmemo->setFocus();
     runtime_.playnotes({300, 450}, 100, 5);
-    speech_.speaknowait(runtime_.text(txt::screentitle));
+    speech_.speaknowait(title);
     exec();
     runtime_.playnotes({300, 450}, 100, 5);
-    speech_.speak(runtime_.text(txt::endofscreen));
-    return true;
+    if (!closingWords.empty()) speech_.speak(closingWords);
 }
 
 bool TForm6::event(QEvent* event) {

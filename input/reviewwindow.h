@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 #include <string>
+#include <vector>
 
 #include "input/brailledisplay.h"
 #include "input/reviewkeys.h"
@@ -28,6 +29,9 @@ public:
     TForm6(Runtime& runtime, SpeechOutput& speech, ProgramCommands& program);
 
     bool openreview(int openingKey = 0) override;
+    // Opens the window on other lines (the list of keys) with their title, and returns once it has closed;
+    // nothing when it is open already.
+    void openlines(const std::string& title, std::vector<std::string> lines);
 
     // The caret as the review counts it: every line break two characters.
     int caretPosition() const { return keys_.position(caret()); }
@@ -44,6 +48,9 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // Shows the lines under the title, the caret at their start, until the player closes the window; the
+    // closing words are said after it has closed.
+    void walk(const std::string& title, std::vector<std::string> lines, const std::string& closingWords);
     bool open_ = false;
     void showOnBraille();
     void lineUp() override;

@@ -12,6 +12,17 @@ TForm8::TForm8(std::function<void()> castimerTimer) {
 }
 
 void TForm8::setEnabled(bool enabled) {
-    if (enabled && !castimer->isActive()) castimer->start();
-    if (!enabled) castimer->stop();
+    enabled_ = enabled;
+    apply();
+}
+
+void TForm8::hold(bool held) {
+    held_ = held;
+    apply();
+}
+
+void TForm8::apply() {
+    const bool running = enabled_ && !held_;
+    if (running && !castimer->isActive()) castimer->start();
+    if (!running) castimer->stop();
 }

@@ -13,6 +13,14 @@ class TForm8 : public QObject, public Castimer {
 public:
     explicit TForm8(std::function<void()> castimerTimer);
     void setEnabled(bool enabled) override;
+    // Held (a window that the game waits behind is open), the clock stands still and the game's slowness
+    // is not counted; let go, it runs on if the game has it on.
+    void hold(bool held);
 
     QTimer* castimer = nullptr;
+
+private:
+    void apply();
+    bool enabled_ = false;
+    bool held_ = false;
 };

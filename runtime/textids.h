@@ -60,6 +60,12 @@ enum : int {
     brailledisplayitem = 54, // the braille display switch in the Settings menu
     verboseitem = 55,        // the switch that has the game say what each of its numbers is
     soundback = 56,          // said once the sound output, lost (its server stopped), is open again
+    welcome = 57,            // said at every start: the program, how to start, hear the keys and leave
+    keysitem = 58,           // the Help menu's list of keys (F1); without the "&", the keys window's title
+    patiencemenu = 59,       // the Settings menu's time for a move
+    patiencestandard = 60,   // its three choices
+    patiencetwice = 61,
+    patienceunlimited = 62,
     count                    // one past the last: every language has this many
 };
 } // namespace txt

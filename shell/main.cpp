@@ -4,6 +4,8 @@
 #include <QLoggingCategory>
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <optional>
 
 #include "game/zemprog.h"
 #include "input/brlapidevice.h"
@@ -11,6 +13,7 @@
 #include "input/reviewwindow.h"
 #include "qt/eventloop.h"
 #include "qt/gameclock.h"
+#include "runtime/cp1250.h"
 #include "runtime/openal.h"
 #include "shell/aboutbox.h"
 #include "shell/endsignals.h"
@@ -106,6 +109,22 @@ std::unique_ptr<Sleeper> testPauses(Sleeper& real) {
     return std::make_unique<ShortPauses>(real, static_cast<int>(std::clamp(std::atol(text), 0L, 100000L)));
 }
 
+// A testing aid: KALVO_TEST_SPEECH names a file that gets every text the program says, one a line, as it
+// goes to the voice or to the screen reader.
+class SpeechTranscript : public ScreenReaderOutput {
+public:
+    SpeechTranscript(std::filesystem::path file, ScreenReaderOutput& next)
+        : file_(std::move(file)), next_(next) {}
+    void present(const std::string& text) override {
+        std::ofstream(file_, std::ios::app) << cp1250::toUtf8(text) << '\n';
+        next_.present(text);
+    }
+
+private:
+    std::filesystem::path file_;
+    ScreenReaderOutput& next_;
+};
+
 } // namespace
 
 // --help and --version answer on the terminal and end, without a window (and without a display).
@@ -166,6 +185,10 @@ int main(int argc, char* argv[]) {
     environment.runtimeHooks.sleeper = shortPauses ? shortPauses.get() : &sleeper;
     const std::unique_ptr<SeedSource> seed = testSeed();
     environment.runtimeHooks.seeds = seed.get();
+    // An installed program greets a new player in the desktop's language; the portable one in Czech.
+    if (!places.portable)
+        environment.firstLanguage = languageOfLocale(
+            messagesLocale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG")));
     // A testing aid: KALVO_TEST_SCREEN names a file that always holds the screen's text.
     if (const char* dump = std::getenv("KALVO_TEST_SCREEN")) environment.screendump = dump;
     // Made before the shell, which uses it, and gone after it.
@@ -175,7 +198,12 @@ int main(int argc, char* argv[]) {
     const QString separator = QLocale::system().decimalPoint();
     shell.runtime.setdecimalseparator(separator.size() == 1 ? separator.toLatin1()[0] : ',');
 
+    std::optional<SpeechTranscript> transcript;
     TForm1 mainWindow(shell, TForm1::SoundOpening::afterShown);
+    if (const char* file = std::getenv("KALVO_TEST_SPEECH")) {
+        transcript.emplace(file, *mainWindow.screenbox);
+        shell.speech.setScreenReader(&*transcript);
+    }
     TForm2 inputDialog(shell.runtime, &shell.speech, &shell.braille, shell);
     shell.runtime.setInputDialog(&inputDialog);
     inputDialog.setBrailleDisplay(&shell.brailledisplay);
@@ -193,6 +221,10 @@ int main(int argc, char* argv[]) {
     mainWindow.attachAboutBox(&aboutBox);
     zemprog cardgame(shell.runtime);
     TForm8 clockForm([&cardgame] { cardgame.castimerTimer(); });
+    TForm6 keysWindow(shell.runtime, shell.speech, shell);
+    keysWindow.setObjectName("keyswindow");
+    keysWindow.setBrailleDisplay(&shell.brailledisplay);
+    mainWindow.attachKeysWindow(&keysWindow, [&clockForm](bool held) { clockForm.hold(held); });
     cardgame.setCastimer(&clockForm);
     parts.setGame(&cardgame);
     mainWindow.attachEnvironmentDialog(&environmentDialog);

@@ -1,5 +1,6 @@
 #include "shell/mainwindow.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -8,9 +9,11 @@
 #include <QTextBlock>
 #include <QTimer>
 
+#include "input/reviewwindow.h"
 #include "runtime/keycodes.h"
 #include "runtime/textids.h"
 #include "shell/aboutbox.h"
+#include "shell/keyshelp.h"
 #include "shell/languagedialog.h"
 #include "shell/screenbox.h"
 #include "shell/shell.h"
@@ -104,16 +107,28 @@ void TForm1::buildMenu() {
     brailledisplayitem->setCheckable(true);
     verboseitem = item(settingsmenu, "verboseitem", QKeySequence(), &TForm1::verboseitemClick);
     verboseitem->setCheckable(true);
+    patiencemenu = settingsmenu->addMenu(QString());
+    patiencemenu->setObjectName("patiencemenu");
+    auto* patiences = new QActionGroup(this);
+    const char* patienceNames[] = {"patiencestandard", "patiencetwice", "patienceunlimited"};
+    for (int i = 0; i < 3; ++i) {
+        const auto patience = static_cast<Patience>(i);
+        patienceitems[i] = item(patiencemenu, patienceNames[i], QKeySequence(),
+                                [this, patience] { patienceitemClick(patience); });
+        patienceitems[i]->setCheckable(true);
+        patiences->addAction(patienceitems[i]);
+    }
     environmentsubmenu =
         item(settingsmenu, "environmentsubmenu", QKeySequence("Ctrl+E"), &TForm1::environmentsubmenuClick);
 
     helpmenu = menuBar()->addMenu(QString());
     helpmenu->setObjectName("helpmenu");
+    keysitem = item(helpmenu, "keysitem", QKeySequence(Qt::Key_F1), &TForm1::keysitemClick);
     aboutsubmenu = item(helpmenu, "aboutsubmenu", QKeySequence(), [this] {
         if (aboutBox_) aboutBox_->exec();
     });
 
-    for (QMenu* menu : {Programmenu, settingsmenu, helpmenu})
+    for (QMenu* menu : {Programmenu, settingsmenu, patiencemenu, helpmenu})
         connect(menu, &QMenu::aboutToHide, this, &TForm1::returnKeysFromMenuBar);
     menuBar()->installEventFilter(this);
 }
@@ -140,20 +155,30 @@ void TForm1::startupSequence(SoundOpening soundOpening) {
     brailledisplayitem->setText(qtext(shell_.loadtext(txt::brailledisplayitem)));
     verboseitem->setText(qtext(shell_.loadtext(txt::verboseitem)));
     environmentsubmenu->setText(qtext(shell_.loadtext(txt::environmentitem)) + "...");
+    patiencemenu->setTitle(qtext(shell_.loadtext(txt::patiencemenu)));
+    for (int i = 0; i < 3; ++i)
+        patienceitems[i]->setText(qtext(shell_.loadtext(txt::patiencestandard + i)));
     helpmenu->setTitle(qtext(shell_.loadtext(txt::helpmenu)));
+    keysitem->setText(qtext(shell_.loadtext(txt::keysitem)) + "...");
     aboutsubmenu->setText(qtext(shell_.loadtext(txt::aboutitem)));
 
     shell_.startupSequence(soundOpening == SoundOpening::inConstructor);
     // Opening the device takes a few round trips to the sound server; the window's map request has gone
     // out with show() by the time the message loop runs this, before any key.
     if (soundOpening == SoundOpening::afterShown)
-        QTimer::singleShot(0, this, [this] { shell_.finishStartup(); });
+        QTimer::singleShot(0, this, [this] {
+            shell_.finishStartup();
+            shell_.reported([this] { shell_.welcome(); });
+        });
+    else
+        shell_.reported([this] { shell_.welcome(); });
     screenChanged();
     usesapi5submenu->setChecked(shell_.speech.usesapi5());
     braillekeyboarditem->setChecked(shell_.braillekeys);
     screenreaderitem->setChecked(shell_.speech.screenreader());
     brailledisplayitem->setChecked(shell_.brailledisplay.enabled());
     verboseitem->setChecked(shell_.verbose);
+    patienceitems[static_cast<int>(shell_.patience)]->setChecked(true);
     Voicesubmenu->setEnabled(shell_.speech.voiceallowed() && !shell_.speech.usesapi5());
     screenbox->setAccessibleName(qtext(shell_.loadtext(txt::screentitle)));
     applyScreenReaderMode();
@@ -172,6 +197,26 @@ void TForm1::verboseitemClick() {
     // The game reads it at its next start.
     shell_.verbose = on;
     shell_.reported([on, this] { saveverbose(shell_.settings, on); });
+}
+
+void TForm1::patienceitemClick(Patience patience) {
+    shell_.setPatience(patience);
+    // Said as the choice is heard in a menu, for the player of the program's own voice.
+    QString caption = patienceitems[static_cast<int>(patience)]->text();
+    shell_.speech.speakinterface(fromQtext(caption.remove('&')));
+}
+
+void TForm1::keysitemClick() {
+    if (!keysWindow_) return;
+    shell_.stopspeech();
+    shell_.runtime.endnotes();
+    QString title = keysitem->text();
+    title.remove('&');
+    title.remove("...");
+    // The game waits behind the window: its slowness is not counted meanwhile.
+    if (holdClock_) holdClock_(true);
+    shell_.reported([&] { keysWindow_->openlines(fromQtext(title), keysHelp(shell_.languagebase)); });
+    if (holdClock_) holdClock_(false);
 }
 
 void TForm1::brailledisplayitemClick() {
@@ -196,7 +241,19 @@ void TForm1::showOnBraille() {
     if (caret == 0 && blank(row)) {
         while (row > 0 && blank(row))
             --row;
-        caret = -1;
+        if (blank(row)) {
+            // Nothing printed yet: the welcome, until the game's first print.
+            if (!shell_.hasProgramStarted()) {
+                shell_.brailledisplay.show(shell_.loadtext(txt::welcome), -1, this);
+                return;
+            }
+            caret = 0;
+        } else {
+            // The next print starts a new line, which a one-line display cannot show beside the line printed
+            // last without hiding it: the cursor stands one blank cell past that line's text, where the
+            // cursor of a print that goes on with the line never stands.
+            caret = static_cast<int>(screen.lines()[row].find_last_not_of(' ')) + 2;
+        }
     }
     shell_.brailledisplay.show(screen.lines()[row], caret, this);
 }
@@ -246,7 +303,8 @@ void TForm1::setRunItemsEnabled(bool enabled) {
     environmentsubmenu->setEnabled(enabled);
     Voicesubmenu->setEnabled(enabled);
     usesapi5submenu->setEnabled(enabled);
-    helpmenu->menuAction()->setEnabled(enabled);
+    // The keys can be heard during a game; the About box waits for its end.
+    aboutsubmenu->setEnabled(enabled);
 }
 
 void TForm1::StartsubmenuClick() {
@@ -258,10 +316,8 @@ void TForm1::StartsubmenuClick() {
 
 void TForm1::usesapi5submenuClick() {
     const bool on = switchedOn(usesapi5submenu);
-    shell_.speech.setUsesapi5(on);
-    shell_.speech.setEngineready(on);
     Voicesubmenu->setEnabled(!on);
-    if (!shell_.reported([&] { savesystemvoice(shell_.settings, on); })) return;
+    if (!shell_.reported([&] { shell_.setSystemVoice(on); })) return;
     shell_.playSwitchTones(on);
 }
 

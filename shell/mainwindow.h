@@ -1,7 +1,10 @@
 #pragma once
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
+
+#include "game/patience.h"
 
 #include "input/brailledisplay.h"
 #include "input/keys.h"
@@ -18,6 +21,7 @@ class Shell;
 class TForm3;
 class TForm4;
 class TForm5;
+class TForm6;
 class TAboutbox;
 
 // The main window: the virtual screen in a read-only text box, the main menu, and the Start command that
@@ -37,6 +41,11 @@ public:
     void attachVoiceDialog(TForm4* dialog) { voiceDialog_ = dialog; }
     void attachSoundDialog(TForm5* dialog) { soundDialog_ = dialog; }
     void attachAboutBox(TAboutbox* box) { aboutBox_ = box; }
+    // The keys window (F1), and who holds the game's clock while it is open.
+    void attachKeysWindow(TForm6* window, std::function<void(bool held)> holdClock) {
+        keysWindow_ = window;
+        holdClock_ = std::move(holdClock);
+    }
 
     void StartsubmenuClick();
     void exitsubmenuClick();
@@ -46,6 +55,8 @@ public:
     void screenreaderitemClick();
     void brailledisplayitemClick();
     void verboseitemClick();
+    void keysitemClick();
+    void patienceitemClick(Patience patience);
 
     QMenu* Programmenu = nullptr;
     QAction* Startsubmenu = nullptr;
@@ -59,7 +70,10 @@ public:
     QAction* brailledisplayitem = nullptr;
     QAction* verboseitem = nullptr;
     QAction* environmentsubmenu = nullptr;
+    QMenu* patiencemenu = nullptr;
+    QAction* patienceitems[3] = {}; // in the order of Patience
     QMenu* helpmenu = nullptr;
+    QAction* keysitem = nullptr;
     QAction* aboutsubmenu = nullptr;
     ScreenBox* screenbox = nullptr;      // holds the focus; what a screen reader reads
     QPlainTextEdit* printmemo = nullptr; // the 24×80 screen inside it
@@ -98,6 +112,8 @@ private:
     TForm4* voiceDialog_ = nullptr;
     TForm5* soundDialog_ = nullptr;
     TAboutbox* aboutBox_ = nullptr;
+    TForm6* keysWindow_ = nullptr;
+    std::function<void(bool)> holdClock_;
     KeyStateTracker keyState_;
     HeldKeyFilter heldKeys_;
     MainWindowKeys keys_;

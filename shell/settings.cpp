@@ -1,6 +1,7 @@
 #include "shell/settings.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "runtime/languages.h"
 #include "runtime/textids.h"
@@ -38,6 +39,43 @@ void loadsettings(SettingsFile& settings, GeneralSettings& values, bool selectab
     values.screenreader = settings.readBool("access", "screenreader", screenReaderFirst);
     values.brailledisplay = settings.readBool("access", "brailledisplay", true);
     values.verbose = settings.readBool("game", "verbose", false);
+    values.patience = patienceOf(settings.readString("game", "patience"));
+}
+
+namespace {
+
+constexpr std::pair<Patience, const char*> patienceWords[] = {
+    {Patience::standard, "standard"}, {Patience::twice, "twice"}, {Patience::unlimited, "unlimited"}};
+
+} // namespace
+
+Patience patienceOf(const std::string& word) {
+    for (const auto& [patience, name] : patienceWords)
+        if (word == name) return patience;
+    return Patience::standard;
+}
+
+std::string patienceWord(Patience patience) {
+    for (const auto& [each, name] : patienceWords)
+        if (each == patience) return name;
+    return patienceWords[0].second;
+}
+
+void savepatience(SettingsFile& settings, Patience patience) {
+    settings.writeString("game", "patience", patienceWord(patience));
+}
+
+std::string messagesLocale(const char* lcAll, const char* lcMessages, const char* lang) {
+    for (const char* each : {lcAll, lcMessages, lang})
+        if (each && *each) return each;
+    return {};
+}
+
+int languageOfLocale(const std::string& locale) {
+    const std::string code = locale.substr(0, locale.find_first_of("_.@"));
+    if (code == "cs") return language::czechbase;
+    if (code == "sk") return language::slovakbase;
+    return language::englishbase;
 }
 
 void savebrailledisplay(SettingsFile& settings, bool on) {
@@ -66,7 +104,8 @@ void savesettings(SettingsFile& settings, const GeneralSettings& values) {
 }
 
 int volumePosition(int32_t sndvolume) {
-    return static_cast<int>(std::clamp((static_cast<int64_t>(sndvolume) + 10000) / 100, int64_t{0}, int64_t{100}));
+    return static_cast<int>(
+        std::clamp((static_cast<int64_t>(sndvolume) + 10000) / 100, int64_t{0}, int64_t{100}));
 }
 
 int32_t volumeAtPosition(int position) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "game/patience.h"
 #include "runtime/settingsfile.h"
 
 // The settings file of the running program: its own path with the extension ".ini".
@@ -26,6 +27,8 @@ struct GeneralSettings {
     bool brailledisplay = true;
     // The game's bare numbers carry a word ("pile 40"); stored by its menu item alone.
     bool verbose = false;
+    // How long the game waits for a move; stored by its menu items alone.
+    Patience patience = Patience::standard;
 };
 
 // Where the choice of the system voice is stored, in the spelling its files have always had: the file is
@@ -54,3 +57,13 @@ void savesystemvoice(SettingsFile& settings, bool on);
 void savescreenreader(SettingsFile& settings, bool on);
 void savebrailledisplay(SettingsFile& settings, bool on);
 void saveverbose(SettingsFile& settings, bool on);
+void savepatience(SettingsFile& settings, Patience patience);
+// The stored word of a patience ("standard", "twice", "unlimited"); an unknown word is the standard.
+Patience patienceOf(const std::string& word);
+std::string patienceWord(Patience patience);
+
+// The interface language of a first start, from the locale's name as the environment gives it
+// ("cs_CZ.UTF-8"): Czech for cs, Slovak for sk, English for any other (C and POSIX too).
+int languageOfLocale(const std::string& locale);
+// The locale that names the messages' language: LC_ALL, LC_MESSAGES or LANG, the first one set.
+std::string messagesLocale(const char* lcAll, const char* lcMessages, const char* lang);

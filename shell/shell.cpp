@@ -26,6 +26,7 @@ Shell::Shell(ShellEnvironment environment)
                                                 : environment.settingsfile),
       texts_(languagebase), messages_(*environment.messages), process_(*environment.process),
       parts_(*environment.parts), screendump_(environment.screendump),
+      firstLanguage_(environment.firstLanguage),
       runtime(completeHooks(environment.runtimeHooks, environment.workdir, &texts_, this)) {
     // A speaker given by a test stays; otherwise everything is spoken through the engines.
     if (!environment.runtimeHooks.speaker) runtime.setSpeaker(&speech);
@@ -47,20 +48,44 @@ void Shell::initspeech() {
     } catch (const std::exception&) {
         selectableVoice_.reset();
     }
+    speech.setEngines(selectableVoice_.get(), systemVoice_.get());
+    voices.setEngine(selectableVoice_.get());
+}
+
+void Shell::openSystemVoice() {
+    if (systemVoice_) return;
     try {
-        if (!systemVoice_) systemVoice_ = parts_.openSystemVoice();
+        systemVoice_ = parts_.openSystemVoice();
     } catch (const std::exception&) {
         systemVoice_.reset();
     }
     speech.setEngines(selectableVoice_.get(), systemVoice_.get());
-    voices.setEngine(selectableVoice_.get());
+}
+
+void Shell::setSystemVoice(bool on) {
+    if (on) openSystemVoice();
+    speech.setUsesapi5(on);
+    speech.setEngineready(on);
+    savesystemvoice(settings, on);
+}
+
+void Shell::setPatience(Patience chosen) {
+    patience = chosen;
+    reported([&] { savepatience(settings, chosen); });
+}
+
+void Shell::welcome() {
+    voiceNeeded();
+    speech.speakinterface(loadtext(txt::welcome));
 }
 
 void Shell::loadlanguage() {
     // The settings file is read first here: one that cannot be read is said once, and then kept.
     if (const auto problem = settings.problem())
         report(*problem + ". The settings are the defaults this time; the file is kept as it is.");
-    languagebase = ::loadlanguage(settings);
+    // A first start speaks the desktop's language where the host says so; every later one the stored one.
+    firstStart_ = !settings.problem() && !settings.exists();
+    languagebase = firstStart_ && firstLanguage_ ? *firstLanguage_ : ::loadlanguage(settings);
     speech.setInterfaceLanguage(languagecode(languagebase));
 }
 
@@ -82,7 +107,9 @@ void Shell::startupSequence(bool withSound) {
         initspeech();
         GeneralSettings values = generalSettings();
         ::loadsettings(settings, values, voices.available());
+        if (firstStart_ && firstLanguage_) savelanguage(settings, languagebase);
         applySettings(values);
+        if (values.sapi5) openSystemVoice();
         speech.setUsesapi5(values.sapi5);
         speech.setEngineready(values.sapi5);
     });
@@ -180,7 +207,8 @@ bool Shell::runStart() {
         // The game speaks the interface language chosen by now, whatever the captions still show.
         speech.setGameLanguage(languagecode(languagebase));
         runWithReady(runtime, [this] {
-            parts_.runProgram(runtime, {.languagebase = languagebase, .verbose = verbose});
+            parts_.runProgram(runtime,
+                              {.languagebase = languagebase, .verbose = verbose, .patience = patience});
         });
     });
 }
@@ -289,6 +317,7 @@ GeneralSettings Shell::generalSettings() const {
     values.screenreader = speech.screenreader();
     values.brailledisplay = brailledisplay.enabled();
     values.verbose = verbose;
+    values.patience = patience;
     return values;
 }
 
@@ -300,4 +329,5 @@ void Shell::applySettings(const GeneralSettings& values) {
     speech.setScreenReaderMode(values.screenreader);
     brailledisplay.setEnabled(values.brailledisplay);
     verbose = values.verbose;
+    patience = values.patience;
 }

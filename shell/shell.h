@@ -95,8 +95,15 @@ public:
     void setScreenReaderMode(bool on);
     // Turns the use of a braille display on or off, with the tones of the other switches, and stores it.
     void setBrailleDisplayOn(bool on);
-    // Prepares the speech engines; failures leave the slot empty and are not reported.
+    // Prepares the selectable voice; a failure leaves the slot empty and is not reported.
     void initspeech();
+    // Uses the system voice or not, and stores the choice. The speech service is connected to at the first
+    // use: a player of the built-in voice has nothing started on their behalf.
+    void setSystemVoice(bool on);
+    // Patience of the game, from its next start on, stored.
+    void setPatience(Patience patience);
+    // Says the welcome: how to start, to hear the keys and to leave.
+    void welcome();
     // The general switches as they stand, and taking them over.
     GeneralSettings generalSettings() const;
     void applySettings(const GeneralSettings& values);
@@ -107,6 +114,7 @@ public:
     bool braillekeys = false;
     // The game's numbers say what they are.
     bool verbose = false;
+    Patience patience = Patience::standard;
     SettingsFile settings;
 
 private:
@@ -114,6 +122,8 @@ private:
     // Makes the opened device the runtime's, with the sound bank loaded; a bank that cannot be loaded is
     // shown, and the tones are skipped.
     void attachSound(std::unique_ptr<SoundBankPlayer> sound);
+    // Connects to the speech service unless done before; a failure leaves the slot empty.
+    void openSystemVoice();
 
     CurrentLanguageTexts texts_;
     MessageBoxes& messages_;
@@ -124,6 +134,8 @@ private:
     std::unique_ptr<SoundBankPlayer> sound_;
     ScreenReview* review_ = nullptr;
     std::filesystem::path screendump_;
+    std::optional<int> firstLanguage_;
+    bool firstStart_ = false;
     bool systemFailureSaid_ = false;
     bool soundLost_ = false;      // the output went away
     bool preparingVoice_ = false; // a failure's message box asks for the voice too

@@ -3,6 +3,7 @@
 // where its files lie.
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "game/zemprog.h"
@@ -53,4 +54,6 @@ struct ShellEnvironment {
     ProgramParts* parts = nullptr;       // required
     RuntimeHooks runtimeHooks;           // workdir, texts and terminator are filled in by the shell
     std::filesystem::path screendump;    // a testing aid: a file kept holding the screen's text; empty: none
+    // The interface language of a first start (no settings file), stored then; none: Czech, not stored.
+    std::optional<int> firstLanguage;
 };

@@ -69,6 +69,12 @@ constexpr const char* table[][textsperlanguage] = {
         "Braillský řá&dek",
         "Říkat, co je které &číslo",
         "Zvuk se ztratil a je zase zpět.",
+        "Karetní hra Kalvo. Ctrl+S spustí hru, F1 řekne klávesy, Alt+F4 hru ukončí.",
+        "&Klávesy",
+        "Čas na &tah",
+        "Jako vždy, 24 sekund",
+        "Dvakrát déle, 48 sekund",
+        "Bez omezení",
     },
     {
         "English",
@@ -128,6 +134,12 @@ constexpr const char* table[][textsperlanguage] = {
         "Braille &display",
         "Say what each &number is",
         "Sound was lost and is back.",
+        "The card game Kalvo. Ctrl+S starts the game, F1 tells the keys, Alt+F4 leaves.",
+        "&Keys",
+        "&Time for a move",
+        "As always, 24 seconds",
+        "Twice as long, 48 seconds",
+        "No limit",
     },
     {
         "Slovenčina",
@@ -187,6 +199,12 @@ constexpr const char* table[][textsperlanguage] = {
         "Braillovský &riadok",
         "Hovoriť, čo je ktoré &číslo",
         "Zvuk sa stratil a je znova späť.",
+        "Kartová hra Kalvo. Ctrl+S spustí hru, F1 povie klávesy, Alt+F4 hru ukončí.",
+        "&Klávesy",
+        "Čas na ť&ah",
+        "Ako vždy, 24 sekúnd",
+        "Dvakrát dlhšie, 48 sekúnd",
+        "Bez obmedzenia",
     },
 };
 

@@ -338,6 +338,7 @@ struct SlowCase {
     std::vector<int> idleRuns; // polls without a key, with one key "x" between runs
     int warnings;
     bool ended;
+    Patience patience = Patience::standard;
 };
 
 class SlownessTest : public testing::TestWithParam<SlowCase> {};
@@ -345,6 +346,7 @@ class SlownessTest : public testing::TestWithParam<SlowCase> {};
 TEST_P(SlownessTest, WarnsTwiceThenGivesUp) {
     GameDriver d;
     d.hands({"8"}, {"9"});
+    d.game->setoptions({.patience = GetParam().patience});
     for (size_t i = 0; i < GetParam().idleRuns.size(); ++i) {
         if (i > 0) d.keys({"x"});
         d.idle(GetParam().idleRuns[i]);
@@ -360,15 +362,22 @@ TEST_P(SlownessTest, WarnsTwiceThenGivesUp) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SlownessTest,
-                         testing::Values(SlowCase{"quiet_for_399_ticks", {400}, 0, false},
-                                         SlowCase{"first_warning_after_8_seconds", {401}, 1, false},
-                                         SlowCase{"second_warning_after_16_seconds", {801}, 2, false},
-                                         SlowCase{"one_tick_short_of_the_end", {1199}, 2, false},
-                                         SlowCase{"the_end_after_about_24_seconds", {1200}, 2, true},
-                                         SlowCase{"a_key_after_a_warning_starts_over", {450, 1199}, 3, false},
-                                         SlowCase{"and_two_more_warnings_end_it", {450, 1200}, 3, true}),
-                         [](const testing::TestParamInfo<SlowCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SlownessTest,
+    testing::Values(SlowCase{"quiet_for_399_ticks", {400}, 0, false},
+                    SlowCase{"first_warning_after_8_seconds", {401}, 1, false},
+                    SlowCase{"second_warning_after_16_seconds", {801}, 2, false},
+                    SlowCase{"one_tick_short_of_the_end", {1199}, 2, false},
+                    SlowCase{"the_end_after_about_24_seconds", {1200}, 2, true},
+                    SlowCase{"a_key_after_a_warning_starts_over", {450, 1199}, 3, false},
+                    SlowCase{"and_two_more_warnings_end_it", {450, 1200}, 3, true},
+                    SlowCase{"twice_quiet_for_16_seconds", {800}, 0, false, Patience::twice},
+                    SlowCase{"twice_first_warning", {801}, 1, false, Patience::twice},
+                    SlowCase{"twice_one_tick_short", {2398}, 2, false, Patience::twice},
+                    SlowCase{"twice_the_end_after_48_seconds", {2399}, 2, true, Patience::twice},
+                    SlowCase{"twice_a_key_starts_over", {801, 2398}, 3, false, Patience::twice},
+                    SlowCase{"no_limit_an_hour", {180000}, 0, false, Patience::unlimited}),
+    [](const testing::TestParamInfo<SlowCase>& info) { return info.param.name; });
 
 // A host that wakes the waiting game only for the ticks it acts on (the browser's, where every wake-up
 // costs): the same warnings at the same ticks, and the same end.
@@ -382,18 +391,33 @@ public:
     }
 };
 
-TEST(SparseClock, WarnsAndEndsAsAClockThatWakesTheGameEveryTick) {
+class SparseClockTest : public testing::TestWithParam<Patience> {};
+
+TEST_P(SparseClockTest, WarnsAndEndsAsAClockThatWakesTheGameEveryTick) {
     GameDriver every;
     SparseClockDriver sparse;
-    every.idle(1200);
+    every.idle(GetParam() == Patience::twice ? 2400 : 1200);
     // The turn's first look for a key, then the ticks before and at each of the three limits.
     sparse.idle(6);
     for (GameDriver* d : {&every, static_cast<GameDriver*>(&sparse)}) {
         d->hands({"8"}, {"9"});
+        d->game->setoptions({.patience = GetParam()});
         d->runfrom(Step::playerturn);
     }
     EXPECT_EQ(sparse.spoken(), every.spoken());
     EXPECT_EQ(sparse.spoken().back(), "Chceš ponechat v paměti stav ponoření?");
+}
+
+INSTANTIATE_TEST_SUITE_P(Patiences, SparseClockTest, testing::Values(Patience::standard, Patience::twice));
+
+TEST(SparseClock, WithoutALimitTheGameIsNotWokenForAnHour) {
+    GameDriver d;
+    d.hands({"8"}, {"9"});
+    d.game->setoptions({.patience = Patience::unlimited});
+    d.idle(2);
+    d.runfrom(Step::playerturn);
+    EXPECT_FALSE(d.game->clockmatters());
+    EXPECT_GE(d.game->ticksuntilmatters(), 60 * 60 * 50);
 }
 
 } // namespace

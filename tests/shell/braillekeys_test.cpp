@@ -209,4 +209,61 @@ TEST(MainWindowReview, AFloodOfDisplayKeysOpensTheReviewOnceAndMovesInIt) {
     shell->brailledisplay.setDevice(nullptr);
 }
 
+// A display that keeps what it was last given.
+struct RecordingDisplay : BrailleDevice {
+    std::wstring text;
+    int cursor = -1;
+    int width() const override { return 40; }
+    void take() override {}
+    void release() override {}
+    void write(const std::wstring& shown, int at) override {
+        text = shown;
+        cursor = at;
+    }
+    void setListener(BrailleKeyListener*) override {}
+};
+
+struct CursorCase {
+    const char* name;
+    std::vector<std::pair<const char*, int>> prints; // a text and how it ends (sepnone, sepnewline)
+    bool started;
+    const wchar_t* shown;
+    int cursor; // from 1; 0: none
+};
+
+class MainWindowCursorTest : public testing::TestWithParam<CursorCase> {};
+
+// The main window's line on the display, and its cursor where the next print goes: after the text on the
+// same line, or a blank cell past it when the next print starts a new line. The welcome before any print.
+TEST_P(MainWindowCursorTest, TheDisplayShowsWhereTheNextPrintGoes) {
+    RecordingDisplay device;
+    ShellFixture fixture;
+    auto shell = fixture.makeShell();
+    TForm1 window(*shell);
+    shell->brailledisplay.setDevice(&device);
+    shell->programstarted = GetParam().started;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    for (const auto& [text, separator] : GetParam().prints)
+        shell->runtime.printstr(cp1250::fromUtf8(text), separator);
+    EXPECT_EQ(device.text, GetParam().shown);
+    EXPECT_EQ(device.cursor, GetParam().cursor);
+    shell->brailledisplay.setDevice(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MainWindowCursorTest,
+    testing::Values(
+        CursorCase{"a_line_ended", {{"Rozdávám.", sepnewline}}, true, L"Rozdávám.  ", 11},
+        CursorCase{"a_line_going_on", {{"Jsi na kraji, ", sepnone}}, true, L"Jsi na kraji,  ", 15},
+        CursorCase{"two_lines", {{"Karetní hra Kalvo 60;", sepnewline}, {"9", sepnewline}}, true, L"9  ", 3},
+        CursorCase{"long_line_panned_to_the_cursor",
+                   {{"Chceš ponechat v paměti stav ponoření? Ano nebo ne, a nebo n.", sepnewline}},
+                   true,
+                   L"no nebo ne, a nebo n.  ",
+                   23},
+        CursorCase{"before_any_print_the_welcome", {}, false, L"Karetní hra Kalvo. Ctrl+S spustí hru, F1", 0},
+        CursorCase{"a_cleared_screen_during_a_run", {}, true, L"", 1}),
+    [](const testing::TestParamInfo<CursorCase>& info) { return info.param.name; });
+
 } // namespace

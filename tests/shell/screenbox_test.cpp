@@ -106,6 +106,9 @@ protected:
     }
 };
 
+// Said at every start, before the game prints anything.
+const QString welcome = "Karetní hra Kalvo. Ctrl+S spustí hru, F1 řekne klávesy, Alt+F4 hru ukončí.";
+
 TEST_F(ScreenReaderTest, TheScreenIsANamedTerminalHoldingWhatWasSaidWithTheCaretAfterIt) {
     QAccessibleInterface* terminal = QAccessible::queryAccessibleInterface(window.screenbox);
     ASSERT_NE(terminal, nullptr);
@@ -116,7 +119,7 @@ TEST_F(ScreenReaderTest, TheScreenIsANamedTerminalHoldingWhatWasSaidWithTheCaret
     shell->runtime.printstr(cp1250::fromUtf8("Rozdávám."), sepnewline);
     QAccessibleTextInterface* text = terminalText();
     ASSERT_NE(text, nullptr);
-    EXPECT_EQ(text->text(0, text->characterCount()), "Karetní hra Kalvo 60;\nRozdávám.");
+    EXPECT_EQ(text->text(0, text->characterCount()), welcome + "\nKaretní hra Kalvo 60;\nRozdávám.");
     EXPECT_EQ(text->cursorPosition(), text->characterCount());
     int start = 0, end = 0;
     EXPECT_EQ(text->textAtOffset(text->cursorPosition() - 1, QAccessible::LineBoundary, &start, &end),
@@ -160,7 +163,7 @@ TEST_F(ScreenReaderTest, SelfVoicingAnnouncesNothingAndSaysHowToHandOver) {
     QCoreApplication::processEvents();
     EXPECT_EQ(voice.texts, std::vector<std::string>{"ahoj"});
     EXPECT_TRUE(accessibility.of(QAccessible::TextInserted).empty());
-    EXPECT_EQ(terminalText()->text(0, -1), "ahoj"); // still there to read
+    EXPECT_EQ(terminalText()->text(0, -1), welcome + "\nahoj"); // still there to read
     EXPECT_TRUE(window.screenbox->accessibleDescription().contains("Ctrl+R"));
 }
 

@@ -141,6 +141,7 @@ TEST_P(LoadSettingsTest, ReadsTheSwitchesOrRecordsTheFirstRun) {
     EXPECT_EQ(values.sapi5, e.sapi5);
     EXPECT_EQ(values.screenreader, e.screenreader);
     EXPECT_EQ(values.brailledisplay, e.brailledisplay);
+    EXPECT_EQ(values.patience, e.patience);
     EXPECT_EQ(dir.read("kalvo.ini"), GetParam().fileAfter ? GetParam().fileAfter : GetParam().file);
 }
 
@@ -169,6 +170,21 @@ INSTANTIATE_TEST_SUITE_P(
                    "[access]\nbrailledisplay=0\n",
                    true,
                    {true, true, 0, false, false, false, false},
+                   nullptr},
+        SwitchCase{"patience_twice",
+                   "[game]\npatience=twice\n",
+                   true,
+                   {true, true, 0, false, false, false, true, false, Patience::twice},
+                   nullptr},
+        SwitchCase{"patience_unlimited",
+                   "[Game]\nPatience=unlimited\n",
+                   true,
+                   {true, true, 0, false, false, false, true, false, Patience::unlimited},
+                   nullptr},
+        SwitchCase{"patience_unknown_is_the_games_own",
+                   "[game]\npatience=forever\n",
+                   true,
+                   {true, true, 0, false, false, false, true, false, Patience::standard},
                    nullptr},
         SwitchCase{"hexadecimal_volume",
                    "[sounds]\nsndvolume=0x10\n",
@@ -205,6 +221,44 @@ INSTANTIATE_TEST_SUITE_P(
                    nullptr,
                    true}),
     [](const testing::TestParamInfo<SwitchCase>& info) { return info.param.name; });
+
+TEST(Patience, StoredWordReadsBack) {
+    TempDir dir;
+    SettingsFile settings(dir / "kalvo.ini");
+    for (const Patience patience : {Patience::unlimited, Patience::twice, Patience::standard}) {
+        savepatience(settings, patience);
+        GeneralSettings values;
+        loadsettings(settings, values, true);
+        EXPECT_EQ(values.patience, patience) << dir.read("kalvo.ini");
+    }
+    EXPECT_EQ(dir.read("kalvo.ini"), "[game]\r\npatience=standard\r\n");
+}
+
+struct LocaleCase {
+    const char* all;
+    const char* messages;
+    const char* lang;
+    int expected;
+};
+
+class LocaleLanguageTest : public testing::TestWithParam<LocaleCase> {};
+
+TEST_P(LocaleLanguageTest, FirstStartSpeaksTheDesktopsLanguage) {
+    const LocaleCase& c = GetParam();
+    EXPECT_EQ(languageOfLocale(messagesLocale(c.all, c.messages, c.lang)), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LocaleLanguageTest,
+                         testing::Values(LocaleCase{nullptr, nullptr, "cs_CZ.UTF-8", 1000},
+                                         LocaleCase{nullptr, nullptr, "sk_SK.UTF-8", 3000},
+                                         LocaleCase{nullptr, nullptr, "sk", 3000},
+                                         LocaleCase{nullptr, nullptr, "en_GB.UTF-8", 2000},
+                                         LocaleCase{nullptr, nullptr, "de_DE@euro", 2000},
+                                         LocaleCase{nullptr, nullptr, "C", 2000},
+                                         LocaleCase{nullptr, nullptr, nullptr, 2000},
+                                         LocaleCase{nullptr, nullptr, "csb_PL.UTF-8", 2000},
+                                         LocaleCase{"", "cs_CZ.UTF-8", "en_US.UTF-8", 1000},
+                                         LocaleCase{"sk_SK.UTF-8", "cs_CZ.UTF-8", "en_US.UTF-8", 3000}));
 
 TEST(SaveSettings, ReplacesValuesInPlaceAndAppendsNewKeys) {
     TempDir dir;

@@ -216,3 +216,99 @@ TEST(EndFromOutside, EachSignalOfALogoutReachesTheEventLoop) {
 }
 
 } // namespace
+
+namespace {
+
+struct FirstLanguageCase {
+    const char* name;
+    const char* file; // nullptr: a first start
+    std::optional<int> hostLanguage;
+    int expected;
+    const char* fileAfter; // nullptr: unchanged
+};
+
+class FirstLanguageTest : public testing::TestWithParam<FirstLanguageCase> {};
+
+TEST_P(FirstLanguageTest, AFirstStartTakesTheHostsLanguageAndKeepsIt) {
+    const FirstLanguageCase& c = GetParam();
+    ShellFixture fixture;
+    if (c.file) fixture.dir.write("kalvo.ini", c.file);
+    fixture.firstLanguage = c.hostLanguage;
+    auto shell = fixture.makeShell();
+    shell->loadlanguage();
+    shell->startupSequence();
+    EXPECT_EQ(shell->languagebase, c.expected);
+    EXPECT_EQ(fixture.dir.read("kalvo.ini"), c.fileAfter ? c.fileAfter : c.file);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FirstLanguageTest,
+    testing::Values(FirstLanguageCase{"english_desktop", nullptr, 2000, 2000,
+                                      "[voice]\r\nvoiceallowed=0\r\n[environment]\r\nlanguage=2000\r\n"},
+                    FirstLanguageCase{"portable_stays_czech", nullptr, std::nullopt, 1000,
+                                      "[voice]\r\nvoiceallowed=0\r\n"},
+                    FirstLanguageCase{"the_stored_language_wins", "[environment]\nlanguage=3000\n", 2000,
+                                      3000, nullptr},
+                    FirstLanguageCase{"a_file_without_a_language_is_czech", "[voice]\nvoiceallowed=0\n", 2000,
+                                      1000, nullptr}),
+    [](const testing::TestParamInfo<FirstLanguageCase>& info) { return info.param.name; });
+
+TEST(ShellStart, TheWelcomeIsSaidInTheInterfaceLanguage) {
+    ShellFixture fixture;
+    fixture.dir.write("kalvo.ini", "[voice]\nvoiceallowed=1\n[environment]\nlanguage=2000\n");
+    VoiceParts parts;
+    Shell voiced(voicedEnvironment(fixture, parts));
+    voiced.loadlanguage();
+    voiced.startupSequence();
+    voiced.welcome();
+    ASSERT_NE(parts.voice, nullptr);
+    EXPECT_EQ(parts.voice->texts,
+              std::vector<std::string>{"The card game Kalvo. Ctrl+S starts the game, F1 tells "
+                                       "the keys, Alt+F4 leaves."});
+}
+
+struct SystemVoiceCase {
+    const char* name;
+    const char* file;
+    int openedAtStart;
+};
+
+class SystemVoiceTest : public testing::TestWithParam<SystemVoiceCase> {};
+
+// The speech service is started for nobody who does not use it.
+TEST_P(SystemVoiceTest, TheSpeechServiceIsConnectedOnlyOnceChosen) {
+    ShellFixture fixture;
+    if (GetParam().file) fixture.dir.write("kalvo.ini", GetParam().file);
+    auto shell = fixture.makeShell();
+    shell->loadlanguage();
+    shell->startupSequence();
+    EXPECT_EQ(fixture.parts.systemVoicesOpened, GetParam().openedAtStart);
+    shell->setSystemVoice(false);
+    EXPECT_EQ(fixture.parts.systemVoicesOpened, GetParam().openedAtStart);
+    shell->setSystemVoice(true);
+    shell->setSystemVoice(true);
+    EXPECT_TRUE(shell->speech.usesapi5());
+    EXPECT_EQ(fixture.parts.systemVoicesOpened, 1);
+    EXPECT_NE(fixture.dir.read("kalvo.ini").find("SAPI5=1"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SystemVoiceTest,
+                         testing::Values(SystemVoiceCase{"first_start", nullptr, 0},
+                                         SystemVoiceCase{"built_in_voice", "[Voice]\nSAPI5=0\n", 0},
+                                         SystemVoiceCase{"system_voice", "[Voice]\nSAPI5=1\n", 1}),
+                         [](const testing::TestParamInfo<SystemVoiceCase>& info) { return info.param.name; });
+
+TEST(ShellStart, ThePatienceChosenReachesTheNextGameAndIsStored) {
+    ShellFixture fixture;
+    auto shell = fixture.makeShell();
+    shell->loadlanguage();
+    shell->startupSequence();
+    EXPECT_TRUE(shell->runStart());
+    EXPECT_EQ(fixture.parts.lastOptions.patience, Patience::standard);
+    shell->setPatience(Patience::unlimited);
+    EXPECT_TRUE(shell->runStart());
+    EXPECT_EQ(fixture.parts.lastOptions.patience, Patience::unlimited);
+    EXPECT_NE(fixture.dir.read("kalvo.ini").find("[game]\r\npatience=unlimited"), std::string::npos);
+}
+
+} // namespace

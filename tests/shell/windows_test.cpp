@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "input/reviewwindow.h"
 #include "runtime/cp1250.h"
 #include "runtime/memorymap.h"
 #include "shell/languagedialog.h"
@@ -121,7 +122,64 @@ TEST(MainWindow, AFailedRunShowsItsMessageAndKeepsTheItemsDisabled) {
     EXPECT_FALSE(window.environmentsubmenu->isEnabled());
     EXPECT_TRUE(window.exitsubmenu->isEnabled());
     EXPECT_TRUE(window.braillekeyboarditem->isEnabled());
+    EXPECT_TRUE(window.keysitem->isEnabled());
+    EXPECT_FALSE(window.aboutsubmenu->isEnabled());
     EXPECT_TRUE(fixture.speaker.spoken.empty());
+}
+
+// F1 during a game: the keys in the interface language, walked as the review is, the game's clock held
+// while the window is open and let go once it has closed.
+TEST(MainWindow, F1OpensTheKeysDuringAGameWithTheClockHeld) {
+    ShellFixture fixture;
+    fixture.dir.write("kalvo.ini", "[environment]\nlanguage=2000\n");
+    useFakeSound(fixture);
+    std::filesystem::copy_file(KALVO_SOUNDBANK, fixture.dir / "sounds.dat");
+    std::vector<bool> holds;
+    QString shownTitle, shownText;
+    std::unique_ptr<Shell> shell;
+    std::unique_ptr<TForm1> window;
+    TForm6* keys = nullptr;
+    shell = fixture.makeShell([&](Runtime&) {
+        // The game waits for a key: F1 opens the window over it.
+        // Read and closed once it is open (its opening tones turn the event loop before).
+        std::function<void()> readAndClose = [&] {
+            if (!keys->isVisible()) return QTimer::singleShot(0, keys, readAndClose);
+            shownTitle = keys->windowTitle();
+            shownText = keys->virtualscrmemo->toPlainText();
+            keys->reject();
+        };
+        QTimer::singleShot(0, keys, readAndClose);
+        window->keysitem->trigger();
+    });
+    window = std::make_unique<TForm1>(*shell);
+    TForm6 keysWindow(shell->runtime, shell->speech, *shell);
+    const struct Detach {
+        std::unique_ptr<TForm1>& window;
+        ~Detach() { window.reset(); }
+    } detach{window};
+    keys = &keysWindow;
+    window->attachKeysWindow(keys, [&](bool held) { holds.push_back(held); });
+    EXPECT_EQ(window->keysitem->shortcut(), QKeySequence(Qt::Key_F1));
+    window->Startsubmenu->trigger();
+    EXPECT_EQ(shownTitle, "Keys");
+    EXPECT_TRUE(shownText.startsWith("Keys of the main window:\nCtrl+S starts the game.\n"));
+    EXPECT_TRUE(shownText.contains("\ns=the total on the pile,\n")); // the game's own letters
+    EXPECT_EQ(holds, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(fixture.messages.shown.empty()) << fixture.messages.shown.front();
+}
+
+TEST(MainWindow, ThePatienceIsAChoiceOfThreeStoredAndTakenByTheNextGame) {
+    ShellFixture fixture;
+    fixture.dir.write("kalvo.ini", "[game]\npatience=twice\n");
+    auto shell = fixture.makeShell();
+    TForm1 window(*shell);
+    EXPECT_TRUE(window.patienceitems[1]->isChecked());
+    EXPECT_EQ(window.patiencemenu->title(), "Čas na &tah");
+    window.patienceitems[2]->trigger();
+    EXPECT_FALSE(window.patienceitems[1]->isChecked());
+    window.Startsubmenu->trigger();
+    EXPECT_EQ(fixture.parts.lastOptions.patience, Patience::unlimited);
+    EXPECT_EQ(fixture.dir.read("kalvo.ini"), "[game]\npatience=unlimited\n");
 }
 
 TEST(MainWindow, LoadsTheMemoryImageAtStartAndSavesItOnClose) {

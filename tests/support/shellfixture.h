@@ -1,6 +1,7 @@
 #pragma once
 // A shell on a temporary folder with recording message boxes and a process end that throws.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,16 @@ struct FakeParts : ProgramParts {
     bool hasSound() const override { return static_cast<bool>(sound); }
     std::unique_ptr<SoundBankPlayer> openSound() override { return sound(); }
     std::unique_ptr<SelectableVoiceEngine> openSelectableVoice() override { return nullptr; }
-    std::unique_ptr<SystemVoiceEngine> openSystemVoice() override { return nullptr; }
+    // A speech service that takes every text and never speaks.
+    struct QuietService : SystemVoiceEngine {
+        void speak(const std::string&, bool) override {}
+        void purge() override {}
+    };
+    std::unique_ptr<SystemVoiceEngine> openSystemVoice() override {
+        ++systemVoicesOpened;
+        return std::make_unique<QuietService>();
+    }
+    int systemVoicesOpened = 0; // connections to the speech service asked for
     void runProgram(Runtime& runtime, const GameOptions& options) override {
         lastOptions = options;
         program(runtime);
@@ -85,6 +95,7 @@ struct ShellFixture {
     std::function<std::unique_ptr<SoundBankPlayer>()> openSound;
 
     FakeParts parts;
+    std::optional<int> firstLanguage; // the host's language of a first start
 
     std::unique_ptr<Shell> makeShell(std::function<void(Runtime&)> program = [](Runtime&) {}) {
         ShellEnvironment environment;
@@ -98,6 +109,7 @@ struct ShellFixture {
         environment.runtimeHooks.speaker = &speaker;
         environment.runtimeHooks.sleeper = &sleeper;
         environment.runtimeHooks.pump = &pump;
+        environment.firstLanguage = firstLanguage;
         return std::make_unique<Shell>(std::move(environment));
     }
 };
