@@ -41,12 +41,13 @@ void BrailleDisplay::setFocused(bool ours) {
     write();
 }
 
-void BrailleDisplay::show(const std::string& line, int caret, BrailleKeyTarget* target) {
+void BrailleDisplay::show(const std::string& line, int caret, BrailleKeyTarget* target, bool fromStart) {
     line_ = QString::fromStdString(cp1250::toUtf8(line)).toStdWString();
     // A screen line is padded with blanks: they are no text to pan through.
     while (!line_.empty() && line_.back() == L' ' && static_cast<int>(line_.size()) > caret + 1)
         line_.pop_back();
     caret_ = caret;
+    fromStart_ = fromStart;
     target_ = target;
     // Only the active window shows its line: the program has the focus, whatever the desktop has reported.
     if (target_) focused_ = true;
@@ -67,7 +68,7 @@ void BrailleDisplay::refresh() {
 
 void BrailleDisplay::panToCaret() {
     const int width = device_ ? device_->width() : 0;
-    offset_ = width > 0 && caret_ >= 0 ? caret_ / width * width : 0;
+    offset_ = width > 0 && caret_ >= 0 && !fromStart_ ? caret_ / width * width : 0;
 }
 
 bool BrailleDisplay::pan(int direction) {

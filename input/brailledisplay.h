@@ -59,9 +59,10 @@ public:
     void setFocused(bool ours);
 
     // The line of the window that has the focus (Windows-1250) and its caret (from 0; -1: none); the
-    // window's keys go to target. The display pans to the caret. No target: the focus has gone to a window
-    // that shows no line.
-    void show(const std::string& line, int caret, BrailleKeyTarget* target);
+    // window's keys go to target. The display pans to the caret, or with fromStart shows the line's start
+    // (a print to be read from its beginning; panning reaches the caret). No target: the focus has gone to
+    // a window that shows no line.
+    void show(const std::string& line, int caret, BrailleKeyTarget* target, bool fromStart = false);
     // The window lost the focus: when it is still the one shown (no other window of the program took the
     // focus meanwhile) the display is left to the player's screen reader, and its keys to nobody.
     void leave(const BrailleKeyTarget* target);
@@ -90,6 +91,7 @@ private:
     bool taken_ = false;
     std::wstring line_;
     int caret_ = -1;
+    bool fromStart_ = false;
     int offset_ = 0;
     std::wstring written_;
     int writtenCursor_ = 0;

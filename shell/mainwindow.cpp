@@ -250,9 +250,11 @@ void TForm1::showOnBraille() {
             caret = 0;
         } else {
             // The next print starts a new line, which a one-line display cannot show beside the line printed
-            // last without hiding it: the cursor stands one blank cell past that line's text, where the
-            // cursor of a print that goes on with the line never stands.
+            // last without hiding it: the line is shown from its start, to be read, and the cursor stands one
+            // blank cell past its text, where the cursor of a print that goes on with the line never stands.
             caret = static_cast<int>(screen.lines()[row].find_last_not_of(' ')) + 2;
+            shell_.brailledisplay.show(screen.lines()[row], caret, this, true);
+            return;
         }
     }
     shell_.brailledisplay.show(screen.lines()[row], caret, this);

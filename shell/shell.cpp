@@ -75,7 +75,9 @@ void Shell::setPatience(Patience chosen) {
 }
 
 void Shell::welcome() {
-    voiceNeeded();
+    // A voice to say it with, stored only at the Start command as ever: a first start leaves the settings
+    // file with its single key.
+    needVoice(false);
     speech.speakinterface(loadtext(txt::welcome));
 }
 
@@ -184,8 +186,12 @@ void Shell::checkSound() {
     speech.speakinterface(loadtext(txt::soundback));
 }
 
-void Shell::prepareVoice() {
+void Shell::prepareVoice(bool store) {
     if (speech.usesapi5()) return;
+    if (store && voiceUnstored_) {
+        voiceUnstored_ = false;
+        speech.setEngineready(false);
+    }
     // The voices are listed at the first need, here or in the voice dialog.
     if (speech.voiceallowed() && voices.voicelist.empty()) voices.listvoices();
     if (speech.voiceallowed()) loadvoicesettings(settings, voices, runtime);
@@ -195,6 +201,10 @@ void Shell::prepareVoice() {
         // A settings file that cannot be read is kept as it is, as the start said: the voice chosen
         // serves this session, and no box says again what that one said.
         if (settings.problem()) return;
+        if (!store) {
+            voiceUnstored_ = true;
+            return;
+        }
         savevoicesettings(settings, voices);
         loadvoicesettings(settings, voices, runtime);
     }
@@ -231,11 +241,15 @@ void Shell::systemVoiceFailed() {
 }
 
 void Shell::voiceNeeded() {
+    needVoice(true);
+}
+
+void Shell::needVoice(bool store) {
     if (preparingVoice_ || speech.voiceselected() || speech.usesapi5() || !speech.voiceallowed() ||
         speech.screenreader())
         return;
     preparingVoice_ = true;
-    reported([this] { prepareVoice(); });
+    reported([&] { prepareVoice(store); });
     preparingVoice_ = false;
 }
 

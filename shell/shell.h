@@ -50,8 +50,9 @@ public:
     // the program and prints "ready". False when the run failed (its message shown), so the items stay
     // disabled.
     bool runStart();
-    // Makes the stored voice current, or chooses and stores one, unless the system voice is in use.
-    void prepareVoice();
+    // Makes the stored voice current, or chooses and stores one, unless the system voice is in use. Without
+    // store the voice chosen serves until the next call with it, which chooses and stores as ever.
+    void prepareVoice(bool store = true);
     // The screen changed: a testing aid writes its text to the dump file, when there is one.
     void dumpScreen() const;
     // Opens the sound device and loads the bank; without a device the program goes on silent.
@@ -139,6 +140,9 @@ private:
     bool systemFailureSaid_ = false;
     bool soundLost_ = false;      // the output went away
     bool preparingVoice_ = false; // a failure's message box asks for the voice too
+    bool voiceUnstored_ = false;  // chosen for the welcome, not stored
+    // Prepares the voice when one is needed and none is ready.
+    void needVoice(bool store);
 
 public:
     Runtime runtime;

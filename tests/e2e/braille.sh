@@ -201,10 +201,14 @@ display)
     start_brltty 12
     start_program "$work"
     focus_main
+    # Before the game the display carries the welcome.
+    wait_for_display "Karetní hra" 10 || fail "the display did not show the welcome: $(display_line)"
     press ctrl+s
     wait_for_text "Začínáš" 40 || fail "the player did not start"
     wait_for_shown "Rozdávám." 10 || fail "the display did not show Rozdávám."
     wait_for_shown "Začínáš" 10 || fail "the display did not show the last print"
+    # The cursor where the next print goes: a new line, so a blank cell past the text.
+    wait_for_cursor 8 5 || fail "the main window showed no cursor: $(grep '^Braille ' "$shown" | tail -n 1)"
     press h
     wait_for_text "Tato karta " 10 || fail "h was not answered"
     wait_for_shown "Tato karta z" 10 || fail "the display did not show the answer"

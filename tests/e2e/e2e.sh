@@ -546,10 +546,15 @@ installed)
         player=(runuser -u nobody --)
     fi
     # The player's own environment; a silent sound output, as the test machine has no sound card for them.
+    # An English desktop, with a runtime folder of its own where a speech service started for the player
+    # would leave its socket.
+    mkdir -p "$home/run"
+    chmod 700 "$home/run"
+    [ "$(id -u)" = 0 ] && chown nobody "$home/run"
     as_player() {
         (cd "$home" && "${player[@]}" env -i HOME="$home" PATH="$prefix/bin:/usr/bin:/bin" DISPLAY="$DISPLAY" \
-            ALSOFT_DRIVERS=null QT_QPA_PLATFORM=xcb ASAN_OPTIONS=detect_leaks=0 \
-            KALVO_TEST_SCREEN="$screen_file" "$@")
+            ALSOFT_DRIVERS=null QT_QPA_PLATFORM=xcb ASAN_OPTIONS=detect_leaks=0 LANG=en_GB.UTF-8 \
+            XDG_RUNTIME_DIR="$home/run" KALVO_TEST_SCREEN="$screen_file" KALVO_TEST_SPEECH="$home/speech.txt" "$@")
     }
     find "$prefix" -printf '%p %s %T@\n' | sort >"$work/prefix.before"
     # The screen's text (a testing aid) is kept in the player's home, outside the prefix.
@@ -570,15 +575,55 @@ installed)
         sleep 0.1
     done
     [ -n "$window" ] || fail "the installed program opened no window"
+    # A first start on an English desktop: English captions and an English welcome, before any key.
+    [ "$(xdotool getwindowname "$window")" = "kalvo - Zemlon Basic Interpreter" ] ||
+        fail "the title is not English: $(xdotool getwindowname "$window")"
+    wait_in_file "$home/speech.txt" "The card game Kalvo. Ctrl+S starts the game, F1 tells the keys, Alt+F4 leaves." 10 ||
+        fail "no English welcome: $(cat "$home/speech.txt" 2>/dev/null)"
     take_focus "$window" || fail "the installed program's window never had the focus"
-    # A run deals from the installed data files.
+    # A run deals from the installed data files, in English.
     press ctrl+s
-    wait_for_text "Rozdávám." 20 || fail "the installed program did not deal: $(screen_text)"
+    wait_for_text "Dealing." 20 || fail "the installed program did not deal: $(screen_text)"
     end_with alt+F4 5 || fail "Alt+F4 did not end the installed program within 5 s"
+    grep -q "language=2000" "$home/.config/kalvo/kalvo.ini" || fail "the language was not kept: $(cat "$home/.config/kalvo/kalvo.ini")"
+    # The built-in voice spoke: no speech service was started on the player's behalf.
+    traces=$(find "$home" -path '*speech-dispatcher*')
+    [ -z "$traces" ] || fail "a speech service was started: $traces"
     [ -f "$home/.config/kalvo/kalvo.ini" ] || fail "no settings in the XDG config folder"
     [ "$(stat -c %s "$home/.local/share/kalvo/ram.dat" 2>/dev/null)" = 65536 ] || fail "no ram.dat in the XDG data folder"
     find "$prefix" -printf '%p %s %T@\n' | sort >"$work/prefix.after"
     diff "$work/prefix.before" "$work/prefix.after" >/dev/null || fail "the prefix changed: $(diff "$work/prefix.before" "$work/prefix.after")"
+    ;;
+keys_window)
+    # F1 during the player's turn: the keys window, and the game waits behind it past its 24 s of patience;
+    # closed, the game answers.
+    quiet_setup
+    start_program "$work"
+    press ctrl+s
+    wait_for_text "Začínáš" 30 || fail "the player did not start"
+    send_keys F1
+    wait_for_dialog '^Klávesy$' || fail "F1 did not open the keys window"
+    # Time passing is the point: past the game's 24 s with the window open.
+    sleep 26
+    [ "$(count_lines "Nějak dlouho ti to trvá")" = 0 ] || fail "the game counted its time behind the keys window: $(screen_text)"
+    [ "$(count_lines "Jsi strašně pomalý")" = 0 ] || fail "the game ended behind the keys window: $(screen_text)"
+    send_keys Escape
+    wait_for_gone '^Klávesy$' || fail "Esc did not close the keys window"
+    take_focus "$(main_window)" || fail "the main window did not get the focus back"
+    caught_up
+    ;;
+patience_unlimited)
+    # With no limit for a move, a minute without a key ends nothing: no warning, and the game answers.
+    quiet_setup
+    printf '[game]\r\npatience=unlimited\r\n' >>"$work/kalvo.ini"
+    start_program "$work"
+    press ctrl+s
+    wait_for_text "Začínáš" 30 || fail "the player did not start"
+    # Time passing is the point.
+    sleep 60
+    [ "$(count_lines "Nějak dlouho ti to trvá")" = 0 ] || fail "a warning came: $(screen_text)"
+    [ "$(count_lines "Jsi strašně pomalý")" = 0 ] || fail "the game ended: $(screen_text)"
+    caught_up
     ;;
 review)
     # Up opens the screen review once a run has started; Esc closes it.

@@ -234,7 +234,8 @@ struct CursorCase {
 class MainWindowCursorTest : public testing::TestWithParam<CursorCase> {};
 
 // The main window's line on the display, and its cursor where the next print goes: after the text on the
-// same line, or a blank cell past it when the next print starts a new line. The welcome before any print.
+// same line, or a blank cell past it when the next print starts a new line (the line then read from its
+// start). The welcome before any print.
 TEST_P(MainWindowCursorTest, TheDisplayShowsWhereTheNextPrintGoes) {
     RecordingDisplay device;
     ShellFixture fixture;
@@ -257,11 +258,16 @@ INSTANTIATE_TEST_SUITE_P(
         CursorCase{"a_line_ended", {{"Rozdávám.", sepnewline}}, true, L"Rozdávám.  ", 11},
         CursorCase{"a_line_going_on", {{"Jsi na kraji, ", sepnone}}, true, L"Jsi na kraji,  ", 15},
         CursorCase{"two_lines", {{"Karetní hra Kalvo 60;", sepnewline}, {"9", sepnewline}}, true, L"9  ", 3},
-        CursorCase{"long_line_panned_to_the_cursor",
+        CursorCase{"a_long_line_read_from_its_start",
                    {{"Chceš ponechat v paměti stav ponoření? Ano nebo ne, a nebo n.", sepnewline}},
                    true,
-                   L"no nebo ne, a nebo n.  ",
-                   23},
+                   L"Chceš ponechat v paměti stav ponoření? A",
+                   0},
+        CursorCase{"a_long_line_going_on_panned_to_the_cursor",
+                   {{"Chceš ponechat v paměti stav ponoření? Ano nebo ne, a nebo ", sepnone}},
+                   true,
+                   L"no nebo ne, a nebo  ",
+                   20},
         CursorCase{"before_any_print_the_welcome", {}, false, L"Karetní hra Kalvo. Ctrl+S spustí hru, F1", 0},
         CursorCase{"a_cleared_screen_during_a_run", {}, true, L"", 1}),
     [](const testing::TestParamInfo<CursorCase>& info) { return info.param.name; });

@@ -267,6 +267,23 @@ TEST(ShellStart, TheWelcomeIsSaidInTheInterfaceLanguage) {
                                        "the keys, Alt+F4 leaves."});
 }
 
+// A first start keeps its settings file to its single key; the voice the welcome was said with is stored
+// at the Start command, as it always was.
+TEST(ShellStart, TheWelcomesVoiceIsStoredOnlyByTheStart) {
+    ShellFixture fixture;
+    VoiceParts parts;
+    Shell voiced(voicedEnvironment(fixture, parts));
+    voiced.loadlanguage();
+    voiced.startupSequence();
+    voiced.welcome();
+    ASSERT_NE(parts.voice, nullptr);
+    EXPECT_EQ(parts.voice->texts.size(), 1u);
+    EXPECT_EQ(fixture.dir.read("kalvo.ini"), "[voice]\r\nvoiceallowed=1\r\n");
+    EXPECT_TRUE(voiced.runStart());
+    EXPECT_NE(fixture.dir.read("kalvo.ini").find("person="), std::string::npos)
+        << fixture.dir.read("kalvo.ini");
+}
+
 struct SystemVoiceCase {
     const char* name;
     const char* file;
