@@ -313,7 +313,8 @@ zemprog::Next zemprog::playerturn() {
     s_.handpos = hand::playerfirst;
     if (!highcardcheck()) return Next::sinkplayer;
     rt_.playnotes({playertone}, turntonems, 3);
-    enableclock(true);
+    // Without a limit no tick matters: the clock stays off and waiting for the move costs nothing.
+    enableclock(patience_ != Patience::unlimited);
     return Next::keyloop;
 }
 

@@ -168,10 +168,10 @@ void TForm1::startupSequence(SoundOpening soundOpening) {
     if (soundOpening == SoundOpening::afterShown)
         QTimer::singleShot(0, this, [this] {
             shell_.finishStartup();
-            shell_.reported([this] { shell_.welcome(); });
+            welcome();
         });
     else
-        shell_.reported([this] { shell_.welcome(); });
+        welcome();
     screenChanged();
     usesapi5submenu->setChecked(shell_.speech.usesapi5());
     braillekeyboarditem->setChecked(shell_.braillekeys);
@@ -224,8 +224,19 @@ void TForm1::brailledisplayitemClick() {
     showOnBraille();
 }
 
+void TForm1::welcome() {
+    // A screen reader reads what a window announces only once it has the focus.
+    if (shell_.speech.screenreader() && !isActiveWindow()) {
+        welcomePending_ = true;
+        return;
+    }
+    welcomePending_ = false;
+    shell_.reported([this] { shell_.welcome(); });
+}
+
 bool TForm1::event(QEvent* event) {
     const bool handled = QMainWindow::event(event);
+    if (event->type() == QEvent::WindowActivate && welcomePending_) welcome();
     followBrailleFocus(*event, &shell_.brailledisplay, this, [this] { showOnBraille(); });
     return handled;
 }
@@ -251,7 +262,8 @@ void TForm1::showOnBraille() {
         } else {
             // The next print starts a new line, which a one-line display cannot show beside the line printed
             // last without hiding it: the line is shown from its start, to be read, and the cursor stands one
-            // blank cell past its text, where the cursor of a print that goes on with the line never stands.
+            // blank cell past its text (where a print that goes on with the line puts it only when that print
+            // ends in a blank, which the game never waits after).
             caret = static_cast<int>(screen.lines()[row].find_last_not_of(' ')) + 2;
             shell_.brailledisplay.show(screen.lines()[row], caret, this, true);
             return;

@@ -87,6 +87,8 @@ protected:
 
 private:
     void buildMenu();
+    // Says the welcome, in screen-reader mode once the window has the focus.
+    void welcome();
     void startupSequence(SoundOpening soundOpening);
     void screenChanged() override;
     void setRunItemsEnabled(bool enabled);
@@ -114,6 +116,7 @@ private:
     TAboutbox* aboutBox_ = nullptr;
     TForm6* keysWindow_ = nullptr;
     std::function<void(bool)> holdClock_;
+    bool welcomePending_ = false;
     KeyStateTracker keyState_;
     HeldKeyFilter heldKeys_;
     MainWindowKeys keys_;

@@ -53,13 +53,17 @@ void Shell::initspeech() {
 }
 
 void Shell::openSystemVoice() {
-    if (systemVoice_) return;
+    // A service that failed is connected to anew when the player chooses it again: it may be back.
+    if (systemVoice_ && !systemVoice_->failed()) return;
+    std::unique_ptr<SystemVoiceEngine> fresh;
     try {
-        systemVoice_ = parts_.openSystemVoice();
+        fresh = parts_.openSystemVoice();
     } catch (const std::exception&) {
-        systemVoice_.reset();
+        fresh.reset();
     }
-    speech.setEngines(selectableVoice_.get(), systemVoice_.get());
+    // The speaking operations let go of the old engine before it goes.
+    speech.setEngines(selectableVoice_.get(), fresh.get());
+    systemVoice_ = std::move(fresh);
 }
 
 void Shell::setSystemVoice(bool on) {
@@ -76,7 +80,7 @@ void Shell::setPatience(Patience chosen) {
 
 void Shell::welcome() {
     // A voice to say it with, stored only at the Start command as ever: a first start leaves the settings
-    // file with its single key.
+    // file as it was.
     needVoice(false);
     speech.speakinterface(loadtext(txt::welcome));
 }
@@ -85,9 +89,11 @@ void Shell::loadlanguage() {
     // The settings file is read first here: one that cannot be read is said once, and then kept.
     if (const auto problem = settings.problem())
         report(*problem + ". The settings are the defaults this time; the file is kept as it is.");
-    // A first start speaks the desktop's language where the host says so; every later one the stored one.
-    firstStart_ = !settings.problem() && !settings.exists();
-    languagebase = firstStart_ && firstLanguage_ ? *firstLanguage_ : ::loadlanguage(settings);
+    // A first start speaks the desktop's language where the host says so, and so does a start whose
+    // settings cannot be read; every other the stored one.
+    const bool unreadable = settings.problem().has_value();
+    firstStart_ = !unreadable && !settings.exists();
+    languagebase = (firstStart_ || unreadable) && firstLanguage_ ? *firstLanguage_ : ::loadlanguage(settings);
     speech.setInterfaceLanguage(languagecode(languagebase));
 }
 

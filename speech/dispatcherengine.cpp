@@ -49,7 +49,13 @@ struct SpeechDispatcherEngine::Worker {
 
     std::mutex mutex;
     std::condition_variable wake;
-    std::deque<std::pair<Command, std::function<void()>>> commands; // the command, and its end if unsent
+    // The command, its end if unsent, and what to post once the service has answered it (or cannot).
+    struct Queued {
+        Command command;
+        std::function<void()> ended;
+        std::function<void()> answered;
+    };
+    std::deque<Queued> commands;
     State state = State::connecting;
     bool closing = false;
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
@@ -83,7 +89,7 @@ struct SpeechDispatcherEngine::Worker {
         for (;;) {
             wake.wait(lock, [this] { return closing || !commands.empty(); });
             if (closing) break;
-            auto [command, ended] = std::move(commands.front());
+            auto [command, ended, answered] = std::move(commands.front());
             commands.pop_front();
             lock.unlock();
             bool done = connection && command(connection);
@@ -93,6 +99,7 @@ struct SpeechDispatcherEngine::Worker {
                 connection = connect();
                 done = connection && command(connection);
             }
+            if (answered) post(answered);
             if (!done && ended) post(ended);
             lock.lock();
             // A service still away is not asked again text by text, each one unheard: it counts as failed,
@@ -103,9 +110,9 @@ struct SpeechDispatcherEngine::Worker {
         if (connection) spd_close(connection);
     }
 
-    void queue(Command command, std::function<void()> ended = {}) {
+    void queue(Command command, std::function<void()> ended = {}, std::function<void()> answered = {}) {
         std::lock_guard lock(mutex);
-        commands.emplace_back(std::move(command), std::move(ended));
+        commands.push_back({std::move(command), std::move(ended), std::move(answered)});
         wake.notify_all();
     }
 };
@@ -158,7 +165,7 @@ void SpeechDispatcherEngine::speak(const std::string& text, bool markup) {
         [message](SPDConnection* connection) {
             return spd_say(connection, SPD_MESSAGE, message.c_str()) >= 0;
         },
-        ended);
+        ended, answers.later(true));
 }
 
 void SpeechDispatcherEngine::purge() {

@@ -83,7 +83,15 @@ public:
     virtual bool failed() const { return false; }
     // Stream start (true) and end (false), delivered on the main thread.
     void setEvents(std::function<void(bool)> events) { notify.setTarget(std::move(events)); }
+    // The service has answered a message, in the order sent: it took it into its queue (where it may wait
+    // behind other programs' speech) or it could not be reached. Delivered on the main thread.
+    void setAnswered(std::function<void()> answered) {
+        answers.setTarget([answered = std::move(answered)](bool) {
+            if (answered) answered();
+        });
+    }
 
 protected:
     EngineNotifications notify;
+    EngineNotifications answers; // its value carries nothing
 };

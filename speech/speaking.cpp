@@ -1,5 +1,8 @@
 #include "speech/speaking.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "runtime/cp1250.h"
 #include "runtime/zemcommands.h"
 
@@ -36,12 +39,20 @@ SpeechOutput::~SpeechOutput() {
 
 void SpeechOutput::setEngines(SelectableVoiceEngine* selectable, SystemVoiceEngine* system) {
     if (selectable_) selectable_->setSink(nullptr);
-    if (system_) system_->setEvents(nullptr);
+    if (system_) {
+        system_->setEvents(nullptr);
+        system_->setAnswered(nullptr);
+    }
     selectable_ = selectable;
+    // Another service answers none of the messages sent to the one before.
+    if (system != system_) systemSent_ = systemAnswered_ = 0;
     system_ = system;
     systemLanguage_.clear();
     if (selectable_) selectable_->setSink([this](bool started) { sapi4speaking_ = started; });
-    if (system_) system_->setEvents([this](bool started) { systemEvent(started); });
+    if (system_) {
+        system_->setEvents([this](bool started) { systemEvent(started); });
+        system_->setAnswered([this] { ++systemAnswered_; });
+    }
 }
 
 bool SpeechOutput::selectableCanSpeak(const std::string& text, bool whenReady) const {
@@ -57,23 +68,48 @@ void SpeechOutput::waitWhile(const bool& flag) {
     } while (flag);
 }
 
+namespace {
+
+// The slowest voice says about seven characters a second; past that and a margin, no end will come.
+std::chrono::milliseconds sayingTime(size_t length) {
+    constexpr int margin = 1500, perCharacter = 150;
+    return std::chrono::milliseconds(margin + perCharacter * static_cast<long>(length));
+}
+
+} // namespace
+
 void SpeechOutput::waitForSystemVoice(size_t length) {
-    // The slowest voice says about seven characters a second; past that and a margin, no end will come.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500 + 150 * length);
     if (!runtime_.pump().canWait()) return;
     runtime_.pump().processPending();
     while (sapi5speaking_) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
+        // Unanswered, the text counts from its sending (a wedged service never answers); answered and
+        // speaking, from the start of what speaks; answered and waiting behind another program's speech,
+        // it waits its turn, as long as that takes (a key ends the wait).
+        std::optional<std::chrono::steady_clock::time_point> deadline;
+        if (systemAnswered_ < systemSent_)
+            deadline = systemSentAt_ + sayingTime(length);
+        else if (systemSpeaking_)
+            deadline = systemBegunAt_ + sayingTime(std::max(length, systemSpeakingLength_));
+        if (!deadline) {
+            runtime_.pump().waitForEvents();
+            continue;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - now());
         if (left.count() <= 0) {
-            systemSilenced_ += systemPending_;
-            systemPending_ = 0;
-            sapi5speaking_ = false;
+            forgetSystemMessages();
             systemVoiceFailed();
             return;
         }
         runtime_.pump().waitForEventsFor(static_cast<int>(left.count()));
     }
+}
+
+void SpeechOutput::forgetSystemMessages() {
+    systemSilenced_ += systemPending_;
+    systemPending_ = 0;
+    sapi5speaking_ = false;
+    systemLengths_.clear();
+    systemSpeaking_ = false;
 }
 
 void SpeechOutput::sendToSystem(const std::string& text, bool markup, const std::string& language) {
@@ -83,18 +119,29 @@ void SpeechOutput::sendToSystem(const std::string& text, bool markup, const std:
         systemLanguage_ = language;
     }
     ++systemPending_;
+    ++systemSent_;
+    systemLengths_.push_back(text.size());
+    systemSentAt_ = now();
     sapi5speaking_ = true;
     system_->speak(text, markup);
 }
 
 void SpeechOutput::systemEvent(bool started) {
+    if (started) {
+        systemSpeaking_ = true;
+        systemBegunAt_ = now();
+        systemSpeakingLength_ = systemLengths_.empty() ? 0 : systemLengths_.front();
+        return;
+    }
+    systemSpeaking_ = false;
     // Every message ends in exactly one end; the ends of messages that a key already silenced are
     // swallowed, so that a late one cannot end the wait for the next text.
-    if (started) return;
-    if (systemSilenced_ > 0)
+    if (systemSilenced_ > 0) {
         --systemSilenced_;
-    else if (systemPending_ > 0)
+    } else if (systemPending_ > 0) {
         --systemPending_;
+        if (!systemLengths_.empty()) systemLengths_.pop_front();
+    }
     sapi5speaking_ = systemPending_ > 0;
 }
 
@@ -163,9 +210,7 @@ void SpeechOutput::stopspeech() {
     if (usesapi5_) {
         if (system_) system_->purge();
         // A key ends the wait at once, whether or not the service ever reports the ends.
-        systemSilenced_ += systemPending_;
-        systemPending_ = 0;
-        sapi5speaking_ = false;
+        forgetSystemMessages();
     } else if (engineready_ && sapi4speaking_ && selectable_) {
         selectable_->audioReset();
     }

@@ -1,5 +1,8 @@
 #pragma once
 // The speaking operations: every print, announcement and echo goes through here to the active engine.
+#include <chrono>
+#include <deque>
+#include <functional>
 #include <string>
 
 #include "runtime/hooks.h"
@@ -34,6 +37,9 @@ public:
     SpeechOutput(Runtime& runtime, SelectableVoiceEngine* selectable, SystemVoiceEngine* system);
     ~SpeechOutput() override;
     void setEngines(SelectableVoiceEngine* selectable, SystemVoiceEngine* system);
+    // The clock the system voice's time limits are counted on; a test's own, or none: the steady clock.
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    void setClock(Clock clock) { clock_ = std::move(clock); }
     // Who hears that the system voice has failed; none: nobody, and the system voice stays silent.
     void setProgram(ProgramCommands* program) { program_ = program; }
 
@@ -105,7 +111,9 @@ private:
     void say(const std::string& text, const Delivery& delivery);
     bool selectableCanSpeak(const std::string& text, bool whenReady) const;
     void waitWhile(const bool& flag);
-    // Waits for the system voice's end, at most as long as the text can take to say.
+    // Waits for the system voice's end. The service is judged dead only when it does not answer a text
+    // within the time the text can take to say, or speaks one of ours longer than that: a text queued
+    // behind other programs' speech waits its turn.
     void waitForSystemVoice(size_t length);
     // True when the system voice can take a text; otherwise its failure is handed on (once).
     bool systemVoiceUsable();
@@ -114,6 +122,8 @@ private:
     // Hands the text to the screen reader; true when the own voice is to stay silent.
     bool presented(const std::string& text);
     void systemEvent(bool started);
+    // The messages sent are no longer waited for (a key stopped them, or the service failed).
+    void forgetSystemMessages();
 
     Runtime& runtime_;
     SelectableVoiceEngine* selectable_ = nullptr;
@@ -136,4 +146,14 @@ private:
     std::string systemLanguage_; // the language the system voice was last told; empty: none yet
     int systemPending_ = 0;      // messages sent whose end has not come
     int systemSilenced_ = 0;     // ends still to come of messages that were stopped
+    int systemSent_ = 0;         // messages sent, and the service's answers to them
+    int systemAnswered_ = 0;
+    std::deque<size_t> systemLengths_; // the lengths of the pending messages, oldest first
+    bool systemSpeaking_ = false;      // one of ours has started and not ended
+    size_t systemSpeakingLength_ = 0;
+    std::chrono::steady_clock::time_point systemSentAt_, systemBegunAt_;
+    Clock clock_;
+    std::chrono::steady_clock::time_point now() const {
+        return clock_ ? clock_() : std::chrono::steady_clock::now();
+    }
 };

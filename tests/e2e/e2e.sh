@@ -578,7 +578,7 @@ installed)
     # A first start on an English desktop: English captions and an English welcome, before any key.
     [ "$(xdotool getwindowname "$window")" = "kalvo - Zemlon Basic Interpreter" ] ||
         fail "the title is not English: $(xdotool getwindowname "$window")"
-    wait_in_file "$home/speech.txt" "The card game Kalvo. Ctrl+S starts the game, F1 tells the keys, Alt+F4 leaves." 10 ||
+    wait_in_file "$home/speech.txt" "The card game Kalvo. Ctrl+S starts the game, F1 lists the keys, Alt+F4 leaves." 10 ||
         fail "no English welcome: $(cat "$home/speech.txt" 2>/dev/null)"
     take_focus "$window" || fail "the installed program's window never had the focus"
     # A run deals from the installed data files, in English.

@@ -376,6 +376,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SlowCase{"twice_one_tick_short", {2398}, 2, false, Patience::twice},
                     SlowCase{"twice_the_end_after_48_seconds", {2399}, 2, true, Patience::twice},
                     SlowCase{"twice_a_key_starts_over", {801, 2398}, 3, false, Patience::twice},
+                    SlowCase{"twice_a_key_after_an_odd_tick", {802, 2398}, 3, false, Patience::twice},
                     SlowCase{"no_limit_an_hour", {180000}, 0, false, Patience::unlimited}),
     [](const testing::TestParamInfo<SlowCase>& info) { return info.param.name; });
 
@@ -410,14 +411,18 @@ TEST_P(SparseClockTest, WarnsAndEndsAsAClockThatWakesTheGameEveryTick) {
 
 INSTANTIATE_TEST_SUITE_P(Patiences, SparseClockTest, testing::Values(Patience::standard, Patience::twice));
 
-TEST(SparseClock, WithoutALimitTheGameIsNotWokenForAnHour) {
+// Without a limit nothing wakes the waiting game: its clock stays off, and a host that asks when the next
+// tick matters gets a time its own timer can be set to (a browser's is at most 2^31 - 1 ms).
+TEST(SparseClock, WithoutALimitTheClockStaysOff) {
     GameDriver d;
     d.hands({"8"}, {"9"});
     d.game->setoptions({.patience = Patience::unlimited});
     d.idle(2);
     d.runfrom(Step::playerturn);
+    EXPECT_FALSE(d.clockOn);
     EXPECT_FALSE(d.game->clockmatters());
-    EXPECT_GE(d.game->ticksuntilmatters(), 60 * 60 * 50);
+    constexpr long long browserTimerLimitMs = 2147483647, tickMs = 20;
+    EXPECT_LE(d.game->ticksuntilmatters() * tickMs, browserTimerLimitMs);
 }
 
 } // namespace

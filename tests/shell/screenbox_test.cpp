@@ -107,7 +107,7 @@ protected:
 };
 
 // Said at every start, before the game prints anything.
-const QString welcome = "Karetní hra Kalvo. Ctrl+S spustí hru, F1 řekne klávesy, Alt+F4 hru ukončí.";
+const QString welcome = "Karetní hra Kalvo. Ctrl+S spustí hru, F1 ukáže klávesy, Alt+F4 program ukončí.";
 
 TEST_F(ScreenReaderTest, TheScreenIsANamedTerminalHoldingWhatWasSaidWithTheCaretAfterIt) {
     QAccessibleInterface* terminal = QAccessible::queryAccessibleInterface(window.screenbox);

@@ -253,6 +253,44 @@ INSTANTIATE_TEST_SUITE_P(
                                       1000, nullptr}),
     [](const testing::TestParamInfo<FirstLanguageCase>& info) { return info.param.name; });
 
+TEST(ShellStart, SettingsThatCannotBeReadSpeakTheHostsLanguageAndAreKept) {
+    ShellFixture fixture;
+    std::filesystem::create_directory(fixture.dir / "kalvo.ini");
+    fixture.firstLanguage = 3000;
+    auto shell = fixture.makeShell();
+    shell->loadlanguage();
+    shell->startupSequence();
+    EXPECT_EQ(shell->languagebase, 3000);
+    EXPECT_TRUE(std::filesystem::is_directory(fixture.dir / "kalvo.ini"));
+}
+
+// A service that failed is connected to anew when the player chooses the system voice again.
+TEST(ShellSpeech, AFailedServiceIsConnectedToAnewWhenChosenAgain) {
+    struct FailingParts : FakeParts {
+        std::unique_ptr<SystemVoiceEngine> openSystemVoice() override {
+            struct Broken : QuietService {
+                bool failed() const override { return true; }
+            };
+            ++systemVoicesOpened;
+            return std::make_unique<Broken>();
+        }
+    };
+    ShellFixture fixture;
+    FailingParts parts;
+    ShellEnvironment environment;
+    environment.executable = fixture.dir / "kalvo";
+    environment.workdir = fixture.dir.path();
+    environment.messages = &fixture.messages;
+    environment.process = &fixture.process;
+    environment.parts = &parts;
+    environment.runtimeHooks.speaker = &fixture.speaker;
+    Shell shell(std::move(environment));
+    shell.startupSequence();
+    shell.setSystemVoice(true);
+    shell.setSystemVoice(true);
+    EXPECT_EQ(parts.systemVoicesOpened, 2);
+}
+
 TEST(ShellStart, TheWelcomeIsSaidInTheInterfaceLanguage) {
     ShellFixture fixture;
     fixture.dir.write("kalvo.ini", "[voice]\nvoiceallowed=1\n[environment]\nlanguage=2000\n");
@@ -263,7 +301,7 @@ TEST(ShellStart, TheWelcomeIsSaidInTheInterfaceLanguage) {
     voiced.welcome();
     ASSERT_NE(parts.voice, nullptr);
     EXPECT_EQ(parts.voice->texts,
-              std::vector<std::string>{"The card game Kalvo. Ctrl+S starts the game, F1 tells "
+              std::vector<std::string>{"The card game Kalvo. Ctrl+S starts the game, F1 lists "
                                        "the keys, Alt+F4 leaves."});
 }
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "input/reviewwindow.h"
+#include "qt/gameclock.h"
 #include "runtime/cp1250.h"
 #include "runtime/memorymap.h"
 #include "shell/languagedialog.h"
@@ -167,6 +168,39 @@ TEST(MainWindow, F1OpensTheKeysDuringAGameWithTheClockHeld) {
     EXPECT_EQ(holds, (std::vector<bool>{true, false}));
     EXPECT_TRUE(fixture.messages.shown.empty()) << fixture.messages.shown.front();
 }
+
+struct ClockStep {
+    char what; // e: the game switches its clock on, d: off, h: a window holds it, l: lets it go
+    bool running;
+};
+
+struct ClockCase {
+    const char* name;
+    std::vector<ClockStep> steps;
+};
+
+class GameClockHoldTest : public testing::TestWithParam<ClockCase> {};
+
+// The game's clock runs while the game has it on and no window holds it.
+TEST_P(GameClockHoldTest, RunsOnlyWhenOnAndNotHeld) {
+    TForm8 clock([] {});
+    for (const ClockStep& step : GetParam().steps) {
+        if (step.what == 'e') clock.setEnabled(true);
+        if (step.what == 'd') clock.setEnabled(false);
+        if (step.what == 'h') clock.hold(true);
+        if (step.what == 'l') clock.hold(false);
+        EXPECT_EQ(clock.castimer->isActive(), step.running) << step.what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GameClockHoldTest,
+                         testing::Values(ClockCase{"held_while_on", {{'e', true}, {'h', false}, {'l', true}}},
+                                         ClockCase{"switched_on_while_held",
+                                                   {{'h', false}, {'e', false}, {'l', true}}},
+                                         ClockCase{"switched_off_while_held",
+                                                   {{'e', true}, {'h', false}, {'d', false}, {'l', false}}},
+                                         ClockCase{"let_go_while_off", {{'h', false}, {'l', false}}}),
+                         [](const testing::TestParamInfo<ClockCase>& info) { return info.param.name; });
 
 TEST(MainWindow, ThePatienceIsAChoiceOfThreeStoredAndTakenByTheNextGame) {
     ShellFixture fixture;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <libspeechd.h>
 #include <map>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -48,6 +49,32 @@ TEST_F(DispatcherTest, SpeakWaitsForTheEndOfTheText) {
     speech->speak(cp1250::fromUtf8("Karetní hra Kalvo šedesát, rozdávám."));
     EXPECT_FALSE(speech->sapi5speaking());
     EXPECT_GT(elapsed.elapsed(), 500); // the words take their time in real time
+}
+
+// Another program (a screen reader reading a page) keeps the service busy with a long text queued first:
+// the program's texts wait their turn behind it and are spoken by the system voice, with no switch to the
+// embedded voice and no failure said.
+TEST_F(DispatcherTest, TextsQueuedBehindAnotherProgramsSpeechWaitTheirTurn) {
+    char* error = nullptr;
+    SPDConnection* other = spd_open2("other", "reader", nullptr, SPD_MODE_SINGLE, nullptr, 0, &error);
+    ASSERT_NE(other, nullptr) << (error ? error : "");
+    std::string page;
+    for (int sentence = 0; sentence < 4; ++sentence)
+        page += "This long sentence is read by another program, and the game's own texts wait behind it. ";
+    ASSERT_GE(spd_say(other, SPD_MESSAGE, page.c_str()), 0);
+    RecordingCommands program;
+    speech->setProgram(&program);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    speech->speak("9");
+    speech->speak("40");
+    spd_close(other);
+    EXPECT_EQ(program.systemVoiceFailures, 0);
+    EXPECT_TRUE(speech->usesapi5());
+    // A text ended only after the long one (the service may slip the first in before it starts): far past
+    // the 1.65 s either may take to say by itself.
+    EXPECT_GT(elapsed.elapsed(), 4000);
+    EXPECT_FALSE(speech->sapi5speaking());
 }
 
 // The language the service was last told on the connection that sent the text, from the service's log

@@ -64,6 +64,8 @@ struct FakeSystem : SystemVoiceEngine {
         if (pendingEnd) notify(false);
         pendingEnd = false;
     }
+    void answer() { answers(true); }
+    void begin() { notify(true); }
 };
 
 class SpeechTest : public testing::Test {
@@ -417,6 +419,54 @@ TEST_F(SpeechTest, AKeyEndsTheWaitForTheSystemVoiceWhetherOrNotItsEndComes) {
     EXPECT_FALSE(speech.sapi5speaking());
     EXPECT_EQ(system.purges, 1);
 }
+
+struct ServiceCase {
+    const char* name;
+    // What happens at each turn of the wait: the service answers (a), begins (b) or ends (e) our text, or a
+    // second passes (t).
+    const char* script;
+    int failures;
+};
+
+class SystemVoiceTimeTest : public SpeechTest, public testing::WithParamInterface<ServiceCase> {};
+
+// The service is judged dead only when it is: a text queued behind another program's speech waits its
+// turn however long that takes; one never answered, or spoken longer than it can take, is a failure.
+TEST_P(SystemVoiceTimeTest, TheTextsTimeCountsWhileItIsUnansweredOrSpeaking) {
+    RecordingCommands program;
+    speech.setProgram(&program);
+    auto clock = std::chrono::steady_clock::now();
+    speech.setClock([&clock] { return clock; });
+    state(true, true, true, true);
+    const std::string script = GetParam().script;
+    pump.actions.clear();
+    for (const char step : script)
+        pump.actions.push_back([this, step, &clock] {
+            if (step == 'a') system.answer();
+            if (step == 'b') system.begin();
+            if (step == 'e') system.finish();
+            if (step == 't') clock += std::chrono::seconds(1);
+        });
+    bool outOfScript = false; // a wait that would have gone on: ended, and the case fails
+    pump.actions.push_back([&] {
+        outOfScript = true;
+        speech.stopspeech();
+    });
+    speech.speak("ahoj"); // 2.1 s to say at the slowest
+    EXPECT_FALSE(outOfScript);
+    EXPECT_FALSE(speech.sapi5speaking());
+    EXPECT_EQ(program.systemVoiceFailures, GetParam().failures);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SystemVoiceTimeTest,
+    testing::Values(ServiceCase{"said_at_once", "abe", 0},
+                    ServiceCase{"queued_for_twenty_seconds", "atttttttttttttttttttttbe", 0},
+                    ServiceCase{"spoken_within_its_time", "abtte", 0},
+                    ServiceCase{"never_answered", "tttttttttt", 1}, ServiceCase{"answered_late", "tttae", 1},
+                    ServiceCase{"spoken_too_long", "abttttttttte", 1},
+                    ServiceCase{"queued_then_spoken_too_long", "atttttbtttte", 1}),
+    [](const testing::TestParamInfo<ServiceCase>& info) { return info.param.name; });
 
 TEST_F(SpeechTest, AFailedSystemVoiceHandsEveryTextOnToTheSelectableVoice) {
     // What the program does on hearing of the failure: the selectable voice from now on.
