@@ -225,18 +225,16 @@ void TForm1::brailledisplayitemClick() {
 }
 
 void TForm1::welcome() {
-    // A screen reader reads what a window announces only once it has the focus.
-    if (shell_.speech.screenreader() && !isActiveWindow()) {
-        welcomePending_ = true;
-        return;
-    }
-    welcomePending_ = false;
+    // In screen-reader mode the welcome is the screen's text when the screen reader first meets the window,
+    // which it reads then: announced as well, it would be said twice.
+    const bool quiet = shell_.speech.screenreader();
+    if (quiet) screenbox->setAnnouncing(false);
     shell_.reported([this] { shell_.welcome(); });
+    if (quiet) screenbox->setAnnouncing(true);
 }
 
 bool TForm1::event(QEvent* event) {
     const bool handled = QMainWindow::event(event);
-    if (event->type() == QEvent::WindowActivate && welcomePending_) welcome();
     followBrailleFocus(*event, &shell_.brailledisplay, this, [this] { showOnBraille(); });
     return handled;
 }

@@ -87,7 +87,7 @@ protected:
 
 private:
     void buildMenu();
-    // Says the welcome, in screen-reader mode once the window has the focus.
+    // Says the welcome; in screen-reader mode it is the screen's text the screen reader finds.
     void welcome();
     void startupSequence(SoundOpening soundOpening);
     void screenChanged() override;
@@ -116,7 +116,6 @@ private:
     TAboutbox* aboutBox_ = nullptr;
     TForm6* keysWindow_ = nullptr;
     std::function<void(bool)> holdClock_;
-    bool welcomePending_ = false;
     KeyStateTracker keyState_;
     HeldKeyFilter heldKeys_;
     MainWindowKeys keys_;

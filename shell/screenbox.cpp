@@ -1,5 +1,8 @@
 #include "shell/screenbox.h"
 
+#include <QLabel>
+#include <QStatusBar>
+
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -104,8 +107,18 @@ public:
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
 };
 
+// The notice's text is its label's, read as the notification's own: the notice itself has no name.
+class PrintNoticeAccessible : public QAccessibleWidget {
+public:
+    explicit PrintNoticeAccessible(PrintNotice* notice)
+        : QAccessibleWidget(notice, QAccessible::Notification) {}
+    QString text(QAccessible::Text) const override { return {}; }
+};
+
 QAccessibleInterface* screenBoxFactory(const QString& className, QObject* object) {
     if (!object || !object->isWidgetType()) return nullptr;
+    if (className == QLatin1String("PrintNotice"))
+        return new PrintNoticeAccessible(static_cast<PrintNotice*>(object));
     if (className == QLatin1String("ScreenBox"))
         return new ScreenBoxAccessible(static_cast<ScreenBox*>(object));
     if (className == QLatin1String("ScreenGrid"))
@@ -123,6 +136,25 @@ void installScreenBoxAccessibility() {
     (void)installed;
 }
 
+PrintNotice::PrintNotice(QWidget* parent) : QWidget(parent) {
+    setObjectName("notice");
+    setFocusPolicy(Qt::NoFocus);
+    label_ = new QLabel(this);
+    label_->setFocusPolicy(Qt::NoFocus);
+    hide();
+}
+
+void PrintNotice::notify(const QString& text) {
+    label_->setText(QString(text).replace('\n', "  "));
+    // Each showing is a new notification.
+    hide();
+    show();
+}
+
+QString PrintNotice::text() const {
+    return label_->text();
+}
+
 ScreenBox::ScreenBox(QWidget* parent) : QWidget(parent) {
     setObjectName("screenbox");
     setFocusPolicy(Qt::StrongFocus);
@@ -138,6 +170,13 @@ ScreenBox::ScreenBox(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(grid_);
+    // Out of the layout and a pixel small: it is there for a screen reader, not for the eyes.
+    auto* bar = new QStatusBar(this);
+    bar->setSizeGripEnabled(false);
+    bar->setFocusPolicy(Qt::NoFocus);
+    bar->setGeometry(0, 0, 1, 1);
+    for (auto*& notice : notices_)
+        notice = new PrintNotice(bar);
 }
 
 void ScreenBox::showScreen(const QStringList& lines, int row, int column) {
@@ -195,8 +234,8 @@ void ScreenBox::announcePending() {
     const int from = std::min(pendingFrom_, static_cast<int>(transcript_.text().size()));
     pendingFrom_ = -1;
     if (!announcing_) return;
-    QAccessibleTextInsertEvent inserted(this, from, transcript_.text().mid(from));
-    announce(&inserted);
+    notices_[nextNotice_]->notify(transcript_.text().mid(from));
+    nextNotice_ = (nextNotice_ + 1) % notices;
     QAccessibleTextCursorEvent moved(this, caret_);
     announce(&moved);
 }

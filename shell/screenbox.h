@@ -58,6 +58,24 @@ public:
     using QPlainTextEdit::QPlainTextEdit;
 };
 
+class QLabel;
+
+// A print as a screen reader's notification, in a status bar of its own (whose notifications a screen
+// reader says without naming their kind): shown anew for each print in screen-reader mode, it is spoken
+// and flashed on the braille line whatever it holds and whatever key came before. An insertion into the
+// terminal is spoken or not by the screen reader's own rules, which skip a print of digits after Enter.
+class PrintNotice : public QWidget {
+    Q_OBJECT
+public:
+    explicit PrintNotice(QWidget* parent);
+    // Shows the text as a new notification, its lines side by side on the braille line.
+    void notify(const QString& text);
+    QString text() const;
+
+private:
+    QLabel* label_;
+};
+
 // The focusable screen: the grid of the program's screen inside, the terminal for the screen reader
 // outside. Keys reach the main window's key handling through it.
 class ScreenBox : public QWidget, public ScreenReaderOutput {
@@ -91,8 +109,15 @@ public:
     int caret() const { return caret_; }
     void setCaret(int position);
 
+    // The notices take turns: a screen reader drops a notification whose object shows again before it got
+    // to it, and reads the text an object has when it does.
+    static constexpr int notices = 8;
+    PrintNotice* notice(int index) const { return notices_[index]; }
+
 private:
     QPlainTextEdit* grid_;
+    PrintNotice* notices_[notices] = {};
+    int nextNotice_ = 0;
     ScreenTranscript transcript_;
     int caret_ = 0;
     bool announcing_ = false;

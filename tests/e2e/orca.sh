@@ -94,11 +94,19 @@ check_focus_stayed_home() {
     while IFS= read -r target; do
         [ -z "$target" ] && continue
         case "$target" in
-        "[frame | kalvo - "*"]" | "[terminal | Obrazovka]") ;;
+        "[frame | kalvo - "*"]" | "[terminal | "*"]") ;;
         *) fail "Orca's focus went to $target" ;;
         esac
     done <<<"$targets"
     ! grep -qaF "is zombie" "$orca_log" || fail "Orca was sent the focus of an object that is not there"
+}
+
+# Every text the program said (its speech transcript, a text a line) was spoken by Orca as often as it was
+# said, neither less (a print left silent) nor more (said twice), and showed on Orca's braille line.
+check_every_print_presented() {
+    local report
+    report=$(orca_lines | python3 "$top/tests/e2e/presented.py" "$work/speech.txt")
+    [ -z "$report" ] || fail "Orca did not present every print once: $report"
 }
 
 XVFB_LOG="$work/xvfb.log" start_display
@@ -107,7 +115,7 @@ prepare_workdir "$work" "$top" "$build"
 start_orca "$work" || fail "Orca did not start: $(cat "$work/orca.out")"
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 # The deal's pauses shortened: their length matters to neither case.
-export KALVO_TEST_SEED=1 KALVO_TEST_PAUSE_MS=1
+export KALVO_TEST_SEED=1 KALVO_TEST_PAUSE_MS=1 KALVO_TEST_SPEECH="$work/speech.txt"
 # A dealing tune of one short chord, so that the deal is quick.
 printf '440,550,660,0,152\r\n-1,0,0,0,152\r\n' >"$work/data.dta"
 
@@ -116,7 +124,7 @@ screenreader)
     # Orca speaks every print and shows it on its braille line; the program's own voice is silent.
     printf '[voice]\r\nvoiceallowed=0\r\n[access]\r\nscreenreader=1\r\n' >"$work/kalvo.ini"
     start_program "$work"
-    wait_for_orca "Changing locusOfFocus" "[terminal | Obrazovka]" 20 || fail "the screen never had Orca's focus"
+    wait_for_orca "Changing locusOfFocus" "[terminal | " 20 || fail "the screen never had Orca's focus"
     press ctrl+s
     wait_for_orca "SPEECH OUTPUT" "Karetní hra Kalvo 60" 20 || fail "the title line was not spoken"
     wait_for_orca "SPEECH OUTPUT" "Rozdávám." 20 || fail "Rozdávám. was not spoken"
@@ -126,6 +134,36 @@ screenreader)
     press h
     wait_for_text "Tato karta " 10 || fail "h was not answered: $(screen_text)"
     wait_for_orca "SPEECH OUTPUT" "Tato karta" 20 || fail "the answer to h was not spoken"
+    # Cards laid with Enter, each answered by the pile's total and the computer's card (digits alone after
+    # Enter), the pile asked twice running (the same digits again), the letters' list (several lines at
+    # once).
+    laid=0
+    for _ in $(seq 30); do
+        refusals=$(grep -c "nemůžeš použít" "$work/speech.txt" || true)
+        press Return
+        # A card the pile does not take: the next one is tried.
+        if [ "$(grep -c "nemůžeš použít" "$work/speech.txt" || true)" != "$refusals" ]; then
+            press Right
+        else
+            laid=$((laid + 1))
+        fi
+        [ "$laid" -lt 10 ] && ! screen_shows "vítěz" || break
+    done
+    [ "$laid" -ge 10 ] || fail "fewer than ten cards were laid: $(screen_text)"
+    # k on a number card of the hand, twice: the same digits twice running.
+    for _ in $(seq 8); do
+        press Right
+        [[ $(last_line) =~ ^(7|8|9|10)$ ]] && break
+    done
+    [[ $(last_line) =~ ^(7|8|9|10)$ ]] || fail "no number card found in the hand: $(screen_text)"
+    press k
+    press k
+    press s
+    press s
+    press p
+    wait_for_text "p=popis funkčních písmen." 10 || fail "p was not answered"
+    wait_for_orca "SPEECH OUTPUT" "p=popis funkčních písmen" 20 || fail "the letters' list was not spoken"
+    check_every_print_presented
     check_focus_stayed_home
     ;;
 selfvoicing)
@@ -133,7 +171,7 @@ selfvoicing)
     # and Orca does not read the prints over the program's voice.
     printf '[voice]\r\nvoiceallowed=1\r\n' >"$work/kalvo.ini"
     start_program "$work"
-    wait_for_orca "Changing locusOfFocus" "[terminal | Obrazovka]" 20 || fail "the screen never had Orca's focus"
+    wait_for_orca "Changing locusOfFocus" "[terminal | " 20 || fail "the screen never had Orca's focus"
     press ctrl+s
     wait_for_text "Začínáš" 90 || fail "the player did not start"
     press h
@@ -146,5 +184,5 @@ selfvoicing)
     ;;
 esac
 end_with alt+F4 20 || fail "Alt+F4 did not end the program"
-# One game's lines, for whoever reads the test's output.
-orca_lines | sed 's/^[0-9:.]* - //' | head -40
+# What Orca said and showed, for whoever reads the test's output.
+orca_lines | sed 's/^[0-9:.]* - //'

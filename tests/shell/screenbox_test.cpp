@@ -94,12 +94,23 @@ protected:
     }
     void SetUp() override {
         window.screenbox->setBridge(&accessibility);
+        for (int i = 0; i < ScreenBox::notices; ++i)
+            window.screenbox->notice(i)->installEventFilter(&notices);
         // The shell's own speaking operations, with a voice that records.
         shell->runtime.setSpeaker(&shell->speech);
         shell->speech.setEngines(&voice, nullptr);
         shell->speech.setEngineready(true);
         shell->speech.setVoiceselected(true);
     }
+    // Each showing of the print notice, with its text: a notification the screen reader speaks.
+    struct NoticeCounter : QObject {
+        std::vector<QString> shown;
+        bool eventFilter(QObject* object, QEvent* event) override {
+            if (event->type() == QEvent::ShowToParent)
+                shown.push_back(static_cast<PrintNotice*>(object)->text());
+            return false;
+        }
+    } notices;
     QAccessibleTextInterface* terminalText() const {
         QAccessibleInterface* terminal = QAccessible::queryAccessibleInterface(window.screenbox);
         return terminal ? terminal->textInterface() : nullptr;
@@ -132,25 +143,27 @@ TEST_F(ScreenReaderTest, InScreenReaderModePrintsAreAnnouncedAndTheOwnVoiceIsSil
     QCoreApplication::processEvents();
     voice.texts.clear();
     accessibility.events.clear();
-    // A quick run of prints goes out as one insertion ending at the caret, so that none is skipped.
+    notices.shown.clear();
+    // A quick run of prints goes out as one notification, its lines side by side, and the terminal's caret
+    // after it.
     shell->runtime.printstr(cp1250::fromUtf8("Začínáš"), sepnewline);
     shell->runtime.printstr(cp1250::fromUtf8("Tato karta "), sepnewline);
     EXPECT_TRUE(accessibility.events.empty()); // not before the program waits
+    EXPECT_TRUE(notices.shown.empty());
     QCoreApplication::processEvents();
     const int length = terminalText()->characterCount();
-    auto inserted = accessibility.of(QAccessible::TextInserted);
-    ASSERT_EQ(inserted.size(), 1u);
-    EXPECT_EQ(inserted[0].text, "Začínáš\nTato karta");
-    EXPECT_EQ(inserted[0].position + inserted[0].text.size(), length);
+    EXPECT_EQ(notices.shown, std::vector<QString>{"Začínáš  Tato karta"});
     auto moved = accessibility.of(QAccessible::TextCaretMoved);
     ASSERT_EQ(moved.size(), 1u);
     EXPECT_EQ(moved[0].position, length);
-    // The next print after a wait is an insertion of its own.
-    shell->runtime.printstr("zvysuje o 8", sepnewline);
-    QCoreApplication::processEvents();
-    inserted = accessibility.of(QAccessible::TextInserted);
-    ASSERT_EQ(inserted.size(), 2u);
-    EXPECT_EQ(inserted[1].text, "zvysuje o 8");
+    // The next prints after a wait are notifications of their own, the same text again too: digits alone,
+    // which a screen reader's rules for insertions would skip after Enter.
+    for (const char* print : {"40", "40"}) {
+        shell->runtime.printstr(print, sepnewline);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(notices.shown, (std::vector<QString>{"Začínáš  Tato karta", "40", "40"}));
+    EXPECT_TRUE(accessibility.of(QAccessible::TextInserted).empty());
     EXPECT_TRUE(voice.texts.empty());
     // The grid's rewrites of the whole screen never reach a screen reader as text.
     QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(window.printmemo);
@@ -162,7 +175,8 @@ TEST_F(ScreenReaderTest, SelfVoicingAnnouncesNothingAndSaysHowToHandOver) {
     shell->runtime.printstr("ahoj", sepnewline);
     QCoreApplication::processEvents();
     EXPECT_EQ(voice.texts, std::vector<std::string>{"ahoj"});
-    EXPECT_TRUE(accessibility.of(QAccessible::TextInserted).empty());
+    EXPECT_TRUE(accessibility.events.empty());
+    EXPECT_TRUE(notices.shown.empty());
     EXPECT_EQ(terminalText()->text(0, -1), welcome + "\nahoj"); // still there to read
     EXPECT_TRUE(window.screenbox->accessibleDescription().contains("Ctrl+R"));
 }
@@ -172,9 +186,7 @@ TEST_F(ScreenReaderTest, TheModeIsStoredAndSaidByWhoeverSpeaksNext) {
     window.screenreaderitem->trigger();
     QCoreApplication::processEvents();
     // The screen reader taking over hears it.
-    const auto inserted = accessibility.of(QAccessible::TextInserted);
-    ASSERT_EQ(inserted.size(), 1u);
-    EXPECT_EQ(inserted[0].text, "Režim čtečky obrazovky zaškrtnuto");
+    EXPECT_EQ(notices.shown, std::vector<QString>{"Režim čtečky obrazovky zaškrtnuto"});
     EXPECT_EQ(fixture.dir.read("kalvo.ini"), "[voice]\r\nvoiceallowed=1\r\n[access]\r\nscreenreader=1\r\n");
     EXPECT_TRUE(voice.texts.empty());
     EXPECT_TRUE(terminalText()->text(0, -1).endsWith("Režim čtečky obrazovky zaškrtnuto"));
