@@ -75,10 +75,13 @@ void TForm6::walk(const std::string& title, std::vector<std::string> lines, cons
     virtualscrmemo->moveCursor(QTextCursor::Start);
     virtualscrmemo->setFocus();
     runtime_.playnotes({300, 450}, 100, 5);
-    speech_.speaknowait(title);
+    // A screen reader announces the window and the return to the one behind by itself: handed the title and
+    // the closing words too, it would say them twice, and they would join the screen's text as prints.
+    const bool ownVoice = !speech_.screenreader();
+    if (ownVoice) speech_.speaknowait(title);
     exec();
     runtime_.playnotes({300, 450}, 100, 5);
-    if (!closingWords.empty()) speech_.speak(closingWords);
+    if (ownVoice && !closingWords.empty()) speech_.speak(closingWords);
 }
 
 bool TForm6::event(QEvent* event) {

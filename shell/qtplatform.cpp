@@ -1,5 +1,9 @@
 #include "shell/qtplatform.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -85,4 +89,15 @@ void wakeForHeldInput() {
     xcb_send_event(connection, false, message.window, XCB_EVENT_MASK_NO_EVENT,
                    reinterpret_cast<const char*>(&message));
     xcb_flush(connection);
+}
+
+bool screenReaderRunning() {
+    // Asked without waiting long: a desktop without the bus must not hold up the start.
+    constexpr int answerWithinMs = 500;
+    QDBusMessage ask = QDBusMessage::createMethodCall("org.a11y.Bus", "/org/a11y/bus",
+                                                      "org.freedesktop.DBus.Properties", "Get");
+    ask << QString("org.a11y.Status") << QString("ScreenReaderEnabled");
+    const QDBusMessage answer = QDBusConnection::sessionBus().call(ask, QDBus::Block, answerWithinMs);
+    if (answer.type() != QDBusMessage::ReplyMessage || answer.arguments().isEmpty()) return false;
+    return answer.arguments().first().value<QDBusVariant>().variant().toBool();
 }

@@ -26,6 +26,10 @@ public:
 // platforms or where the server cannot; the windows also treat a press of a held key as no new press.
 void requestDetectableAutoRepeat();
 
+// Whether the desktop says a screen reader is running (the accessibility bus's ScreenReaderEnabled);
+// false where there is no such bus or it does not answer within a moment.
+bool screenReaderRunning();
+
 // Sends the program's own windows a message that means nothing, which makes Qt's X11 connection hand
 // over the input it held back during a pause (it does so only when another event of its own arrives).
 // Does nothing on other platforms or before a window exists.

@@ -26,7 +26,7 @@ Shell::Shell(ShellEnvironment environment)
                                                 : environment.settingsfile),
       texts_(languagebase), messages_(*environment.messages), process_(*environment.process),
       parts_(*environment.parts), screendump_(environment.screendump),
-      firstLanguage_(environment.firstLanguage),
+      firstLanguage_(environment.firstLanguage), screenReaderRunning_(environment.screenReaderRunning),
       runtime(completeHooks(environment.runtimeHooks, environment.workdir, &texts_, this)) {
     // A speaker given by a test stays; otherwise everything is spoken through the engines.
     if (!environment.runtimeHooks.speaker) runtime.setSpeaker(&speech);
@@ -82,7 +82,14 @@ void Shell::welcome() {
     // A voice to say it with, stored only at the Start command as ever: a first start leaves the settings
     // file as it was.
     needVoice(false);
-    speech.speakinterface(loadtext(txt::welcome));
+    std::string text = loadtext(txt::welcome);
+    // A mode the player did not choose is said, with the key that changes it in the welcome.
+    if (screenReaderNoticed_) {
+        std::string caption = loadtext(txt::screenreaderitem);
+        std::erase(caption, '&');
+        text += " " + caption + " " + loadtext(txt::checked) + ".";
+    }
+    speech.speakinterface(text);
 }
 
 void Shell::loadlanguage() {
@@ -114,7 +121,8 @@ void Shell::startupSequence(bool withSound) {
     reported([this] {
         initspeech();
         GeneralSettings values = generalSettings();
-        ::loadsettings(settings, values, voices.available());
+        ::loadsettings(settings, values, voices.available(), screenReaderRunning_);
+        screenReaderNoticed_ = values.screenreader && !settings.readBool("access", "screenreader", false);
         if (firstStart_ && firstLanguage_) savelanguage(settings, languagebase);
         applySettings(values);
         if (values.sapi5) openSystemVoice();

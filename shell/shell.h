@@ -136,6 +136,8 @@ private:
     ScreenReview* review_ = nullptr;
     std::filesystem::path screendump_;
     std::optional<int> firstLanguage_;
+    bool screenReaderRunning_ = false;
+    bool screenReaderNoticed_ = false; // the mode was taken from a running screen reader
     bool firstStart_ = false;
     bool systemFailureSaid_ = false;
     bool soundLost_ = false;      // the output went away

@@ -56,4 +56,6 @@ struct ShellEnvironment {
     std::filesystem::path screendump;    // a testing aid: a file kept holding the screen's text; empty: none
     // The interface language of a first start (no settings file), stored then; none: Czech, not stored.
     std::optional<int> firstLanguage;
+    // A screen reader is running: a player who never chose a mode gets the screen-reader mode.
+    bool screenReaderRunning = false;
 };

@@ -166,6 +166,20 @@ screenreader)
     check_every_print_presented
     check_focus_stayed_home
     ;;
+first_start)
+    # A first start with a screen reader running: the screen-reader mode, said in the welcome, and the
+    # prints spoken by Orca; the mode, never chosen, is not stored.
+    rm -f "$work/kalvo.ini"
+    # What a desktop's screen-reader switch sets on the accessibility bus.
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set \
+        string:org.a11y.Status string:ScreenReaderEnabled variant:boolean:true >/dev/null ||
+        fail "the accessibility bus did not take ScreenReaderEnabled"
+    start_program "$work"
+    wait_for_orca "SPEECH OUTPUT" "Režim čtečky obrazovky zaškrtnuto" 20 || fail "the mode was not said"
+    press ctrl+s
+    wait_for_orca "SPEECH OUTPUT" "Rozdávám." 20 || fail "Orca did not speak the prints"
+    check_focus_stayed_home
+    ;;
 selfvoicing)
     # The program speaks itself with its own voice, choosing it at Start; Orca's focus stays on the screen
     # and Orca does not read the prints over the program's voice.

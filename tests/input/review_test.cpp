@@ -96,6 +96,24 @@ TEST_F(ReviewTest, OpensWithItsTonesAndWordsAndClosesWithEsc) {
               2);
 }
 
+// With the player's screen reader, which announces windows by itself, the review hands it neither its
+// title nor its closing words; the tones still sound.
+TEST_F(ReviewTest, InScreenReaderModeTheWindowsWordsAreTheScreenReaders) {
+    struct Presented : ScreenReaderOutput {
+        std::vector<std::string> texts;
+        void present(const std::string& text) override { texts.push_back(text); }
+    } screenReader;
+    speech.setScreenReader(&screenReader);
+    speech.setScreenReaderMode(true);
+    EXPECT_TRUE(walk({}));
+    EXPECT_TRUE(screenReader.texts.empty());
+    EXPECT_TRUE(voice.texts.empty());
+    EXPECT_EQ(std::count_if(waves.played.begin(), waves.played.end(),
+                            [](const PlayedNote& n) { return n.item == "snd15"; }),
+              2);
+    speech.setScreenReader(nullptr);
+}
+
 TEST_F(ReviewTest, TheProgramCanSwitchTheReviewOff) {
     runtime.poke(mem::reviewswitch, 1);
     runtime.setkeybuffer(gamekey::text(gamekey::arrow | gamekey::up));

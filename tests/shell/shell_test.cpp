@@ -322,6 +322,52 @@ TEST(ShellStart, TheWelcomesVoiceIsStoredOnlyByTheStart) {
         << fixture.dir.read("kalvo.ini");
 }
 
+struct RunningReaderCase {
+    const char* name;
+    const char* file; // nullptr: a first start
+    bool running;
+    bool screenReaderMode;
+    const char* welcomeEnd; // how the welcome ends
+};
+
+class RunningReaderTest : public testing::TestWithParam<RunningReaderCase> {};
+
+// A player who never chose a mode and has a screen reader running gets the screen-reader mode, and hears
+// so in the welcome; a choice once made stays.
+TEST_P(RunningReaderTest, AScreenReaderRunningChoosesTheModeOfAPlayerWhoNeverDid) {
+    const RunningReaderCase& c = GetParam();
+    struct Presented : ScreenReaderOutput {
+        std::vector<std::string> texts;
+        void present(const std::string& text) override { texts.push_back(cp1250::toUtf8(text)); }
+    } screenReader;
+    ShellFixture fixture;
+    if (c.file) fixture.dir.write("kalvo.ini", c.file);
+    fixture.screenReaderRunning = c.running;
+    auto shell = fixture.makeShell();
+    shell->speech.setScreenReader(&screenReader);
+    shell->loadlanguage();
+    shell->startupSequence();
+    EXPECT_EQ(shell->speech.screenreader(), c.screenReaderMode);
+    shell->welcome();
+    ASSERT_EQ(screenReader.texts.size(), 1u);
+    const std::string& said = screenReader.texts[0];
+    EXPECT_EQ(said.substr(said.size() - std::string(c.welcomeEnd).size()), c.welcomeEnd) << said;
+    shell->speech.setScreenReader(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunningReaderTest,
+    testing::Values(RunningReaderCase{"first_start_with_a_reader", nullptr, true, true,
+                                      "Alt+F4 program ukončí. Režim čtečky obrazovky zaškrtnuto."},
+                    RunningReaderCase{"first_start_without", nullptr, false, false, "Alt+F4 program ukončí."},
+                    RunningReaderCase{"never_chosen_with_a_reader", "[voice]\nvoiceallowed=0\n", true, true,
+                                      "Režim čtečky obrazovky zaškrtnuto."},
+                    RunningReaderCase{"chosen_own_voice_stays", "[access]\nscreenreader=0\n", true, false,
+                                      "Alt+F4 program ukončí."},
+                    RunningReaderCase{"chosen_screen_reader_is_not_said_again", "[access]\nscreenreader=1\n",
+                                      true, true, "Alt+F4 program ukončí."}),
+    [](const testing::TestParamInfo<RunningReaderCase>& info) { return info.param.name; });
+
 struct SystemVoiceCase {
     const char* name;
     const char* file;

@@ -96,6 +96,7 @@ struct ShellFixture {
 
     FakeParts parts;
     std::optional<int> firstLanguage; // the host's language of a first start
+    bool screenReaderRunning = false;
 
     std::unique_ptr<Shell> makeShell(std::function<void(Runtime&)> program = [](Runtime&) {}) {
         ShellEnvironment environment;
@@ -110,6 +111,7 @@ struct ShellFixture {
         environment.runtimeHooks.sleeper = &sleeper;
         environment.runtimeHooks.pump = &pump;
         environment.firstLanguage = firstLanguage;
+        environment.screenReaderRunning = screenReaderRunning;
         return std::make_unique<Shell>(std::move(environment));
     }
 };
