@@ -66,6 +66,7 @@ enum : int {
     patiencestandard = 60,   // its three choices
     patiencetwice = 61,
     patienceunlimited = 62,
+    screenreadernoticed = 63, // after the welcome: a running screen reader was found and speaks the game
     count                    // one past the last: every language has this many
 };
 } // namespace txt

@@ -185,7 +185,7 @@ int main(int argc, char* argv[]) {
     environment.runtimeHooks.sleeper = shortPauses ? shortPauses.get() : &sleeper;
     const std::unique_ptr<SeedSource> seed = testSeed();
     environment.runtimeHooks.seeds = seed.get();
-    environment.screenReaderRunning = screenReaderRunning();
+    environment.screenReaderRunning = screenReaderRunning;
     // An installed program greets a new player in the desktop's language; the portable one in Czech.
     if (!places.portable)
         environment.firstLanguage = languageOfLocale(

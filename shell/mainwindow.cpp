@@ -349,6 +349,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         const int code = virtualKeyOf(key->key());
         // A held key acts as one press: its repeats reach neither the game nor the text box.
         if (!heldKeys_.isNewPress(*key)) return true;
+        screenbox->keyPressed(code == vk::left || code == vk::right || code == vk::up || code == vk::down ||
+                              code == vk::home || code == vk::end);
         keyState_.press(code);
         keys_.keyDown(code, key->modifiers() & Qt::ShiftModifier, key->modifiers() & Qt::AltModifier);
         // The key's answer is heard, on an output opened again if the old one went away; checked after the

@@ -141,13 +141,14 @@ PrintNotice::PrintNotice(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::NoFocus);
     label_ = new QLabel(this);
     label_->setFocusPolicy(Qt::NoFocus);
+    label_->setTextFormat(Qt::PlainText);
     hide();
 }
 
 void PrintNotice::notify(const QString& text) {
-    label_->setText(QString(text).replace('\n', "  "));
-    // Each showing is a new notification.
+    // Each showing is a new notification; the text changes while hidden, so that nothing announces it.
     hide();
+    label_->setText(QString(text).replace('\n', "  "));
     show();
 }
 
@@ -234,10 +235,18 @@ void ScreenBox::announcePending() {
     const int from = std::min(pendingFrom_, static_cast<int>(transcript_.text().size()));
     pendingFrom_ = -1;
     if (!announcing_) return;
+    // The caret first: a screen reader refreshing its braille line for it ends the flash of a notification
+    // shown before, and after the flash shows the line the caret is on. While the last key was one that
+    // walks (the cards' arrows) it stays where it was: the screen reader would take a move for the key's
+    // and say the character at the caret, a blank.
+    if (!walked_) {
+        QAccessibleTextCursorEvent moved(this, caret_);
+        announce(&moved);
+    }
+    // A screen reader speaks a background program's notifications too: only the active window's are shown.
+    if (!window()->isActiveWindow()) return;
     notices_[nextNotice_]->notify(transcript_.text().mid(from));
     nextNotice_ = (nextNotice_ + 1) % notices;
-    QAccessibleTextCursorEvent moved(this, caret_);
-    announce(&moved);
 }
 
 void ScreenBox::announce(QAccessibleEvent* event) {

@@ -106,6 +106,9 @@ public:
     bool announcing() const { return announcing_; }
 
     const ScreenTranscript& transcript() const { return transcript_; }
+    // A key went to the game; one that walks (an arrow, Home, End) leaves the caret where it is until the
+    // next key of another kind.
+    void keyPressed(bool walks) { walked_ = walks; }
     int caret() const { return caret_; }
     void setCaret(int position);
 
@@ -118,6 +121,7 @@ private:
     QPlainTextEdit* grid_;
     PrintNotice* notices_[notices] = {};
     int nextNotice_ = 0;
+    bool walked_ = false;
     ScreenTranscript transcript_;
     int caret_ = 0;
     bool announcing_ = false;

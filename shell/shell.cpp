@@ -83,12 +83,8 @@ void Shell::welcome() {
     // file as it was.
     needVoice(false);
     std::string text = loadtext(txt::welcome);
-    // A mode the player did not choose is said, with the key that changes it in the welcome.
-    if (screenReaderNoticed_) {
-        std::string caption = loadtext(txt::screenreaderitem);
-        std::erase(caption, '&');
-        text += " " + caption + " " + loadtext(txt::checked) + ".";
-    }
+    // A mode the player did not choose is said, with the key that changes it.
+    if (screenReaderNoticed_) text += " " + loadtext(txt::screenreadernoticed);
     speech.speakinterface(text);
 }
 
@@ -121,8 +117,11 @@ void Shell::startupSequence(bool withSound) {
     reported([this] {
         initspeech();
         GeneralSettings values = generalSettings();
-        ::loadsettings(settings, values, voices.available(), screenReaderRunning_);
-        screenReaderNoticed_ = values.screenreader && !settings.readBool("access", "screenreader", false);
+        // The mode of a player who never chose one follows a screen reader that is running (asked only then).
+        const bool chosen = settings.exists() && !settings.readString("access", "screenreader").empty();
+        const bool readerRunning = !chosen && screenReaderRunning_ && screenReaderRunning_();
+        ::loadsettings(settings, values, voices.available(), readerRunning);
+        screenReaderNoticed_ = readerRunning && values.screenreader;
         if (firstStart_ && firstLanguage_) savelanguage(settings, languagebase);
         applySettings(values);
         if (values.sapi5) openSystemVoice();

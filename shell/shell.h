@@ -136,7 +136,7 @@ private:
     ScreenReview* review_ = nullptr;
     std::filesystem::path screendump_;
     std::optional<int> firstLanguage_;
-    bool screenReaderRunning_ = false;
+    std::function<bool()> screenReaderRunning_;
     bool screenReaderNoticed_ = false; // the mode was taken from a running screen reader
     bool firstStart_ = false;
     bool systemFailureSaid_ = false;

@@ -2,6 +2,7 @@
 // What the shell is given from outside: message boxes, the end of the process, the program's parts, and
 // where its files lie.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,6 +57,7 @@ struct ShellEnvironment {
     std::filesystem::path screendump;    // a testing aid: a file kept holding the screen's text; empty: none
     // The interface language of a first start (no settings file), stored then; none: Czech, not stored.
     std::optional<int> firstLanguage;
-    // A screen reader is running: a player who never chose a mode gets the screen-reader mode.
-    bool screenReaderRunning = false;
+    // Whether a screen reader is running, asked at the start of a player who never chose a mode, who then
+    // gets the screen-reader mode; none: never.
+    std::function<bool()> screenReaderRunning;
 };

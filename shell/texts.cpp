@@ -75,6 +75,7 @@ constexpr const char* table[][textsperlanguage] = {
         "&Obvyklý, 24 sekund",
         "&Dvakrát déle, 48 sekund",
         "&Bez omezení",
+        "Běží čtečka obrazovky, hra jí předává řeč. Ctrl+R to přepne.",
     },
     {
         "English",
@@ -140,6 +141,7 @@ constexpr const char* table[][textsperlanguage] = {
         "&Standard, 24 seconds",
         "&Twice as long, 48 seconds",
         "&No limit",
+        "A screen reader is running; the game hands it its speech. Ctrl+R switches this.",
     },
     {
         "Slovenčina",
@@ -205,6 +207,7 @@ constexpr const char* table[][textsperlanguage] = {
         "&Obvyklý, 24 sekúnd",
         "&Dvakrát dlhšie, 48 sekúnd",
         "&Bez obmedzenia",
+        "Beží čítačka obrazovky, hra jej odovzdáva reč. Ctrl+R to prepne.",
     },
 };
 

@@ -45,13 +45,19 @@ void SpeechOutput::setEngines(SelectableVoiceEngine* selectable, SystemVoiceEngi
     }
     selectable_ = selectable;
     // Another service answers none of the messages sent to the one before.
-    if (system != system_) systemSent_ = systemAnswered_ = 0;
+    if (system != system_) {
+        systemSent_ = systemAnswered_ = 0;
+        forgetSystemMessages(Ends::neverComing);
+    }
     system_ = system;
     systemLanguage_.clear();
     if (selectable_) selectable_->setSink([this](bool started) { sapi4speaking_ = started; });
     if (system_) {
         system_->setEvents([this](bool started) { systemEvent(started); });
-        system_->setAnswered([this] { ++systemAnswered_; });
+        system_->setAnswered([this] {
+            ++systemAnswered_;
+            systemAnsweredAt_ = now();
+        });
     }
 }
 
@@ -71,6 +77,9 @@ void SpeechOutput::waitWhile(const bool& flag) {
 namespace {
 
 // The slowest voice says about seven characters a second; past that and a margin, no end will come.
+// How long a text queued behind other programs' speech is waited for before the game goes on.
+constexpr std::chrono::seconds queuedLimit{30};
+
 std::chrono::milliseconds sayingTime(size_t length) {
     constexpr int margin = 1500, perCharacter = 150;
     return std::chrono::milliseconds(margin + perCharacter * static_cast<long>(length));
@@ -84,28 +93,33 @@ void SpeechOutput::waitForSystemVoice(size_t length) {
     while (sapi5speaking_) {
         // Unanswered, the text counts from its sending (a wedged service never answers); answered and
         // speaking, from the start of what speaks; answered and waiting behind another program's speech,
-        // it waits its turn, as long as that takes (a key ends the wait).
+        // it waits its turn, up to a limit past which the game goes on (a key ends the wait too).
         std::optional<std::chrono::steady_clock::time_point> deadline;
         if (systemAnswered_ < systemSent_)
             deadline = systemSentAt_ + sayingTime(length);
         else if (systemSpeaking_)
             deadline = systemBegunAt_ + sayingTime(std::max(length, systemSpeakingLength_));
+        bool failure = true;
         if (!deadline) {
-            runtime_.pump().waitForEvents();
-            continue;
+            // Queued that long, the game goes on without waiting for its end; the text still comes in its
+            // turn, and the voice stays.
+            deadline = std::max(systemSentAt_, systemAnsweredAt_) + queuedLimit;
+            failure = false;
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - now());
         if (left.count() <= 0) {
-            forgetSystemMessages();
-            systemVoiceFailed();
+            forgetSystemMessages(failure ? Ends::neverComing : Ends::toCome);
+            if (failure) systemVoiceFailed();
             return;
         }
         runtime_.pump().waitForEventsFor(static_cast<int>(left.count()));
     }
 }
 
-void SpeechOutput::forgetSystemMessages() {
-    systemSilenced_ += systemPending_;
+void SpeechOutput::forgetSystemMessages(Ends ends) {
+    // Ends still to come are swallowed when they come, so that a late one cannot end the wait for the next
+    // text; the ends of a service judged dead never come, and swallowing the next one would hang that wait.
+    systemSilenced_ = ends == Ends::toCome ? systemSilenced_ + systemPending_ : 0;
     systemPending_ = 0;
     sapi5speaking_ = false;
     systemLengths_.clear();
@@ -210,7 +224,7 @@ void SpeechOutput::stopspeech() {
     if (usesapi5_) {
         if (system_) system_->purge();
         // A key ends the wait at once, whether or not the service ever reports the ends.
-        forgetSystemMessages();
+        forgetSystemMessages(Ends::toCome);
     } else if (engineready_ && sapi4speaking_ && selectable_) {
         selectable_->audioReset();
     }

@@ -113,7 +113,7 @@ private:
     void waitWhile(const bool& flag);
     // Waits for the system voice's end. The service is judged dead only when it does not answer a text
     // within the time the text can take to say, or speaks one of ours longer than that: a text queued
-    // behind other programs' speech waits its turn.
+    // behind other programs' speech waits its turn (the game goes on after half a minute of it).
     void waitForSystemVoice(size_t length);
     // True when the system voice can take a text; otherwise its failure is handed on (once).
     bool systemVoiceUsable();
@@ -122,8 +122,10 @@ private:
     // Hands the text to the screen reader; true when the own voice is to stay silent.
     bool presented(const std::string& text);
     void systemEvent(bool started);
-    // The messages sent are no longer waited for (a key stopped them, or the service failed).
-    void forgetSystemMessages();
+    // The messages sent are no longer waited for: a key stopped them (their ends are to come) or the
+    // service failed (they never come).
+    enum class Ends { toCome, neverComing };
+    void forgetSystemMessages(Ends ends);
 
     Runtime& runtime_;
     SelectableVoiceEngine* selectable_ = nullptr;
@@ -151,7 +153,7 @@ private:
     std::deque<size_t> systemLengths_; // the lengths of the pending messages, oldest first
     bool systemSpeaking_ = false;      // one of ours has started and not ended
     size_t systemSpeakingLength_ = 0;
-    std::chrono::steady_clock::time_point systemSentAt_, systemBegunAt_;
+    std::chrono::steady_clock::time_point systemSentAt_, systemBegunAt_, systemAnsweredAt_;
     Clock clock_;
     std::chrono::steady_clock::time_point now() const {
         return clock_ ? clock_() : std::chrono::steady_clock::now();

@@ -103,6 +103,24 @@ check_focus_stayed_home() {
 
 # Every text the program said (its speech transcript, a text a line) was spoken by Orca as often as it was
 # said, neither less (a print left silent) nor more (said twice), and showed on Orca's braille line.
+# Waits until Orca has spoken every text the program said so far, as a player who listens before the next
+# key; at most 10 s.
+# Presses a key as a player who listens: once Orca has said everything printed so far.
+listen_press() {
+    orca_caught_up || fail "Orca did not catch up with the prints: $(orca_lines | tail -n 5)"
+    press "$@"
+}
+
+orca_caught_up() {
+    local report
+    for _ in $(seq 50); do
+        report=$(orca_lines | python3 "$top/tests/e2e/presented.py" "$work/speech.txt")
+        [[ $report == *"said, not spoken"* ]] || return 0
+        sleep 0.2
+    done
+    return 1
+}
+
 check_every_print_presented() {
     local report
     report=$(orca_lines | python3 "$top/tests/e2e/presented.py" "$work/speech.txt")
@@ -137,32 +155,35 @@ screenreader)
     # Cards laid with Enter, each answered by the pile's total and the computer's card (digits alone after
     # Enter), the pile asked twice running (the same digits again), the letters' list (several lines at
     # once).
-    laid=0
-    for _ in $(seq 30); do
+    laid=0 tries=0
+    for _ in $(seq 40); do
         refusals=$(grep -c "nemůžeš použít" "$work/speech.txt" || true)
-        press Return
-        # A card the pile does not take: the next one is tried.
+        listen_press Return
+        # A card the pile does not take: the turn starts again on the first card, and the next card to the
+        # right of the one refused is tried.
         if [ "$(grep -c "nemůžeš použít" "$work/speech.txt" || true)" != "$refusals" ]; then
-            press Right
+            tries=$((tries + 1))
+            for _ in $(seq "$tries"); do listen_press Right; done
         else
-            laid=$((laid + 1))
+            laid=$((laid + 1)) tries=0
         fi
         [ "$laid" -lt 10 ] && ! screen_shows "vítěz" || break
     done
     [ "$laid" -ge 10 ] || fail "fewer than ten cards were laid: $(screen_text)"
     # k on a number card of the hand, twice: the same digits twice running.
     for _ in $(seq 8); do
-        press Right
+        listen_press Right
         [[ $(last_line) =~ ^(7|8|9|10)$ ]] && break
     done
     [[ $(last_line) =~ ^(7|8|9|10)$ ]] || fail "no number card found in the hand: $(screen_text)"
-    press k
-    press k
-    press s
-    press s
-    press p
+    listen_press k
+    listen_press k
+    listen_press s
+    listen_press s
+    listen_press p
     wait_for_text "p=popis funkčních písmen." 10 || fail "p was not answered"
     wait_for_orca "SPEECH OUTPUT" "p=popis funkčních písmen" 20 || fail "the letters' list was not spoken"
+    wait_for_orca "BRAILLE: Line" "p=popis funkčních písmen" 20 || fail "the letters' list was not shown"
     check_every_print_presented
     check_focus_stayed_home
     ;;
@@ -175,10 +196,11 @@ first_start)
         string:org.a11y.Status string:ScreenReaderEnabled variant:boolean:true >/dev/null ||
         fail "the accessibility bus did not take ScreenReaderEnabled"
     start_program "$work"
-    wait_for_orca "SPEECH OUTPUT" "Režim čtečky obrazovky zaškrtnuto" 20 || fail "the mode was not said"
+    wait_for_orca "SPEECH OUTPUT" "Běží čtečka obrazovky, hra jí předává řeč" 20 || fail "the mode was not said"
     press ctrl+s
     wait_for_orca "SPEECH OUTPUT" "Rozdávám." 20 || fail "Orca did not speak the prints"
     check_focus_stayed_home
+    ! grep -qi "screenreader" "$work/kalvo.ini" || fail "the mode was stored: $(cat "$work/kalvo.ini")"
     ;;
 selfvoicing)
     # The program speaks itself with its own voice, choosing it at Start; Orca's focus stays on the screen

@@ -96,6 +96,9 @@ protected:
         window.screenbox->setBridge(&accessibility);
         for (int i = 0; i < ScreenBox::notices; ++i)
             window.screenbox->notice(i)->installEventFilter(&notices);
+        // Notifications are shown for the active window only.
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         // The shell's own speaking operations, with a voice that records.
         shell->runtime.setSpeaker(&shell->speech);
         shell->speech.setEngines(&voice, nullptr);
@@ -165,6 +168,16 @@ TEST_F(ScreenReaderTest, InScreenReaderModePrintsAreAnnouncedAndTheOwnVoiceIsSil
     EXPECT_EQ(notices.shown, (std::vector<QString>{"Začínáš  Tato karta", "40", "40"}));
     EXPECT_TRUE(accessibility.of(QAccessible::TextInserted).empty());
     EXPECT_TRUE(voice.texts.empty());
+    // While the cards are walked with the arrows the caret stays, as a screen reader would say the blank at
+    // its new place for the arrow's; another key moves it again.
+    for (const Qt::Key key : {Qt::Key_Right, Qt::Key_S}) {
+        accessibility.events.clear();
+        QTest::keyClick(window.screenbox, key);
+        shell->runtime.printstr("kluk", sepnewline);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(accessibility.of(QAccessible::TextCaretMoved).size(), key == Qt::Key_Right ? 0u : 1u);
+        EXPECT_EQ(notices.shown.back(), "kluk");
+    }
     // The grid's rewrites of the whole screen never reach a screen reader as text.
     QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(window.printmemo);
     ASSERT_NE(grid, nullptr);

@@ -357,15 +357,17 @@ TEST_P(RunningReaderTest, AScreenReaderRunningChoosesTheModeOfAPlayerWhoNeverDid
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RunningReaderTest,
-    testing::Values(RunningReaderCase{"first_start_with_a_reader", nullptr, true, true,
-                                      "Alt+F4 program ukončí. Režim čtečky obrazovky zaškrtnuto."},
-                    RunningReaderCase{"first_start_without", nullptr, false, false, "Alt+F4 program ukončí."},
-                    RunningReaderCase{"never_chosen_with_a_reader", "[voice]\nvoiceallowed=0\n", true, true,
-                                      "Režim čtečky obrazovky zaškrtnuto."},
-                    RunningReaderCase{"chosen_own_voice_stays", "[access]\nscreenreader=0\n", true, false,
-                                      "Alt+F4 program ukončí."},
-                    RunningReaderCase{"chosen_screen_reader_is_not_said_again", "[access]\nscreenreader=1\n",
-                                      true, true, "Alt+F4 program ukončí."}),
+    testing::Values(
+        RunningReaderCase{
+            "first_start_with_a_reader", nullptr, true, true,
+            "Alt+F4 program ukončí. Běží čtečka obrazovky, hra jí předává řeč. Ctrl+R to přepne."},
+        RunningReaderCase{"first_start_without", nullptr, false, false, "Alt+F4 program ukončí."},
+        RunningReaderCase{"never_chosen_with_a_reader", "[voice]\nvoiceallowed=0\n", true, true,
+                          "Ctrl+R to přepne."},
+        RunningReaderCase{"chosen_own_voice_stays", "[access]\nscreenreader=0\n", true, false,
+                          "Alt+F4 program ukončí."},
+        RunningReaderCase{"chosen_screen_reader_is_not_said_again", "[access]\nscreenreader=1\n", true, true,
+                          "Alt+F4 program ukončí."}),
     [](const testing::TestParamInfo<RunningReaderCase>& info) { return info.param.name; });
 
 struct SystemVoiceCase {

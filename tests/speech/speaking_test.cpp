@@ -465,8 +465,34 @@ INSTANTIATE_TEST_SUITE_P(
                     ServiceCase{"spoken_within_its_time", "abtte", 0},
                     ServiceCase{"never_answered", "tttttttttt", 1}, ServiceCase{"answered_late", "tttae", 1},
                     ServiceCase{"spoken_too_long", "abttttttttte", 1},
-                    ServiceCase{"queued_then_spoken_too_long", "atttttbtttte", 1}),
+                    ServiceCase{"queued_then_spoken_too_long", "atttttbtttte", 1},
+                    // Half a minute in the queue: the game goes on, with the same voice.
+                    ServiceCase{"queued_past_the_limit", "attttttttttttttttttttttttttttttt", 0}),
     [](const testing::TestParamInfo<ServiceCase>& info) { return info.param.name; });
+
+// A service judged dead never ends the texts it had: the next service's (or the same one's, back again)
+// first end ends the next wait, not swallowed as a late end of those.
+TEST_F(SpeechTest, TheEndsOfAServiceJudgedDeadAreNotAwaited) {
+    RecordingCommands program;
+    speech.setProgram(&program);
+    auto clock = std::chrono::steady_clock::now();
+    speech.setClock([&clock] { return clock; });
+    state(true, true, true, true);
+    pump.actions.assign(5, [&clock] { clock += std::chrono::seconds(1); });
+    speech.speak("ahoj"); // never answered
+    ASSERT_EQ(program.systemVoiceFailures, 1);
+    speech.setUsesapi5(true); // chosen again
+    bool outOfScript = false;
+    pump.actions = {[this] { system.answer(); }, [this] { system.begin(); }, [this] { system.finish(); },
+                    [&] {
+                        outOfScript = true;
+                        speech.stopspeech();
+                    }};
+    pump.turns = 0;
+    speech.speak("ahoj");
+    EXPECT_FALSE(outOfScript);
+    EXPECT_EQ(program.systemVoiceFailures, 1);
+}
 
 TEST_F(SpeechTest, AFailedSystemVoiceHandsEveryTextOnToTheSelectableVoice) {
     // What the program does on hearing of the failure: the selectable voice from now on.

@@ -111,7 +111,7 @@ struct ShellFixture {
         environment.runtimeHooks.sleeper = &sleeper;
         environment.runtimeHooks.pump = &pump;
         environment.firstLanguage = firstLanguage;
-        environment.screenReaderRunning = screenReaderRunning;
+        environment.screenReaderRunning = [this] { return screenReaderRunning; };
         return std::make_unique<Shell>(std::move(environment));
     }
 };
