@@ -126,8 +126,8 @@ struct VoiceParts : FakeParts {
     }
 };
 
-// A shell in the fixture's folder whose selectable voice is the parts' own.
-ShellEnvironment voicedEnvironment(ShellFixture& fixture, VoiceParts& parts) {
+// A shell in the fixture's folder with parts of the test's own (a selectable voice, a speech service).
+ShellEnvironment voicedEnvironment(ShellFixture& fixture, FakeParts& parts) {
     ShellEnvironment environment;
     environment.executable = fixture.dir / "kalvo";
     environment.workdir = fixture.dir.path();
@@ -277,14 +277,7 @@ TEST(ShellSpeech, AFailedServiceIsConnectedToAnewWhenChosenAgain) {
     };
     ShellFixture fixture;
     FailingParts parts;
-    ShellEnvironment environment;
-    environment.executable = fixture.dir / "kalvo";
-    environment.workdir = fixture.dir.path();
-    environment.messages = &fixture.messages;
-    environment.process = &fixture.process;
-    environment.parts = &parts;
-    environment.runtimeHooks.speaker = &fixture.speaker;
-    Shell shell(std::move(environment));
+    Shell shell(voicedEnvironment(fixture, parts));
     shell.startupSequence();
     shell.setSystemVoice(true);
     shell.setSystemVoice(true);
