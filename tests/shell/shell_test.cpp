@@ -284,32 +284,24 @@ TEST(ShellSpeech, AFailedServiceIsConnectedToAnewWhenChosenAgain) {
     EXPECT_EQ(parts.systemVoicesOpened, 2);
 }
 
-TEST(ShellStart, TheWelcomeIsSaidInTheInterfaceLanguage) {
+// The welcome in the interface language (a first start's, the desktop's); the voice it was said with is
+// stored only at the Start command, as it always was, so the settings file keeps only what a first start
+// writes.
+TEST(ShellStart, TheWelcomeIsSaidInTheInterfaceLanguageAndItsVoiceStoredOnlyByTheStart) {
     ShellFixture fixture;
-    fixture.dir.write("kalvo.ini", "[voice]\nvoiceallowed=1\n[environment]\nlanguage=2000\n");
     VoiceParts parts;
-    Shell voiced(voicedEnvironment(fixture, parts));
+    ShellEnvironment environment = voicedEnvironment(fixture, parts);
+    environment.firstLanguage = 2000;
+    Shell voiced(std::move(environment));
     voiced.loadlanguage();
     voiced.startupSequence();
     voiced.welcome();
     ASSERT_NE(parts.voice, nullptr);
     EXPECT_EQ(parts.voice->texts,
-              std::vector<std::string>{"The card game Kalvo. Ctrl+S starts the game, F1 lists "
-                                       "the keys, Alt+F4 leaves."});
-}
-
-// A first start keeps its settings file to its single key; the voice the welcome was said with is stored
-// at the Start command, as it always was.
-TEST(ShellStart, TheWelcomesVoiceIsStoredOnlyByTheStart) {
-    ShellFixture fixture;
-    VoiceParts parts;
-    Shell voiced(voicedEnvironment(fixture, parts));
-    voiced.loadlanguage();
-    voiced.startupSequence();
-    voiced.welcome();
-    ASSERT_NE(parts.voice, nullptr);
-    EXPECT_EQ(parts.voice->texts.size(), 1u);
-    EXPECT_EQ(fixture.dir.read("kalvo.ini"), "[voice]\r\nvoiceallowed=1\r\n");
+              std::vector<std::string>{
+                  "The card game Kalvo. Ctrl+S starts the game, F1 lists the keys, Alt+F4 leaves."});
+    EXPECT_EQ(fixture.dir.read("kalvo.ini"),
+              "[voice]\r\nvoiceallowed=1\r\n[environment]\r\nlanguage=2000\r\n");
     EXPECT_TRUE(voiced.runStart());
     EXPECT_NE(fixture.dir.read("kalvo.ini").find("person="), std::string::npos)
         << fixture.dir.read("kalvo.ini");
