@@ -54,6 +54,8 @@ quiet_setup() {
     printf '[voice]\r\nvoiceallowed=0\r\n' >"$work/kalvo.ini"
     printf '440,550,660,0,152\r\n-1,0,0,0,152\r\n' >"$work/data.dta"
     export KALVO_TEST_SEED=1 KALVO_TEST_PAUSE_MS=1
+    # Every text the program says, a line each (its voice is off, the texts are still said).
+    export KALVO_TEST_SPEECH="$work/speech.txt"
 }
 
 # Keeps the processor busy beside the program, as a loaded machine does.
@@ -603,9 +605,9 @@ keys_window)
     wait_for_text "Začínáš" 30 || fail "the player did not start"
     send_keys F1
     wait_for_dialog '^Klávesy$' || fail "F1 did not open the keys window"
-    # Time passing is the point: past the game's 24 s with the window open.
-    sleep 26
-    [ "$(count_lines "Nějak dlouho ti to trvá")" = 0 ] || fail "the game counted its time behind the keys window: $(screen_text)"
+    # Past the game's 24 s with the window open, watching what the program says for a warning as it comes.
+    ! wait_in_file "$work/speech.txt" "Nějak dlouho ti to trvá" 26 ||
+        fail "the game counted its time behind the keys window: $(screen_text)"
     [ "$(count_lines "Jsi strašně pomalý")" = 0 ] || fail "the game ended behind the keys window: $(screen_text)"
     send_keys Escape
     wait_for_gone '^Klávesy$' || fail "Esc did not close the keys window"
@@ -619,9 +621,8 @@ patience_unlimited)
     start_program "$work"
     press ctrl+s
     wait_for_text "Začínáš" 30 || fail "the player did not start"
-    # Time passing is the point.
-    sleep 60
-    [ "$(count_lines "Nějak dlouho ti to trvá")" = 0 ] || fail "a warning came: $(screen_text)"
+    # A minute, watching what the program says for a warning as it comes.
+    ! wait_in_file "$work/speech.txt" "Nějak dlouho ti to trvá" 60 || fail "a warning came: $(screen_text)"
     [ "$(count_lines "Jsi strašně pomalý")" = 0 ] || fail "the game ended: $(screen_text)"
     caught_up
     ;;

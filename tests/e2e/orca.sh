@@ -112,11 +112,13 @@ listen_press() {
 }
 
 orca_caught_up() {
-    local report
-    for _ in $(seq 50); do
+    local report size deadline=$((SECONDS + 10))
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        size=$(stat -c %s "$orca_log")
         report=$(orca_lines | python3 "$top/tests/e2e/presented.py" "$work/speech.txt")
         [[ $report == *"said, not spoken"* ]] || return 0
-        sleep 0.2
+        # Orca writes what it says to its debug file: looked at again when that grows.
+        wait_for_growth "$orca_log" "$size" 2 || true
     done
     return 1
 }
