@@ -39,289 +39,28 @@
 #include <unistd.h>
 #include <vector>
 
-#include "qt/gameclock.h"
 #include "game/zemprog.h"
+#include "qt/eventloop.h"
+#include "qt/gameclock.h"
 #include "runtime/cp1250.h"
 #include "runtime/openal.h"
-#include "qt/eventloop.h"
 #include "runtime/soundbank.h"
 #include "runtime/zemcommands.h"
 #include "speech/espeakengine.h"
 #include "speech/speaking.h"
 #include "speech/voices.h"
 
+#include "bench/monitor.h"
 #include "bench/speakingrig.h"
 #include "bench/threadtimes.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-constexpr int recordRate = 44100;
-constexpr int audible = 100; // of 32768: the first sample above this is "heard"
-constexpr auto silenceNeeded = std::chrono::milliseconds(100);
-
-double ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-// A run that found nothing counts as the whole time it waited, so that a failure now and then moves the
-// figures instead of dropping out of them.
-struct Figures {
-    explicit Figures(double missCountsAs = NAN) : missCountsAs(missCountsAs) {}
-    double missCountsAs;
-    std::vector<double> values;
-    int missed = 0;
-    void add(std::optional<double> value) {
-        if (!value) ++missed;
-        if (value || !std::isnan(missCountsAs)) values.push_back(value.value_or(missCountsAs));
-    }
-    double median() const {
-        auto sorted = values;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted.empty() ? NAN : sorted[sorted.size() / 2];
-    }
-    std::string line() const {
-        if (values.empty()) return "no measurement";
-        char text[160];
-        std::snprintf(text, sizeof text, "min %.1f, median %.1f, max %.1f ms (%zu runs%s)",
-                      *std::min_element(values.begin(), values.end()), median(),
-                      *std::max_element(values.begin(), values.end()), values.size(),
-                      missed ? (", " + std::to_string(missed) + " found nothing in time").c_str() : "");
-        return text;
-    }
-};
 
 void pumpFor(int milliseconds) {
     QEventLoop loop;
     QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
     loop.exec();
 }
-
-// The sink's monitor, recorded in 1 ms fragments. The server hands audio to the monitor as it mixes it for
-// the output, so the moment a sample leaves the server is taken as the arrival of the fragment holding it;
-// a late wake-up of this thread can only make a figure worse, never better. Lengths are counted in
-// samples, which no clock disturbs.
-class MonitorRecorder {
-public:
-    MonitorRecorder() {
-        const pa_sample_spec format{PA_SAMPLE_S16LE, recordRate, 2};
-        pa_buffer_attr attr{};
-        attr.maxlength = static_cast<uint32_t>(-1);
-        attr.fragsize = recordRate / 1000 * 4;
-        int error = 0;
-        stream_ = pa_simple_new(nullptr, "kalvo output bench", PA_STREAM_RECORD, "@DEFAULT_MONITOR@",
-                                "what the player hears", &format, nullptr, &attr, &error);
-        if (!stream_)
-            throw std::runtime_error(std::string("cannot record the sink's monitor: ") + pa_strerror(error));
-        thread_ = std::thread([this] { run(); });
-        // The first arrivals carry what the server had buffered before.
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    }
-    ~MonitorRecorder() {
-        quit_ = true;
-        thread_.join();
-        pa_simple_free(stream_);
-    }
-
-    // When the first audible sample that arrived in [from, until) left the server, if any.
-    std::optional<Clock::time_point> firstSound(Clock::time_point from, Clock::time_point until) {
-        std::lock_guard lock(mutex_);
-        const int64_t end = indexAt(until);
-        for (int64_t i = indexAt(from); i < end; ++i)
-            if (peaks_[static_cast<size_t>(i)] > audible) return arrivalOf(i);
-        return std::nullopt;
-    }
-    // When the first stretch of at least silenceNeeded without an audible sample began to leave the
-    // server, counting from what arrived at or after `from`.
-    std::optional<Clock::time_point> silenceFrom(Clock::time_point from) {
-        std::lock_guard lock(mutex_);
-        const int64_t needed = recordRate * silenceNeeded.count() / 1000;
-        const int64_t end = timedEnd();
-        int64_t start = indexAt(from), quiet = 0;
-        for (int64_t i = start; i < end; ++i) {
-            if (peaks_[static_cast<size_t>(i)] > audible) {
-                quiet = 0;
-                start = i + 1;
-            } else if (++quiet >= needed) {
-                return arrivalOf(start);
-            }
-        }
-        return std::nullopt;
-    }
-    // The audible stretches that arrived in [from, until), joined across gaps shorter than `gap`, as
-    // [first, last] milliseconds from the first one's start, counted by samples.
-    std::vector<std::pair<double, double>> soundSpans(Clock::time_point from, Clock::time_point until,
-                                                      std::chrono::milliseconds gap) {
-        std::lock_guard lock(mutex_);
-        std::vector<std::pair<int64_t, int64_t>> spans;
-        const int64_t gapFrames = recordRate * gap.count() / 1000;
-        const int64_t end = indexAt(until);
-        for (int64_t i = indexAt(from); i < end; ++i) {
-            if (peaks_[static_cast<size_t>(i)] <= audible) continue;
-            if (!spans.empty() && i - spans.back().second <= gapFrames)
-                spans.back().second = i;
-            else
-                spans.push_back({i, i});
-        }
-        std::vector<std::pair<double, double>> result;
-        for (const auto& [a, b] : spans)
-            result.push_back({1000.0 * static_cast<double>(a - spans.front().first) / recordRate,
-                              1000.0 * static_cast<double>(b + 1 - spans.front().first) / recordRate});
-        return result;
-    }
-    // The lengths of those stretches, in milliseconds.
-    std::vector<double> soundLengths(Clock::time_point from, Clock::time_point until,
-                                     std::chrono::milliseconds gap) {
-        std::vector<double> lengths;
-        for (const auto& [a, b] : soundSpans(from, until, gap))
-            lengths.push_back(b - a);
-        return lengths;
-    }
-    // Debugging aid (BENCH_DEBUG=file): the recording's magnitudes as raw 16-bit mono.
-    void dump(const char* path) {
-        std::lock_guard lock(mutex_);
-        if (FILE* f = std::fopen(path, "wb")) {
-            std::fwrite(peaks_.data(), sizeof(int16_t), peaks_.size(), f);
-            std::fclose(f);
-        }
-    }
-
-private:
-    void run() {
-        std::vector<int16_t> buffer(recordRate / 1000 * 2);
-        while (!quit_) {
-            int error = 0;
-            if (pa_simple_read(stream_, buffer.data(), buffer.size() * sizeof(int16_t), &error) < 0) break;
-            const auto arrived = Clock::now();
-            std::lock_guard lock(mutex_);
-            for (size_t i = 0; i + 1 < buffer.size(); i += 2)
-                peaks_.push_back(static_cast<int16_t>(
-                    std::min(32767, std::max(std::abs(int{buffer[i]}), std::abs(int{buffer[i + 1]})))));
-            reads_.push_back({static_cast<int64_t>(peaks_.size()), arrived});
-        }
-    }
-    int64_t timedEnd() const { return reads_.empty() ? 0 : reads_.back().frameEnd; }
-    // The first sample of the first fragment that arrived at or after t.
-    int64_t indexAt(Clock::time_point t) const {
-        auto read = std::lower_bound(reads_.begin(), reads_.end(), t,
-                                     [](const Read& r, Clock::time_point when) { return r.arrived < when; });
-        if (read == reads_.end()) return timedEnd();
-        return read == reads_.begin() ? 0 : (read - 1)->frameEnd;
-    }
-    Clock::time_point arrivalOf(int64_t index) const {
-        auto read = std::upper_bound(reads_.begin(), reads_.end(), index,
-                                     [](int64_t i, const Read& r) { return i < r.frameEnd; });
-        return read == reads_.end() ? reads_.back().arrived : read->arrived;
-    }
-
-    struct Read {
-        int64_t frameEnd; // frames recorded up to the end of this fragment
-        Clock::time_point arrived;
-    };
-    pa_simple* stream_ = nullptr;
-    std::mutex mutex_;
-    std::vector<int16_t> peaks_; // the louder channel of each frame, as a magnitude
-    std::vector<Read> reads_;
-    std::atomic<bool> quit_{false};
-    std::thread thread_;
-};
-
-// eSpeak NG speaking by itself through its own audio output, in a process of its own: the reference.
-class ReferenceVoice {
-public:
-    explicit ReferenceVoice(const char* self) {
-        int toChild[2], fromChild[2];
-        if (pipe(toChild) != 0 || pipe(fromChild) != 0) throw std::runtime_error("no pipes");
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(toChild[0], 0);
-            dup2(fromChild[1], 1);
-            close(toChild[1]);
-            close(fromChild[0]);
-            execl(self, self, "--reference", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(toChild[0]);
-        close(fromChild[1]);
-        in_ = fdopen(toChild[1], "w");
-        out_ = fdopen(fromChild[0], "r");
-        if (!ask("ready")) throw std::runtime_error("the reference voice did not start");
-    }
-    ~ReferenceVoice() {
-        ask("quit");
-        fclose(in_);
-        fclose(out_);
-        waitpid(pid_, nullptr, 0);
-    }
-    // Sends one command; the time the child took just before acting on it ("talk": when it was done), or
-    // nothing when it could not do it.
-    std::optional<Clock::time_point> ask(const std::string& command) {
-        std::fprintf(in_, "%s\n", command.c_str());
-        std::fflush(in_);
-        long long nanoseconds = 0;
-        if (std::fscanf(out_, "%lld", &nanoseconds) != 1) return std::nullopt;
-        return Clock::time_point(std::chrono::nanoseconds(nanoseconds));
-    }
-
-    // The child's side: speaks what it is told, and answers each command with the time it started on it
-    // ("talk": the time it was done; a word that is no number when it failed).
-    static int serve() {
-        if (espeak_Initialize(AUDIO_OUTPUT_PLAYBACK, 0, nullptr, 0) <= 0) return 1;
-        espeak_SetVoiceByName("cs");
-        std::string line;
-        char buffer[4096];
-        auto answer = [] {
-            std::printf("%lld\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                                             Clock::now().time_since_epoch())
-                                                             .count()));
-            std::fflush(stdout);
-        };
-        while (std::fgets(buffer, sizeof buffer, stdin)) {
-            line = buffer;
-            if (!line.empty() && line.back() == '\n') line.pop_back();
-            if (line == "ready") {
-                answer();
-            } else if (line == "quit") {
-                answer();
-                break;
-            } else if (line == "stop") {
-                answer();
-                espeak_Cancel();
-            } else if (line.rfind("talk ", 0) == 0) {
-                // The text again and again for 10 s and the sentence under way, answered when done. A
-                // failed sentence would leave a loop that costs the processor instead of speaking.
-                const std::string text = line.substr(5);
-                const auto end = Clock::now() + std::chrono::seconds(10);
-                bool spoken = true;
-                while (spoken && Clock::now() < end) {
-                    spoken = espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0,
-                                          espeakCHARS_UTF8, nullptr, nullptr) == EE_OK &&
-                             espeak_Synchronize() == EE_OK;
-                }
-                if (spoken) {
-                    answer();
-                } else {
-                    std::printf("failed\n");
-                    std::fflush(stdout);
-                }
-            } else if (line.rfind("say ", 0) == 0) {
-                const std::string text = line.substr(4);
-                answer();
-                espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr,
-                             nullptr);
-            }
-        }
-        espeak_Terminate();
-        return 0;
-    }
-
-    pid_t pid() const { return pid_; }
-
-private:
-    pid_t pid_ = -1;
-    FILE* in_ = nullptr;
-    FILE* out_ = nullptr;
-};
 
 const char* const sentences[] = {"Karetní hra", "deset", "Začínáš", "kluk", "Jsi na kraji", "šedesát"};
 const char* const longSentence = "Rozdávám karty a hraješ ty a potom zase já a tak dále až do konce hry";
@@ -331,7 +70,10 @@ constexpr std::chrono::milliseconds benchIdlePause = OpenAlDevice::defaultIdlePa
 
 void speechLatency(SpeakingRig& rig, OpenAlDevice& device, MonitorRecorder& recorder,
                    ReferenceVoice& reference, int runs) {
-    Figures ours{600}, theirs{600}, oursAfterIdle{600}, oursStop{400}, theirsStop{400};
+    // Sentences differ in their own lead-in (their first sounds): each is compared with itself.
+    constexpr size_t sentenceCount = std::size(sentences);
+    std::vector<Figures> ours(sentenceCount, Figures{600}), theirs(sentenceCount, Figures{600});
+    Figures oursAfterIdle{600}, oursStop{400}, theirsStop{400};
     int notPaused = 0;
     auto heardAfter = [&](Clock::time_point key) -> std::optional<double> {
         const auto heard = recorder.firstSound(key, key + std::chrono::milliseconds(600));
@@ -342,7 +84,8 @@ void speechLatency(SpeakingRig& rig, OpenAlDevice& device, MonitorRecorder& reco
         return quiet ? std::optional(ms(*quiet - key)) : std::nullopt;
     };
     for (int i = 0; i < runs; ++i) {
-        const std::string text = sentences[i % 6] + std::string(", a ještě něco dalšího k poslechu.");
+        const size_t which = static_cast<size_t>(i) % sentenceCount;
+        const std::string text = sentences[which] + std::string(", a ještě něco dalšího k poslechu.");
         // A key in the player's turn: whatever is said stops, and the answer is spoken.
         pumpFor(300);
         auto key = Clock::now();
@@ -351,13 +94,13 @@ void speechLatency(SpeakingRig& rig, OpenAlDevice& device, MonitorRecorder& reco
         pumpFor(700);
         rig.speech.stopspeech();
         pumpFor(300);
-        ours.add(heardAfter(key));
+        ours[which].add(heardAfter(key));
 
         if (const auto sent = reference.ask("say " + text)) {
             pumpFor(700);
             reference.ask("stop");
             pumpFor(300);
-            theirs.add(heardAfter(*sent));
+            theirs[which].add(heardAfter(*sent));
         }
 
         // A key while the long sentence is being said.
@@ -381,14 +124,23 @@ void speechLatency(SpeakingRig& rig, OpenAlDevice& device, MonitorRecorder& reco
         if (!device.paused()) ++notPaused;
         const auto key = Clock::now();
         rig.speech.stopspeech();
-        rig.speech.speaknowait(cp1250::fromUtf8(sentences[i % 6]));
+        rig.speech.speaknowait(cp1250::fromUtf8(sentences[static_cast<size_t>(i) % sentenceCount]));
         pumpFor(700);
         oursAfterIdle.add(heardAfter(key));
     }
-    std::printf("key to first audible speech, the program:          %s\n", ours.line().c_str());
-    std::printf("                         eSpeak NG by itself:       %s\n", theirs.line().c_str());
-    std::printf("                         difference of medians:     %+.1f ms (goal: at most +10)\n",
-                ours.median() - theirs.median());
+    std::printf(
+        "key to first audible speech, each sentence's median, the program against eSpeak NG by itself\n"
+        "(goal: at most +5 ms for every sentence):\n");
+    double worst = -INFINITY;
+    for (size_t k = 0; k < sentenceCount; ++k) {
+        const double difference = ours[k].median() - theirs[k].median();
+        worst = std::max(worst, difference);
+        std::printf("    %-14s the program %6.1f ms, eSpeak NG %6.1f ms: %+5.1f ms%s\n",
+                    (std::string("\"") + sentences[k] + "\"").c_str(), ours[k].median(), theirs[k].median(),
+                    difference,
+                    ours[k].missed || theirs[k].missed ? " (some runs found nothing in time)" : "");
+    }
+    std::printf("    the largest difference: %+.1f ms\n", worst);
     std::printf("                         after the output paused:   %s%s\n", oursAfterIdle.line().c_str(),
                 notPaused ? (" -- the output had NOT paused in " + std::to_string(notPaused)).c_str() : "");
     std::printf("key to 100 ms of silence, the program:             %s (goal: at most 10)\n",
@@ -474,43 +226,6 @@ double ownCpu() {
     return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
 }
 
-// The fields of /proc/<pid>/stat after the command's name, from the state on; empty when gone.
-std::string statFields(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    const size_t end = line.rfind(") ");
-    return end == std::string::npos ? std::string() : line.substr(end + 2);
-}
-
-// The running sound server (its daemonising parent may linger as a zombie).
-pid_t soundServer() {
-    DIR* dir = opendir("/proc");
-    pid_t found = -1;
-    while (dir && found < 0) {
-        dirent* e = readdir(dir);
-        if (!e) break;
-        std::ifstream comm(std::string("/proc/") + e->d_name + "/comm");
-        std::string name;
-        if (std::getline(comm, name) && name == "pulseaudio") {
-            const pid_t pid = std::atoi(e->d_name);
-            const std::string fields = statFields(pid);
-            if (!fields.empty() && fields[0] != 'Z') found = pid;
-        }
-    }
-    if (dir) closedir(dir);
-    return found;
-}
-
-double processCpu(pid_t pid) {
-    std::istringstream fields(statFields(pid));
-    std::string field;
-    long ticks = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i)
-        if (i == 14 || i == 15) ticks += std::atol(field.c_str());
-    return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
 struct Load {
     double own, server;
 };
@@ -538,7 +253,7 @@ int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
-    const pid_t server = soundServer();
+    const pid_t server = soundServerPid();
     std::printf(
         "The figures below are read off the default PulseAudio sink's monitor, as a player would hear\n"
         "it, on the clock of each simulated key; medians of %d runs.\n",
@@ -609,6 +324,10 @@ int main(int argc, char** argv) {
             reference.pid());
         if (spoke) {
             printLoad("eSpeak NG speaking by itself (reference):", load, alone.server, "its process");
+            std::printf(
+                "    speaking, the program over eSpeak NG by itself: %+.2f points of a core (goal: at "
+                "most +1.5)\n",
+                speaking.own - load.own);
         } else {
             std::printf(
                 "    eSpeak NG speaking by itself (reference): it could not speak, nothing measured\n");

@@ -6,6 +6,7 @@
 #include <AL/alext.h>
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "runtime/errors.h"
 #include "runtime/openalconfig.h"
@@ -127,6 +128,15 @@ bool OpenAlDevice::connected() const {
     return connected != 0;
 }
 
+void OpenAlDevice::silenced() {
+    {
+        std::lock_guard lock(mutex_);
+        if (paused_ || !watcher_.joinable()) return;
+        pauseNow_ = true;
+    }
+    wakeWatcher_.notify_all();
+}
+
 bool OpenAlDevice::paused() const {
     std::lock_guard lock(mutex_);
     return paused_;
@@ -142,7 +152,7 @@ void OpenAlDevice::watchIdle(std::chrono::milliseconds idlePause) {
         if (paused_)
             wakeWatcher_.wait(lock);
         else
-            wakeWatcher_.wait_for(lock, check);
+            wakeWatcher_.wait_for(lock, check, [this] { return quit_ || pauseNow_; });
         if (quit_ || paused_) continue;
         const auto now = std::chrono::steady_clock::now();
         // A sound is started only under the lock (OpenAlDevice::Start), so none can begin while this decides.
@@ -151,11 +161,12 @@ void OpenAlDevice::watchIdle(std::chrono::milliseconds idlePause) {
             alGetSourcei(source, AL_SOURCE_STATE, &state);
             return state == AL_PLAYING;
         });
+        const bool asked = std::exchange(pauseNow_, false);
         if (playing) lastUse_ = now;
-        if (playing || now - lastUse_ < idlePause) continue;
+        if (playing || (!asked && now - lastUse_ < idlePause)) continue;
         alcDevicePauseSOFT(device_);
         // The output starts afresh: the sound server's stream is made anew and empty, so that the next
-        // sound is heard at once instead of behind the silence mixed before the pause (some 15 ms). A
+        // sound is heard at once instead of behind the audio mixed before the pause (some 12 ms). A
         // reset that fails is not tried again: the output goes on as it would have without it.
         if (canReset_ && !alcResetDeviceSOFT(device_, outputAttributes)) canReset_ = false;
         paused_ = true;

@@ -54,6 +54,10 @@ public:
     // The sources whose playing keeps the output awake.
     void addSource(unsigned source);
     void removeSource(unsigned source);
+    // Something that played was stopped (a key): when nothing else plays, the output pauses at once and
+    // starts afresh, so that the audio it had mixed ahead is never heard and the next sound starts on an
+    // empty stream, as after an idle pause.
+    void silenced();
     bool paused() const;
     // False once the output has gone away (ALC_EXT_disconnect): its sound server stopped or the card went.
     bool connected() const;
@@ -74,6 +78,7 @@ private:
     std::condition_variable wakeWatcher_;
     bool quit_ = false;
     bool paused_ = false;
+    bool pauseNow_ = false; // asked by silenced(), for the watcher
     bool canReset_ = false; // the output can be started afresh (ALC_SOFT_HRTF's reset)
     std::chrono::steady_clock::time_point lastUse_;
     std::vector<unsigned> sources_;

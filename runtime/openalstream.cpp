@@ -56,6 +56,7 @@ void OpenAlStream::stop() {
     alSourcei(source_, AL_BUFFER, 0);
     queued_.clear();
     queuedSamples_ = 0;
+    device_.silenced();
 }
 
 std::chrono::microseconds OpenAlStream::service() {

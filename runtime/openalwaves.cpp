@@ -166,6 +166,7 @@ bool OpenAlWaveList::measureOut(Voice& voice, const Item& item, int64_t lead, in
 void OpenAlWaveList::stop(const std::string& name) {
     for (const auto& voice : voices_)
         if (voice.item == name) alSourceStop(voice.source);
+    device_.silenced();
 }
 
 void OpenAlWaveList::finish(const std::string& name) {

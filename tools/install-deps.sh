@@ -10,7 +10,7 @@ packages=(
   pulseaudio pulseaudio-utils libpulse-dev
   libarchive-dev libsndfile1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool xclip x11-apps imagemagick sox
+  xvfb xdotool xclip x11-apps imagemagick sox libxtst-dev
   liblouis-data
   orca at-spi2-core dbus-daemon
   libbrlapi-dev brltty
