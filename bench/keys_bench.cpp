@@ -310,6 +310,12 @@ void sweeps(Rig& rig) {
     double worst = 0;
     for (const auto& sweep : heard) {
         found += static_cast<int>(sweep.size());
+        if (std::getenv("BENCH_DEBUG")) {
+            std::fprintf(stderr, "sweep at %.1f ms:", 1000.0 * sweep.front().from / recordRate);
+            for (const auto& tone : sweep)
+                std::fprintf(stderr, " %d:%.1f", tone.index, 1000.0 * (tone.to - tone.from) / recordRate);
+            std::fprintf(stderr, "\n");
+        }
         for (const auto& tone : sweep) {
             const double length = 1000.0 * (tone.to - tone.from) / recordRate;
             lengths.add(length);

@@ -183,4 +183,41 @@ TEST(RealOutput, AnIdleOutputPausesAndASoundStartedThenPlaysWhole) {
     EXPECT_TRUE(waitFor([&] { return !waves.isPlaying("beep"); }));
 }
 
+// A key's stop drops what the output had mixed ahead: with nothing else playing it pauses at once, long
+// before its idle pause, and starts afresh for the next sound; a sound still playing keeps it running.
+TEST(RealOutput, AStopWithNothingElsePlayingPausesTheOutputAtOnce) {
+    using namespace std::chrono_literals;
+    std::unique_ptr<OpenAlDevice> device;
+    try {
+        device = OpenAlDevice::openDefault(1h);
+    } catch (const RuntimeError&) {
+        GTEST_SKIP() << "no sound output (run through tools/test.sh)";
+    }
+    Wave tone;
+    tone.rate = 22050;
+    tone.channels = 1;
+    for (int i = 0; i < 22050 * 2; ++i) // 2 s
+        tone.samples.push_back(static_cast<int16_t>(8000 * std::sin(2 * M_PI * 440 * i / 22050.0)));
+    OpenAlWaveList waves(*device);
+    waves.load(SoundBank{{"long", tone}, {"other", tone}});
+    auto waitFor = [](auto condition) {
+        const auto until = std::chrono::steady_clock::now() + 3s;
+        while (!condition() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(1ms);
+        return condition();
+    };
+    waves.play("long", {});
+    waves.play("other", {});
+    waves.stop("long");
+    // The watcher would have paused by now; "other" still plays.
+    std::this_thread::sleep_for(100ms);
+    EXPECT_FALSE(device->paused());
+    waves.stop("other");
+    EXPECT_TRUE(waitFor([&] { return device->paused(); }));
+    waves.play("long", {});
+    EXPECT_FALSE(device->paused());
+    EXPECT_TRUE(waves.isPlaying("long"));
+    waves.stop("long");
+}
+
 } // namespace
