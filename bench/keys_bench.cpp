@@ -161,6 +161,10 @@ void answers(Rig& rig, int runs, std::map<std::string, Figures>& afterPause) {
         const auto key = rig.keys.press({answerKeys[i % std::size(answerKeys)]});
         const std::string said = rig.transcript.lineAfter(before, 5s);
         rig.recorded(key + answerWithin);
+        if (!rig.recorder.firstSound(key - 20ms, key)) {
+            ++notSpeaking; // the speech had ended by itself: no measurement
+            continue;
+        }
         // What sounded at the key stops, and the answer follows the silence.
         duringSpeech.try_emplace(said, ms(answerWithin))
             .first->second.add(after(key, rig.recorder.soundAfterSilence(key, key + answerWithin)));
@@ -176,10 +180,9 @@ void answers(Rig& rig, int runs, std::map<std::string, Figures>& afterPause) {
         }
         toSilence.add(after(key, rig.recorder.silenceFrom(key)));
     }
-    std::printf("key to 100 ms of silence, pressed while speech plays:\n    %s (goal: median at most 5)%s\n",
-                toSilence.line().c_str(),
-                notSpeaking ? (", " + std::to_string(notSpeaking) + " keys came after the speech").c_str()
-                            : "");
+    std::printf("key to 100 ms of silence, pressed while speech plays:\n    %s (goal: median at most 5)\n",
+                toSilence.line().c_str());
+    if (notSpeaking) std::printf("    (%d keys came after the speech had ended: not counted)\n", notSpeaking);
     std::printf("key to the first sample of its answer, pressed while speech plays against after a pause\n"
                 "(goal: at most +5 ms for each answer):\n");
     double worst = -INFINITY;
@@ -245,7 +248,8 @@ std::vector<std::vector<HeardTone>> findSweeps(const std::vector<int16_t>& sampl
             std::abs(pitch - (sweepFrom + index * sweepStep)) > sweepStep * 0.3) {
             continue;
         }
-        if (!runs.empty() && runs.back().index == index && rises[i - 1] - runs.back().to < 0.5)
+        // A period lost to a disturbance does not split a tone.
+        if (!runs.empty() && runs.back().index == index && rises[i - 1] - runs.back().to < 2.5 * period)
             runs.back().to = rises[i];
         else
             runs.push_back({index, rises[i - 1], rises[i]});
@@ -301,7 +305,7 @@ void sweeps(Rig& rig) {
     const auto samples = rig.recorder.samples(from, until);
     // Debugging aid (BENCH_DEBUG=file): the game's recording as raw 16-bit mono.
     if (const char* path = std::getenv("BENCH_DEBUG"))
-        std::ofstream(path, std::ios::binary)
+        std::ofstream(std::string(path) + ".game.raw", std::ios::binary)
             .write(reinterpret_cast<const char*>(samples.data()),
                    static_cast<std::streamsize>(samples.size() * sizeof(int16_t)));
     const auto heard = findSweeps(samples);
@@ -309,7 +313,11 @@ void sweeps(Rig& rig) {
     int found = 0, off = 0;
     double worst = 0;
     for (const auto& sweep : heard) {
-        found += static_cast<int>(sweep.size());
+        std::vector<int> indices;
+        for (const auto& tone : sweep)
+            indices.push_back(tone.index);
+        std::sort(indices.begin(), indices.end());
+        found += static_cast<int>(std::unique(indices.begin(), indices.end()) - indices.begin());
         if (std::getenv("BENCH_DEBUG")) {
             std::fprintf(stderr, "sweep at %.1f ms:", 1000.0 * sweep.front().from / recordRate);
             for (const auto& tone : sweep)

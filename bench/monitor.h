@@ -46,7 +46,9 @@ struct Figures {
     double median() const {
         auto sorted = values;
         std::sort(sorted.begin(), sorted.end());
-        return sorted.empty() ? NAN : sorted[sorted.size() / 2];
+        if (sorted.empty()) return NAN;
+        const size_t half = sorted.size() / 2;
+        return sorted.size() % 2 ? sorted[half] : (sorted[half - 1] + sorted[half]) / 2;
     }
     std::string line() const {
         if (values.empty()) return "no measurement";

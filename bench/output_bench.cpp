@@ -143,7 +143,7 @@ void speechLatency(SpeakingRig& rig, OpenAlDevice& device, MonitorRecorder& reco
     std::printf("    the largest difference: %+.1f ms\n", worst);
     std::printf("                         after the output paused:   %s%s\n", oursAfterIdle.line().c_str(),
                 notPaused ? (" -- the output had NOT paused in " + std::to_string(notPaused)).c_str() : "");
-    std::printf("key to 100 ms of silence, the program:             %s (goal: at most 10)\n",
+    std::printf("key to 100 ms of silence, the program:             %s (goal: at most 5)\n",
                 oursStop.line().c_str());
     std::printf("                         eSpeak NG by itself:       %s\n", theirsStop.line().c_str());
 }
@@ -324,10 +324,11 @@ int main(int argc, char** argv) {
             reference.pid());
         if (spoke) {
             printLoad("eSpeak NG speaking by itself (reference):", load, alone.server, "its process");
+            // Each side's own process, and with what each adds to the sound server's load.
             std::printf(
-                "    speaking, the program over eSpeak NG by itself: %+.2f points of a core (goal: at "
-                "most +1.5)\n",
-                speaking.own - load.own);
+                "    speaking, the program over eSpeak NG by itself: %+.2f points of a core, %+.2f with the "
+                "server (goal: at most +1.5)\n",
+                speaking.own - load.own, (speaking.own + speaking.server) - (load.own + load.server));
         } else {
             std::printf(
                 "    eSpeak NG speaking by itself (reference): it could not speak, nothing measured\n");

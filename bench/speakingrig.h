@@ -1,8 +1,8 @@
 #pragma once
 // The program's speaking classes on the real eSpeak NG, heard through the given device, with the default
 // voice selected: what the benchmarks make speak.
-#include "runtime/openal.h"
 #include "qt/eventloop.h"
+#include "runtime/openal.h"
 #include "runtime/zemcommands.h"
 #include "speech/espeakengine.h"
 #include "speech/speaking.h"

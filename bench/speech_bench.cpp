@@ -13,11 +13,11 @@
 #include <thread>
 #include <vector>
 
-#include "qt/gameclock.h"
 #include "game/zemprog.h"
+#include "qt/eventloop.h"
+#include "qt/gameclock.h"
 #include "runtime/cp1250.h"
 #include "runtime/openal.h"
-#include "qt/eventloop.h"
 #include "runtime/zemcommands.h"
 #include "speech/espeakengine.h"
 #include "speech/speaking.h"

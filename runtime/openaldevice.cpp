@@ -131,7 +131,8 @@ bool OpenAlDevice::connected() const {
 void OpenAlDevice::silenced() {
     {
         std::lock_guard lock(mutex_);
-        if (paused_ || !watcher_.joinable()) return;
+        // Without a reset a paused output keeps what it had mixed, and would play it on resuming.
+        if (paused_ || !canReset_ || !watcher_.joinable()) return;
         pauseNow_ = true;
     }
     wakeWatcher_.notify_all();

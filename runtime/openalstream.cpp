@@ -45,6 +45,10 @@ void OpenAlStream::queue(const int16_t* samples, int count) {
 
 void OpenAlStream::stop() {
     std::lock_guard lock(mutex_);
+    ALint state = 0;
+    alGetSourcei(source_, AL_SOURCE_STATE, &state);
+    // Speech cut short, not speech that has ended and is still being heard.
+    const bool cut = state == AL_PLAYING || !queued_.empty();
     alSourceStop(source_);
     ALint processed = 0;
     alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
@@ -56,7 +60,7 @@ void OpenAlStream::stop() {
     alSourcei(source_, AL_BUFFER, 0);
     queued_.clear();
     queuedSamples_ = 0;
-    device_.silenced();
+    if (cut) device_.silenced();
 }
 
 std::chrono::microseconds OpenAlStream::service() {

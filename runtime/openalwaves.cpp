@@ -164,9 +164,16 @@ bool OpenAlWaveList::measureOut(Voice& voice, const Item& item, int64_t lead, in
 }
 
 void OpenAlWaveList::stop(const std::string& name) {
-    for (const auto& voice : voices_)
-        if (voice.item == name) alSourceStop(voice.source);
-    device_.silenced();
+    bool cut = false;
+    for (const auto& voice : voices_) {
+        if (voice.item != name) continue;
+        ALint state = 0;
+        alGetSourcei(voice.source, AL_SOURCE_STATE, &state);
+        cut = cut || state == AL_PLAYING;
+        alSourceStop(voice.source);
+    }
+    // Only a sound cut short drops the output's mixed audio: a sound that ended by itself is still heard.
+    if (cut) device_.silenced();
 }
 
 void OpenAlWaveList::finish(const std::string& name) {

@@ -7,9 +7,10 @@ set -euo pipefail
 build_dir=$(realpath "${1:-build}")
 top=$(cd "$(dirname "$0")/.." && pwd)
 source "$top/tools/services.sh"
-# BENCH_PARTS picks some of them: output, startup, keys (all by default).
+# BENCH_PARTS picks some of them: output, startup, keys (all by default). BENCH_DEBUG=FILE keeps the
+# recordings (FILE, FILE.game.raw) and the played game's log and transcript beside them.
 part() { [[ " ${BENCH_PARTS:-output startup keys} " == *" $1 "* ]]; }
-part output && "$build_dir/bench/output_bench" "${BENCH_RUNS:-12}" 2> >(grep -v '^AL lib' >&2)
+part output && "$build_dir/bench/output_bench" "${BENCH_RUNS:-24}" 2> >(grep -v '^AL lib' >&2)
 
 # Start-up on a virtual display, from a working folder as a player's (the voice on, the settings kept).
 source "$top/tools/desktop.sh"
@@ -25,13 +26,12 @@ if part keys; then
     # limit on a move's time (no warning speaks up between the keys), every text said written down.
     echo
     played=$(mktemp -d /tmp/kalvo-played-XXXXXX)
-    trap 'stop_program 2>/dev/null || true; stop_display; [ -n "${BENCH_DEBUG:-}" ] && cp "$played/program.log" "$BENCH_DEBUG.log"; rm -rf "$startup" "$played"; stop_services' EXIT
+    trap 'stop_program 2>/dev/null || true; stop_display; [ -n "${BENCH_DEBUG:-}" ] && cp "$played/program.log" "$played/speech.txt" "$(dirname "$BENCH_DEBUG")/" 2>/dev/null; rm -rf "$startup" "$played"; stop_services' EXIT
     prepare_workdir "$played" "$top" "$build_dir"
     printf '[voice]\r\nvoiceallowed=1\r\n[game]\r\npatience=unlimited\r\n' >"$played/kalvo.ini"
     export KALVO_TEST_SEED=1 KALVO_TEST_SPEECH="$played/speech.txt"
-    start_program "$played"; [ -n "${BENCH_DEBUG:-}" ] && echo "log: $played/program.log" >&2
+    start_program "$played"
     "$build_dir/bench/keys_bench" "$played/speech.txt" "${BENCH_KEYS:-20}" 2> >(grep -v '^AL lib' >&2)
-    [ -n "${BENCH_DEBUG:-}" ] && cp "$played/speech.txt" "$BENCH_DEBUG.txt"
 fi
 if [ "${BENCH_MIXER:-0}" = 1 ]; then
     echo
