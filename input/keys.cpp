@@ -85,6 +85,8 @@ void MainWindowKeys::keyUp(int virtualKey) {
         typedchar = braille_->translatechord(braille_->chord);
         braille_->chord.clear();
     }
-    if (virtualKey >= 32) runtime_.setkeybuffer(typedchar);
+    // A release that types nothing (an arrow's, a chord's other keys') leaves a key the game has yet to read:
+    // a quick tap, its press and release handled together, would lose it.
+    if (virtualKey >= 32 && !typedchar.empty()) runtime_.setkeybuffer(typedchar);
     typedchar.clear();
 }

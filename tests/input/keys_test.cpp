@@ -73,6 +73,30 @@ INSTANTIATE_TEST_SUITE_P(
             "review_switched_off_keeps_the_code", true, false, {}, vk::up, false, 1, arrow | gamekey::up}),
     [](const testing::TestParamInfo<ReviewCase>& info) { return info.param.name; });
 
+// A quick tap: the press and the release are handled before the game reads the key, which must still be
+// there.
+TEST(MainWindowKeys, AKeyTappedBeforeTheGameReadsItIsKept) {
+    struct Tap {
+        int key;
+        std::string typed;
+        std::string pending;
+    };
+    for (const Tap& tap : {Tap{vk::right, "", gamekey::text(arrow | gamekey::right)},
+                           Tap{vk::left, "", gamekey::text(arrow | gamekey::left)},
+                           Tap{vk::enter, "\r", gamekey::text(gamekey::enter)}, Tap{'K', "k", "k"}}) {
+        Runtime runtime;
+        KeyStateTracker state;
+        RecordingCommands program;
+        MainWindowKeys keys(runtime, state, program, nullptr);
+        state.press(tap.key);
+        keys.keyDown(tap.key, false, false);
+        if (!tap.typed.empty()) keys.keyPress(tap.typed);
+        state.release(tap.key);
+        keys.keyUp(tap.key);
+        EXPECT_EQ(runtime.keybuffer(), tap.pending) << tap.key;
+    }
+}
+
 TEST(MainWindowKeys, AltF4ExitsAndF4AloneDoesNot) {
     Runtime runtime;
     KeyStateTracker state;
