@@ -14,8 +14,10 @@
 #include <X11/keysym.h>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <signal.h>
 #include <string>
@@ -32,7 +34,6 @@ using namespace std::chrono_literals;
 const char* const answerKeys[] = {"h", "j", "t"};
 const char* const longAnswerKey = "Escape";
 const char* const started = "Začínáš"; // the fixed seed's deal: the player starts
-const char* const caughtUp = "Z této hry se tak snadno nedostaneš"; // the game's answer to Escape
 // The card-laying sweep, as the game plays it.
 constexpr int sweepFrom = 600, sweepTo = 1600, sweepStep = 50;
 constexpr double sweepToneMs = 10, toneTolerance = 5;
@@ -120,6 +121,12 @@ struct Rig {
     Transcript& transcript;
     void quiet(Clock::duration stretch = settled) {
         waitUntil([&] { return recorder.quietFor(stretch); }, 30s, "a quiet output");
+    }
+    // The key's answer said and heard, and the game quiet after it (the answer of a laid card goes on,
+    // the computer's move with it, with pauses shorter than `settled`).
+    void answered(Clock::time_point key) {
+        waitUntil([&] { return recorder.firstSound(key, Clock::now()).has_value(); }, 5s, "the key's answer");
+        quiet();
     }
     void recorded(Clock::time_point until) {
         waitUntil([&] { return recorder.recordedUntil() >= until; }, 5s, "the recording");
@@ -249,7 +256,7 @@ std::vector<std::vector<HeardTone>> findSweeps(const std::vector<int16_t>& sampl
             continue;
         }
         // A period lost to a disturbance does not split a tone.
-        if (!runs.empty() && runs.back().index == index && rises[i - 1] - runs.back().to < 2.5 * period)
+        if (!runs.empty() && runs.back().index == index && rises[i - 1] - runs.back().to < recordRate * 0.003)
             runs.back().to = rises[i];
         else
             runs.push_back({index, rises[i - 1], rises[i]});
@@ -271,7 +278,8 @@ std::vector<std::vector<HeardTone>> findSweeps(const std::vector<int16_t>& sampl
             sweeps.push_back({run});
         }
     }
-    std::erase_if(sweeps, [](const auto& sweep) { return sweep.size() < 3; });
+    // Five tones climbing one after the other are a sweep; fewer may be chance in speech.
+    std::erase_if(sweeps, [](const auto& sweep) { return sweep.size() < 5; });
     return sweeps;
 }
 
@@ -280,62 +288,70 @@ bool digitsOnly(const std::string& line) {
            std::all_of(line.begin(), line.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// Cards laid with Enter, the next card chosen with Right; each move's answer let end (Escape, answered
-// once the game has read the keys before it) before the next key, so that no key cuts a sweep.
+// Cards laid with Enter, the next card chosen with Right; each key's answer heard and let end before the
+// next key, so that no key cuts a sweep.
 void sweeps(Rig& rig) {
-    const size_t firstLine = rig.transcript.count();
     rig.quiet();
     const auto from = Clock::now();
+    // Each laid card's answer, from its key to the next: where its sweeps are, and what the game said.
+    struct Lay {
+        Clock::time_point key, next;
+        std::vector<std::string> said;
+    };
+    std::vector<Lay> lays;
     for (int lay = 0; lay < gameLays; ++lay) {
-        rig.keys.press({"Return"});
-        rig.quiet();
         const size_t before = rig.transcript.count();
-        rig.keys.press({"Escape"});
-        rig.transcript.waitFor(caughtUp, before, 30s);
-        rig.quiet();
-        rig.keys.press({"Right"});
-        rig.quiet();
+        const auto key = rig.keys.press({"Return"});
+        rig.answered(key);
+        const auto& lines = rig.transcript.lines();
+        lays.push_back(
+            {key, Clock::now(), {lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end()}});
+        rig.answered(rig.keys.press({"Right"}));
     }
-    const auto until = Clock::now();
-    rig.recorded(until);
+    rig.recorded(Clock::now());
+    // A laid card is answered with its sweep and the pile's total, and the computer's card with its own
+    // sweep and total after its name; a card refused is answered with words.
     int expected = 0;
-    const auto& lines = rig.transcript.lines();
-    for (size_t i = firstLine; i < lines.size(); ++i)
-        expected += digitsOnly(lines[i]) ? 1 : 0; // every sweep is followed by the pile's total
-    const auto samples = rig.recorder.samples(from, until);
+    for (const auto& lay : lays) {
+        if (lay.said.empty() || !digitsOnly(lay.said[0])) continue;
+        expected += 1 + (lay.said.size() >= 3 && digitsOnly(lay.said[2]) ? 1 : 0);
+    }
     // Debugging aid (BENCH_DEBUG=file): the game's recording as raw 16-bit mono.
-    if (const char* path = std::getenv("BENCH_DEBUG"))
+    if (const char* path = std::getenv("BENCH_DEBUG")) {
+        const auto samples = rig.recorder.samples(from, Clock::now());
         std::ofstream(std::string(path) + ".game.raw", std::ios::binary)
             .write(reinterpret_cast<const char*>(samples.data()),
                    static_cast<std::streamsize>(samples.size() * sizeof(int16_t)));
-    const auto heard = findSweeps(samples);
+    }
     Figures lengths;
-    int found = 0, off = 0;
+    int heard = 0, found = 0, off = 0;
     double worst = 0;
-    for (const auto& sweep : heard) {
-        std::vector<int> indices;
-        for (const auto& tone : sweep)
-            indices.push_back(tone.index);
-        std::sort(indices.begin(), indices.end());
-        found += static_cast<int>(std::unique(indices.begin(), indices.end()) - indices.begin());
-        if (std::getenv("BENCH_DEBUG")) {
-            std::fprintf(stderr, "sweep at %.1f ms:", 1000.0 * sweep.front().from / recordRate);
-            for (const auto& tone : sweep)
-                std::fprintf(stderr, " %d:%.1f", tone.index, 1000.0 * (tone.to - tone.from) / recordRate);
-            std::fprintf(stderr, "\n");
-        }
-        for (const auto& tone : sweep) {
-            const double length = 1000.0 * (tone.to - tone.from) / recordRate;
-            lengths.add(length);
-            worst = std::max(worst, std::abs(length - sweepToneMs));
-            if (std::abs(length - sweepToneMs) > toneTolerance) ++off;
+    for (const auto& lay : lays) {
+        for (const auto& sweep : findSweeps(rig.recorder.samples(lay.key, lay.next))) {
+            ++heard;
+            std::vector<int> indices;
+            for (const auto& tone : sweep) {
+                indices.push_back(tone.index);
+                const double length = 1000.0 * (tone.to - tone.from) / recordRate;
+                lengths.add(length);
+                worst = std::max(worst, std::abs(length - sweepToneMs));
+                if (std::abs(length - sweepToneMs) > toneTolerance) ++off;
+            }
+            std::sort(indices.begin(), indices.end());
+            found += static_cast<int>(std::unique(indices.begin(), indices.end()) - indices.begin());
+            if (std::getenv("BENCH_DEBUG")) {
+                std::fprintf(stderr, "sweep:");
+                for (const auto& tone : sweep)
+                    std::fprintf(stderr, " %d:%.1f", tone.index, 1000.0 * (tone.to - tone.from) / recordRate);
+                std::fprintf(stderr, "\n");
+            }
         }
     }
-    std::printf("a game with the fixed seed, %d cards laid (goal: every tone found, each within %.0f ms of "
-                "its %.0f ms):\n",
-                expected, toneTolerance, sweepToneMs);
-    std::printf("    sweeps heard %zu of %d, tones found %d of %d; their lengths: %s\n", heard.size(),
-                expected, found, expected * sweepTones, lengths.line().c_str());
+    std::printf("a game with the fixed seed, %d card-laying sweeps in %zu presses of Enter (goal: every tone "
+                "found, each within %.0f ms of its %.0f ms):\n",
+                expected, lays.size(), toneTolerance, sweepToneMs);
+    std::printf("    sweeps heard %d of %d, tones found %d of %d; their lengths: %s\n", heard, expected,
+                found, expected * sweepTones, lengths.line().c_str());
     std::printf("    tones off by more than %.0f ms: %d (the farthest off by %.1f ms)\n", toneTolerance, off,
                 worst);
 }
@@ -344,6 +360,20 @@ void sweeps(Rig& rig) {
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == "--reference") return ReferenceVoice::serve();
+    if (argc > 2 && std::string(argv[1]) == "--sweeps") {
+        std::ifstream file(argv[2], std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        std::vector<int16_t> samples(bytes.size() / 2);
+        std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+        for (const auto& sweep : findSweeps(samples)) {
+            std::printf("%.1f ms:", 1000.0 * sweep.front().from / recordRate);
+            for (const auto& tone : sweep)
+                std::printf(" %d:%.1f@%.1f", tone.index, 1000.0 * (tone.to - tone.from) / recordRate,
+                            1000.0 * tone.from / recordRate);
+            std::printf("\n");
+        }
+        return 0;
+    }
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s TRANSCRIPT [RUNS]\n", argv[0]);
         return 2;

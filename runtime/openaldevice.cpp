@@ -106,6 +106,17 @@ OpenAlDevice::Start::~Start() {
     device_.wakeWatcher_.notify_all();
 }
 
+std::optional<double> OpenAlDevice::Start::toneLeft() const {
+    const LastTone& tone = device_.lastTone_;
+    if (!tone.source || tone.framesPerSecond <= 0) return std::nullopt;
+    ALint state = 0, offset = 0;
+    alGetSourcei(tone.source, AL_SOURCE_STATE, &state);
+    if (state != AL_PLAYING) return std::nullopt;
+    // The offset is where the mixer's next period goes on from, which is where a source started now begins.
+    alGetSourcei(tone.source, AL_SAMPLE_OFFSET, &offset);
+    return static_cast<double>(std::max<int64_t>(0, tone.frames - offset)) / tone.framesPerSecond;
+}
+
 std::chrono::microseconds OpenAlDevice::startAhead() const {
     return std::chrono::microseconds(int64_t{outputPeriodFrames} * outputPeriods * 1000000 /
                                      std::max(rate_, 1));
@@ -119,6 +130,7 @@ void OpenAlDevice::addSource(unsigned source) {
 void OpenAlDevice::removeSource(unsigned source) {
     std::lock_guard lock(mutex_);
     sources_.erase(std::remove(sources_.begin(), sources_.end(), source), sources_.end());
+    if (lastTone_.source == source) lastTone_ = {};
 }
 
 bool OpenAlDevice::connected() const {

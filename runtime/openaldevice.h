@@ -3,8 +3,10 @@
 // of an output that has nothing to play.
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -46,6 +48,14 @@ public:
         const bool paused;
         // A new source made during the start, which keeps the output awake while it plays.
         void addSource(unsigned source) const { device_.sources_.push_back(source); }
+        // How much of the last tone measured out to its length the mixer has still to play, in seconds;
+        // nothing once it has ended. A sound started now to follow the tone leads with that much silence
+        // and starts at its last sample, wherever the mixer's periods fall.
+        std::optional<double> toneLeft() const;
+        // A tone measured out to its length was set playing: `frames` in its buffer, lead included.
+        void toneStarted(unsigned source, int64_t frames, double framesPerSecond) const {
+            device_.lastTone_ = {source, frames, framesPerSecond};
+        }
 
     private:
         OpenAlDevice& device_;
@@ -82,6 +92,11 @@ private:
     bool canReset_ = false; // the output can be started afresh (ALC_SOFT_HRTF's reset)
     std::chrono::steady_clock::time_point lastUse_;
     std::vector<unsigned> sources_;
+    struct LastTone {
+        unsigned source = 0;
+        int64_t frames = 0;
+        double framesPerSecond = 0; // as the mixer steps through them
+    } lastTone_;
     std::thread watcher_;
 };
 

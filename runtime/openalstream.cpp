@@ -5,6 +5,7 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 #include <algorithm>
+#include <cmath>
 
 OpenAlStream::OpenAlStream(OpenAlDevice& device, int rate) : device_(device), rate_(rate) {
     alGenSources(1, &source_);
@@ -24,6 +25,25 @@ OpenAlStream::~OpenAlStream() {
 void OpenAlStream::queue(const int16_t* samples, int count) {
     if (count <= 0) return;
     std::lock_guard lock(mutex_);
+    ALint state = 0;
+    alGetSourcei(source_, AL_SOURCE_STATE, &state);
+    if (state == AL_PLAYING) {
+        append(samples, count);
+        return;
+    }
+    const OpenAlDevice::Start start(device_);
+    // Speech that follows a tone still sounding (the pile's total after the card-laying sweep) starts at
+    // the tone's last sample, not over its end.
+    if (const auto toneLeft = start.toneLeft(); toneLeft && queued_.empty()) {
+        const std::vector<int16_t> silence(static_cast<size_t>(std::llround(*toneLeft * rate_)));
+        append(silence.data(), static_cast<int>(silence.size()));
+    }
+    append(samples, count);
+    alSourcePlay(source_);
+}
+
+void OpenAlStream::append(const int16_t* samples, int count) {
+    if (count <= 0) return;
     ALuint buffer = 0;
     if (!free_.empty()) {
         buffer = free_.back();
@@ -35,12 +55,6 @@ void OpenAlStream::queue(const int16_t* samples, int count) {
     alSourceQueueBuffers(source_, 1, &buffer);
     queued_.push_back(count);
     queuedSamples_ += count;
-    ALint state = 0;
-    alGetSourcei(source_, AL_SOURCE_STATE, &state);
-    if (state != AL_PLAYING) {
-        const OpenAlDevice::Start start(device_);
-        alSourcePlay(source_);
-    }
 }
 
 void OpenAlStream::stop() {

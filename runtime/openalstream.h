@@ -25,6 +25,9 @@ public:
     std::chrono::microseconds service();
 
 private:
+    // Adds the samples to the source's queue; under the stream's lock.
+    void append(const int16_t* samples, int count);
+
     OpenAlDevice& device_;
     int rate_;
     unsigned source_ = 0;

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "runtime/errors.h"
+#include "runtime/openalconfig.h"
 
 struct OpenAlWaveList::Item {
     std::string name;
@@ -20,6 +21,10 @@ namespace {
 // A tone measured out longer than this many frames of its item is looped and stopped instead: 8 MB of
 // samples at most for a mono item.
 constexpr int64_t maxMeasuredFrames = int64_t{1} << 22;
+
+// How late the program may come back for the tone that follows one, past the mixer's period: the next tone
+// is asked for this much and a period before the last one ends, and is set to start at its last sample.
+constexpr double wakeAllowance = 0.006;
 
 } // namespace
 
@@ -39,6 +44,7 @@ void OpenAlWaveList::clear() {
     for (auto& voice : voices_)
         if (voice.measured) alDeleteBuffers(1, &voice.measured);
     voices_.clear();
+    followIn_.reset();
     for (auto& item : items_)
         alDeleteBuffers(1, &item->buffer);
     items_.clear();
@@ -64,19 +70,21 @@ bool OpenAlWaveList::contains(const std::string& name) const {
 }
 
 void OpenAlWaveList::play(const std::string& name, const PlayParams& params) {
-    const OpenAlDevice::Start start(device_);
-    startVoice(name, params, start);
+    playTogether({{name, params}});
 }
 
-// One start for all: on an output that starts afresh, all are set playing before its first mix.
+// One start for all: on an output that starts afresh, all are set playing before its first mix. Tones that
+// follow a measured-out tone still sounding join its last sample, wherever the mixer's periods fall.
 void OpenAlWaveList::playTogether(const std::vector<std::pair<std::string, PlayParams>>& items) {
     const OpenAlDevice::Start start(device_);
+    const std::optional<double> join = start.toneLeft();
+    followIn_.reset();
     for (const auto& [name, params] : items)
-        startVoice(name, params, start);
+        startVoice(name, params, start, join);
 }
 
 void OpenAlWaveList::startVoice(const std::string& name, const PlayParams& params,
-                                const OpenAlDevice::Start& start) {
+                                const OpenAlDevice::Start& start, std::optional<double> join) {
     auto found =
         std::find_if(items_.begin(), items_.end(), [&](const auto& item) { return item->name == name; });
     if (found == items_.end()) throw RuntimeError("Wave '" + name + "' not found");
@@ -112,15 +120,28 @@ void OpenAlWaveList::startVoice(const std::string& name, const PlayParams& param
                                ? std::llround(params.lengthMs / 1000.0 * std::max(item.wave.rate, 1) * pitch)
                                : 0;
     // An output that starts afresh mixes its whole buffer at once, and a sound started within that time
-    // is heard only after it: a tone shorter than the buffer leads with silence up to the buffer's length,
-    // so that a tone following it (the card-laying sweep's) joins it as on a running output.
-    const double lead = start.paused && frames > 0
-                            ? std::max(0.0, std::chrono::duration<double>(device_.startAhead()).count() -
-                                                params.lengthMs / 1000.0)
-                            : 0.0;
-    const int64_t leadFrames = std::llround(lead * std::max(item.wave.rate, 1) * pitch);
+    // is heard only after it: a tone leads with silence so that it ends a period past that buffer, where
+    // the mixer has yet to reach it when the tone to follow it comes.
+    const double ahead = std::chrono::duration<double>(device_.startAhead()).count();
+    const double period = static_cast<double>(outputPeriodFrames) / std::max(device_.rate(), 1);
+    const double length = params.lengthMs / 1000.0;
+    const bool fresh = start.paused && !join;
+    const double lead = frames <= 0 ? 0.0
+                        : join      ? *join
+                        : fresh     ? std::max(0.0, ahead + period - length)
+                                    : 0.0;
+    const double framesPerSecond = std::max(item.wave.rate, 1) * pitch;
+    const int64_t leadFrames = std::llround(lead * framesPerSecond);
     alSourcei(source, AL_BUFFER, 0);
     voice->timed = frames > 0 && measureOut(*voice, item, leadFrames, frames);
+    if (voice->timed) {
+        start.toneStarted(source, leadFrames + frames, framesPerSecond);
+        // The tone to follow is asked for a period and an allowance before the mixer reaches this one's end
+        // (all at once on an output starting afresh).
+        const double follow = std::max(0.0, lead + length - (fresh ? ahead : 0.0) - period - wakeAllowance);
+        const auto in = std::chrono::microseconds(std::llround(follow * 1e6));
+        followIn_ = std::max(followIn_.value_or(in), in);
+    }
     alSourcei(source, AL_BUFFER, static_cast<ALint>(voice->timed ? voice->measured : item.buffer));
     alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
     alSource3f(source, AL_POSITION, 0, 0, 0);

@@ -3,6 +3,7 @@
 // at a frequency and a volume, several at once.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +23,7 @@ public:
     bool contains(const std::string& name) const override;
     void play(const std::string& name, const PlayParams& params) override;
     void playTogether(const std::vector<std::pair<std::string, PlayParams>>& items) override;
+    std::optional<std::chrono::microseconds> followIn() const override { return followIn_; }
     bool isPlaying(const std::string& name) const override;
     void stop(const std::string& name) override;
     void finish(const std::string& name) override;
@@ -35,8 +37,10 @@ private:
         bool timed = false;    // now playing that buffer, which ends by itself
     };
     void clear();
-    // Sets one instance playing; `fresh`: the output is paused and will start afresh after the start.
-    void startVoice(const std::string& name, const PlayParams& params, const OpenAlDevice::Start& start);
+    // Sets one instance playing; a tone measured out to its length starts after `join` seconds of silence
+    // when given (the rest of the tone it follows), else as the output allows.
+    void startVoice(const std::string& name, const PlayParams& params, const OpenAlDevice::Start& start,
+                    std::optional<double> join);
     // Fills the voice's own buffer with `lead` frames of silence and the item repeated over `frames`;
     // false if it cannot.
     bool measureOut(Voice& voice, const Item& item, int64_t lead, int64_t frames);
@@ -44,6 +48,7 @@ private:
     OpenAlDevice& device_;
     std::vector<std::unique_ptr<Item>> items_;
     std::vector<Voice> voices_;
+    std::optional<std::chrono::microseconds> followIn_;
 };
 
 // The desktop's sound output with its wave list, released together.
@@ -59,6 +64,7 @@ public:
     void playTogether(const std::vector<std::pair<std::string, PlayParams>>& items) override {
         waves_.playTogether(items);
     }
+    std::optional<std::chrono::microseconds> followIn() const override { return waves_.followIn(); }
     bool isPlaying(const std::string& name) const override { return waves_.isPlaying(name); }
     void stop(const std::string& name) override { waves_.stop(name); }
     void finish(const std::string& name) override { waves_.finish(name); }

@@ -49,7 +49,14 @@ void Runtime::playnotes(const std::vector<double>& values, double duration, doub
                           .lengthMs = length}});
     }
     hooks_.waves->playTogether(chord); // A zero interval never fires: the tones go on until a key ends them.
-    if (hooks_.noteTimer && storedduration_ > 0) hooks_.noteTimer->start(storedduration_);
+    if (hooks_.noteTimer && storedduration_ > 0) {
+        // Where the device tells, the wait ends as the next tone must be started to join this one's last
+        // sample; the tones still sound for their length.
+        int wait = storedduration_;
+        if (const auto follow = hooks_.waves->followIn())
+            wait = static_cast<int>(std::clamp<int64_t>(follow->count() / 1000, 1, INT32_MAX));
+        hooks_.noteTimer->start(wait);
+    }
     // Where no wait can begin (a browser's key handler), the device measures the tones out by itself and
     // the timer ends the chord.
     if (!hooks_.pump->canWait()) return;

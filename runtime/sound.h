@@ -1,7 +1,9 @@
 #pragma once
 // The sound device's named wave list, and the main window's timer that ends a chord.
+#include <chrono>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +28,10 @@ public:
         for (const auto& [name, params] : items)
             play(name, params);
     }
+    // After a chord of tones measured out to their length: how soon a chord to follow it should be started
+    // so that it joins its last sample (the output mixes ahead, and a start lands on its next period);
+    // nothing where the list cannot tell, and the chord's length is waited for.
+    virtual std::optional<std::chrono::microseconds> followIn() const { return std::nullopt; }
     virtual bool isPlaying(const std::string& name) const = 0;
     // Stops every playing instance of the item.
     virtual void stop(const std::string& name) = 0;

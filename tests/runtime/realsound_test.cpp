@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <numeric>
 #include <thread>
@@ -141,6 +142,63 @@ TEST_F(RealSoundTest, AKeyEndsTheChordAtOnce) {
     EXPECT_LT(rms(clock.rendered, rate * 0.06, clock.rendered.size()), 1e-4);
 }
 
+// The card-laying sweep: 21 tones of 10 ms, each started as the one before ends, with the mixer working in
+// periods of 3 ms and the timer seen only at their ends (up to a period late). Each tone joins the last
+// sample of the one before: one stretch of 210 ms with neither a gap nor two tones at once.
+TEST_F(RealSoundTest, TheTonesOfASweepJoinWhereverThePeriodsFall) {
+    clock.turnMs = 3;
+    for (int value = 600; value <= 1600; value += 50)
+        runtime.playnotes({static_cast<double>(value)}, 10, 1);
+    clock.renderMs(30);
+    const auto& s = clock.rendered;
+    const auto loud = [](float x) { return std::fabs(x) > 1e-3; };
+    const auto first = std::find_if(s.begin(), s.end(), loud);
+    const auto last = std::find_if(s.rbegin(), s.rend(), loud).base();
+    ASSERT_NE(first, s.end());
+    EXPECT_NEAR(1000.0 * static_cast<double>(last - first) / rate, 210, 0.5);
+    // A gap is a millisecond without a loud sample; two tones at once are louder than one.
+    size_t quiet = 0, longestQuiet = 0;
+    float peak = 0;
+    for (auto i = first; i != last; ++i) {
+        quiet = loud(*i) ? 0 : quiet + 1;
+        longestQuiet = std::max(longestQuiet, quiet);
+        peak = std::max(peak, std::fabs(*i));
+    }
+    EXPECT_LT(longestQuiet, size_t(rate / 1000));
+    const auto one = std::max_element(first, first + rate / 100,
+                                      [](float a, float b) { return std::fabs(a) < std::fabs(b); });
+    EXPECT_LT(peak, 1.2f * std::fabs(*one));
+}
+
+// Speech that comes while a tone still sounds starts at its last sample, not over it.
+TEST_F(RealSoundTest, SpeechAfterAToneStartsAtItsEnd) {
+    OpenAlStream speech(*device, rate);
+    runtime.playnotes({600}, 50, 1);
+    // The game's wait has ended a little before the tone's end, and the next text comes.
+    std::vector<int16_t> burst(rate / 20);
+    for (size_t i = 0; i < burst.size(); ++i)
+        burst[i] = static_cast<int16_t>(8000 * std::sin(2 * M_PI * 2000 * static_cast<double>(i) / rate));
+    const size_t asked = clock.rendered.size();
+    speech.queue(burst.data(), static_cast<int>(burst.size()));
+    clock.renderMs(150);
+    const auto& s = clock.rendered;
+    const auto loud = [](float x) { return std::fabs(x) > 1e-3; };
+    const size_t toneStart = std::find_if(s.begin(), s.end(), loud) - s.begin();
+    const size_t toneEnd = toneStart + rate / 20; // 50 ms
+    ASSERT_LT(asked, toneEnd);
+    // Before the tone's end, the tone alone (two sounds at once are louder than one); after it, the burst.
+    const auto peak = [&](size_t from, size_t to) {
+        float most = 0;
+        for (size_t i = from; i < to; ++i)
+            most = std::max(most, std::fabs(s[i]));
+        return most;
+    };
+    EXPECT_LT(peak(toneStart, toneEnd), 1.2f * peak(toneStart, toneStart + rate / 50));
+    EXPECT_GT(strength(s, toneEnd, toneEnd + rate / 25, 2000), 0.05);
+    EXPECT_LT(strength(s, toneEnd, toneEnd + rate / 25, 600),
+              0.01 * strength(s, toneEnd, toneEnd + rate / 25, 2000));
+}
+
 TEST_F(RealSoundTest, ClickAndBeepPlayToTheirEnd) {
     runtime.playclick(16.9);
     const size_t clickLength = clock.rendered.size();
@@ -152,72 +210,69 @@ TEST_F(RealSoundTest, ClickAndBeepPlayToTheirEnd) {
     EXPECT_GT(strength(clock.rendered, 0, clock.rendered.size(), 880), 0.05);
 }
 
-// The desktop's output as the program opens it, on the test machine's sound server: it pauses once
-// nothing has played for a while, and a sound started then wakes it and plays to its end.
-TEST(RealOutput, AnIdleOutputPausesAndASoundStartedThenPlaysWhole) {
-    using namespace std::chrono_literals;
+// The desktop's output as the program opens it, on the test machine's sound server, with a 440 Hz wave of
+// the given length; the tests of the real output skip where there is none.
+class RealOutput : public testing::Test {
+protected:
     std::unique_ptr<OpenAlDevice> device;
-    try {
-        device = OpenAlDevice::openDefault(100ms);
-    } catch (const RuntimeError&) {
-        GTEST_SKIP() << "no sound output (run through tools/test.sh)";
+    std::unique_ptr<OpenAlWaveList> waves;
+
+    void open(std::chrono::milliseconds idlePause, const std::vector<std::string>& names, double seconds) {
+        try {
+            device = OpenAlDevice::openDefault(idlePause);
+        } catch (const RuntimeError&) {
+            GTEST_SKIP() << "no sound output (run through tools/test.sh)";
+        }
+        Wave tone;
+        tone.rate = 22050;
+        tone.channels = 1;
+        for (int i = 0; i < static_cast<int>(22050 * seconds); ++i)
+            tone.samples.push_back(static_cast<int16_t>(8000 * std::sin(2 * M_PI * 440 * i / 22050.0)));
+        SoundBank bank;
+        for (const auto& name : names)
+            bank[name] = tone;
+        waves = std::make_unique<OpenAlWaveList>(*device);
+        waves->load(bank);
     }
-    Wave beep;
-    beep.rate = 22050;
-    beep.channels = 1;
-    for (int i = 0; i < 22050 / 5; ++i) // 200 ms
-        beep.samples.push_back(static_cast<int16_t>(8000 * std::sin(2 * M_PI * 440 * i / 22050.0)));
-    OpenAlWaveList waves(*device);
-    waves.load(SoundBank{{"beep", beep}});
-    auto waitFor = [](auto condition) {
-        const auto until = std::chrono::steady_clock::now() + 3s;
+    static bool waitFor(const std::function<bool()>& condition) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
         while (!condition() && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(10ms);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return condition();
-    };
+    }
+};
+
+// It pauses once nothing has played for a while, and a sound started then wakes it and plays to its end.
+TEST_F(RealOutput, AnIdleOutputPausesAndASoundStartedThenPlaysWhole) {
+    using namespace std::chrono_literals;
+    open(100ms, {"beep"}, 0.2);
+    if (IsSkipped()) return;
     ASSERT_TRUE(waitFor([&] { return device->paused(); }));
-    waves.play("beep", {});
+    waves->play("beep", {});
     EXPECT_FALSE(device->paused());
-    EXPECT_TRUE(waves.isPlaying("beep"));
+    EXPECT_TRUE(waves->isPlaying("beep"));
     // A paused output would never reach its end.
-    EXPECT_TRUE(waitFor([&] { return !waves.isPlaying("beep"); }));
+    EXPECT_TRUE(waitFor([&] { return !waves->isPlaying("beep"); }));
 }
 
 // A key's stop drops what the output had mixed ahead: with nothing else playing it pauses at once, long
 // before its idle pause, and starts afresh for the next sound; a sound still playing keeps it running.
-TEST(RealOutput, AStopWithNothingElsePlayingPausesTheOutputAtOnce) {
+TEST_F(RealOutput, AStopWithNothingElsePlayingPausesTheOutputAtOnce) {
     using namespace std::chrono_literals;
-    std::unique_ptr<OpenAlDevice> device;
-    try {
-        device = OpenAlDevice::openDefault(1h);
-    } catch (const RuntimeError&) {
-        GTEST_SKIP() << "no sound output (run through tools/test.sh)";
-    }
-    Wave tone;
-    tone.rate = 22050;
-    tone.channels = 1;
-    for (int i = 0; i < 22050 * 2; ++i) // 2 s
-        tone.samples.push_back(static_cast<int16_t>(8000 * std::sin(2 * M_PI * 440 * i / 22050.0)));
-    OpenAlWaveList waves(*device);
-    waves.load(SoundBank{{"long", tone}, {"other", tone}});
-    auto waitFor = [](auto condition) {
-        const auto until = std::chrono::steady_clock::now() + 3s;
-        while (!condition() && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(1ms);
-        return condition();
-    };
-    waves.play("long", {});
-    waves.play("other", {});
-    waves.stop("long");
+    open(1h, {"long", "other"}, 2);
+    if (IsSkipped()) return;
+    waves->play("long", {});
+    waves->play("other", {});
+    waves->stop("long");
     // The watcher would have paused by now; "other" still plays.
     std::this_thread::sleep_for(100ms);
     EXPECT_FALSE(device->paused());
-    waves.stop("other");
+    waves->stop("other");
     EXPECT_TRUE(waitFor([&] { return device->paused(); }));
-    waves.play("long", {});
+    waves->play("long", {});
     EXPECT_FALSE(device->paused());
-    EXPECT_TRUE(waves.isPlaying("long"));
-    waves.stop("long");
+    EXPECT_TRUE(waves->isPlaying("long"));
+    waves->stop("long");
 }
 
 } // namespace
