@@ -95,7 +95,8 @@ void OpenAlDevice::makeCurrent() {
 }
 
 OpenAlDevice::Start::Start(OpenAlDevice& device)
-    : paused((device.mutex_.lock(), device.paused_)), device_(device), lock_(device.mutex_, std::adopt_lock) {
+    : paused((device.mutex_.lock(), device.paused_)), device_(device), lock_(device.mutex_, std::adopt_lock),
+      serial_(++device.starts_) {
     device_.lastUse_ = std::chrono::steady_clock::now();
 }
 
@@ -108,13 +109,31 @@ OpenAlDevice::Start::~Start() {
 
 std::optional<double> OpenAlDevice::Start::toneLeft() const {
     const LastTone& tone = device_.lastTone_;
-    if (!tone.source || tone.framesPerSecond <= 0) return std::nullopt;
-    ALint state = 0, offset = 0;
+    if (!tone.source || !tone.finished || tone.framesPerSecond <= 0) return std::nullopt;
+    ALint state = 0, buffer = 0, offset = 0;
     alGetSourcei(tone.source, AL_SOURCE_STATE, &state);
-    if (state != AL_PLAYING) return std::nullopt;
+    // A source played again since (a click on a voice of its own) no longer holds the tone.
+    alGetSourcei(tone.source, AL_BUFFER, &buffer);
+    if (state != AL_PLAYING || static_cast<unsigned>(buffer) != tone.buffer) return std::nullopt;
     // The offset is where the mixer's next period goes on from, which is where a source started now begins.
     alGetSourcei(tone.source, AL_SAMPLE_OFFSET, &offset);
     return static_cast<double>(std::max<int64_t>(0, tone.frames - offset)) / tone.framesPerSecond;
+}
+
+void OpenAlDevice::Start::toneStarted(unsigned source, unsigned buffer, int64_t frames,
+                                      double framesPerSecond) const {
+    LastTone& last = device_.lastTone_;
+    const double end = static_cast<double>(frames) / framesPerSecond;
+    if (last.startedBy == serial_ && static_cast<double>(last.frames) / last.framesPerSecond >= end) return;
+    last = {source, buffer, frames, framesPerSecond, false, serial_};
+}
+
+void OpenAlDevice::toneFinished(unsigned source) {
+    std::lock_guard lock(mutex_);
+    if (lastTone_.source == source) {
+        lastTone_.finished = true;
+        lastTone_.startedBy = 0;
+    }
 }
 
 std::chrono::microseconds OpenAlDevice::startAhead() const {

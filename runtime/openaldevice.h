@@ -48,18 +48,19 @@ public:
         const bool paused;
         // A new source made during the start, which keeps the output awake while it plays.
         void addSource(unsigned source) const { device_.sources_.push_back(source); }
-        // How much of the last tone measured out to its length the mixer has still to play, in seconds;
-        // nothing once it has ended. A sound started now to follow the tone leads with that much silence
-        // and starts at its last sample, wherever the mixer's periods fall.
+        // How much of the last tone measured out to its length the mixer has still to play, in seconds, once
+        // the program has finished waiting for it; nothing when it has ended, was cut, or is still waited
+        // for (a chord played meanwhile does not follow it). A sound started now to follow the tone leads
+        // with that much silence and starts at its last sample, wherever the mixer's periods fall.
         std::optional<double> toneLeft() const;
-        // A tone measured out to its length was set playing: `frames` in its buffer, lead included.
-        void toneStarted(unsigned source, int64_t frames, double framesPerSecond) const {
-            device_.lastTone_ = {source, frames, framesPerSecond};
-        }
+        // A tone measured out to its length was set playing from `buffer`: `frames` in it, lead included.
+        // Of a chord's tones, the one that ends last is kept.
+        void toneStarted(unsigned source, unsigned buffer, int64_t frames, double framesPerSecond) const;
 
     private:
         OpenAlDevice& device_;
         std::unique_lock<std::mutex> lock_;
+        const uint64_t serial_;
     };
     // The sources whose playing keeps the output awake.
     void addSource(unsigned source);
@@ -68,6 +69,8 @@ public:
     // starts afresh, so that the audio it had mixed ahead is never heard and the next sound starts on an
     // empty stream, as after an idle pause.
     void silenced();
+    // The program has finished waiting for the tone of this source: what it plays next follows the tone.
+    void toneFinished(unsigned source);
     bool paused() const;
     // False once the output has gone away (ALC_EXT_disconnect): its sound server stopped or the card went.
     bool connected() const;
@@ -89,13 +92,16 @@ private:
     bool quit_ = false;
     bool paused_ = false;
     bool pauseNow_ = false; // asked by silenced(), for the watcher
+    uint64_t starts_ = 0;
     bool canReset_ = false; // the output can be started afresh (ALC_SOFT_HRTF's reset)
     std::chrono::steady_clock::time_point lastUse_;
     std::vector<unsigned> sources_;
     struct LastTone {
-        unsigned source = 0;
+        unsigned source = 0, buffer = 0;
         int64_t frames = 0;
         double framesPerSecond = 0; // as the mixer steps through them
+        bool finished = false;
+        uint64_t startedBy = 0; // the start that set it playing, until the program has finished with it
     } lastTone_;
     std::thread watcher_;
 };

@@ -135,7 +135,6 @@ void OpenAlWaveList::startVoice(const std::string& name, const PlayParams& param
     alSourcei(source, AL_BUFFER, 0);
     voice->timed = frames > 0 && measureOut(*voice, item, leadFrames, frames);
     if (voice->timed) {
-        start.toneStarted(source, leadFrames + frames, framesPerSecond);
         // The tone to follow is asked for a period and an allowance before the mixer reaches this one's end
         // (all at once on an output starting afresh).
         const double follow = std::max(0.0, lead + length - (fresh ? ahead : 0.0) - period - wakeAllowance);
@@ -148,7 +147,15 @@ void OpenAlWaveList::startVoice(const std::string& name, const PlayParams& param
     alSourcei(source, AL_LOOPING, params.looped && !voice->timed ? AL_TRUE : AL_FALSE);
     alSourcef(source, AL_PITCH, static_cast<float>(pitch));
     alSourcef(source, AL_GAIN, static_cast<float>(volumeGain(params.volume)));
+    // The mixer may have gone on by a period since the join was measured: the lead is shortened by as much.
+    if (voice->timed && join) {
+        if (const auto now = start.toneLeft(); now && *now < *join) {
+            const auto skip = std::llround((*join - *now) * framesPerSecond);
+            alSourcei(source, AL_SAMPLE_OFFSET, static_cast<ALint>(std::min<int64_t>(skip, leadFrames)));
+        }
+    }
     alSourcePlay(source);
+    if (voice->timed) start.toneStarted(source, voice->measured, leadFrames + frames, framesPerSecond);
 }
 
 bool OpenAlWaveList::isPlaying(const std::string& name) const {
@@ -198,6 +205,11 @@ void OpenAlWaveList::stop(const std::string& name) {
 }
 
 void OpenAlWaveList::finish(const std::string& name) {
-    for (const auto& voice : voices_)
-        if (voice.item == name && !voice.timed) alSourceStop(voice.source);
+    for (const auto& voice : voices_) {
+        if (voice.item != name) continue;
+        if (voice.timed)
+            device_.toneFinished(voice.source);
+        else
+            alSourceStop(voice.source);
+    }
 }

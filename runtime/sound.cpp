@@ -51,7 +51,8 @@ void Runtime::playnotes(const std::vector<double>& values, double duration, doub
     hooks_.waves->playTogether(chord); // A zero interval never fires: the tones go on until a key ends them.
     if (hooks_.noteTimer && storedduration_ > 0) {
         // Where the device tells, the wait ends as the next tone must be started to join this one's last
-        // sample; the tones still sound for their length.
+        // sample; the tones still sound for their length, and speech after them waits for their end (a
+        // click or a tone of no length played next may meet their last few milliseconds).
         int wait = storedduration_;
         if (const auto follow = hooks_.waves->followIn())
             wait = static_cast<int>(std::clamp<int64_t>(follow->count() / 1000, 1, INT32_MAX));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <numeric>
 #include <thread>
+#include <utility>
 
 #include "runtime/openal.h"
 #include "runtime/soundbank.h"
@@ -23,7 +24,8 @@ public:
     explicit LoopbackClock(OpenAlDevice& device) : device_(device) {}
     Runtime* runtime = nullptr;
     std::vector<float> rendered;
-    int keyAfterMs = -1; // a key in the main window after this many milliseconds
+    int keyAfterMs = -1;         // a key in the main window after this many milliseconds
+    std::function<void()> atKey; // what the key's handler does after cutting the chord
     int turnMs = 1;
 
     void renderMs(int ms) {
@@ -38,7 +40,10 @@ public:
             deadline_ = -1;
             runtime->noteTimerTick();
         }
-        if (keyAfterMs >= 0 && now_ >= keyAfterMs) runtime->endnotes();
+        if (keyAfterMs >= 0 && now_ >= keyAfterMs) {
+            runtime->endnotes();
+            if (atKey) std::exchange(atKey, nullptr)();
+        }
     }
     void start(int ms) override { deadline_ = now_ + ms; }
     void stop() override { deadline_ = -1; }
@@ -199,6 +204,25 @@ TEST_F(RealSoundTest, SpeechAfterAToneStartsAtItsEnd) {
               0.01 * strength(s, toneEnd, toneEnd + rate / 25, 2000));
 }
 
+// A tone a key has cut is no tone to follow: what the key's handler says (the review opening, say) starts
+// at once, not at the cut tone's end, though the tone is stopped only as the chord's wait ends.
+TEST_F(RealSoundTest, SpeechWhenAKeyCutsAToneStartsAtOnce) {
+    OpenAlStream speech(*device, rate);
+    std::vector<int16_t> burst(rate / 20);
+    for (size_t i = 0; i < burst.size(); ++i)
+        burst[i] = static_cast<int16_t>(8000 * std::sin(2 * M_PI * 2000 * static_cast<double>(i) / rate));
+    size_t asked = 0;
+    clock.keyAfterMs = 20;
+    clock.atKey = [&] {
+        asked = clock.rendered.size();
+        speech.queue(burst.data(), static_cast<int>(burst.size()));
+    };
+    runtime.playnotes({600}, 500, 1);
+    clock.renderMs(100);
+    ASSERT_GT(asked, 0u);
+    EXPECT_GT(strength(clock.rendered, asked, asked + rate / 200, 2000), 0.05);
+}
+
 TEST_F(RealSoundTest, ClickAndBeepPlayToTheirEnd) {
     runtime.playclick(16.9);
     const size_t clickLength = clock.rendered.size();
@@ -264,7 +288,7 @@ TEST_F(RealOutput, AStopWithNothingElsePlayingPausesTheOutputAtOnce) {
     waves->play("long", {});
     waves->play("other", {});
     waves->stop("long");
-    // The watcher would have paused by now; "other" still plays.
+    // Nothing to wait for: the watcher, woken by the stop, would have paused by now had it ignored "other".
     std::this_thread::sleep_for(100ms);
     EXPECT_FALSE(device->paused());
     waves->stop("other");
