@@ -30,7 +30,7 @@ class MainWindowChordTest : public testing::TestWithParam<ChordCase> {};
 constexpr auto press = QEvent::KeyPress;
 constexpr auto release = QEvent::KeyRelease;
 
-TEST_P(MainWindowChordTest, AChordTypesItsCellBetweenItsFirstAndLastRelease) {
+TEST_P(MainWindowChordTest, AChordTypesItsCellAtItsFirstRelease) {
     ShellFixture fixture;
     auto shell = fixture.makeShell();
     TForm1 window(*shell);
@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                               {{press, Qt::Key_F, "f", ""},
                                {press, Qt::Key_D, "d", ""},
                                {release, Qt::Key_D, "", "b"},
-                               {release, Qt::Key_F, "", ""}}},
+                               {release, Qt::Key_F, "", "b"}}},
                     ChordCase{"one_after_another_two_characters",
                               {{press, Qt::Key_F, "f", ""},
                                {release, Qt::Key_F, "", "a"},
@@ -67,12 +67,12 @@ INSTANTIATE_TEST_SUITE_P(
                                {release, Qt::Key_D, "", nullptr, true},
                                {press, Qt::Key_D, "d", "", true},
                                {release, Qt::Key_F, "", "b"},
-                               {release, Qt::Key_D, "", ""}}},
+                               {release, Qt::Key_D, "", "b"}}},
                     ChordCase{"space_with_a_dot_key_counts_only_the_dot",
                               {{press, Qt::Key_Space, " ", nullptr},
                                {press, Qt::Key_D, "d", nullptr},
                                {release, Qt::Key_D, "", ","},
-                               {release, Qt::Key_Space, "", ""}}},
+                               {release, Qt::Key_Space, "", ","}}},
                     ChordCase{"space_alone_types_a_space",
                               {{press, Qt::Key_Space, " ", nullptr}, {release, Qt::Key_Space, "", " "}}},
                     ChordCase{"the_capital_sign_holds_for_one_letter",

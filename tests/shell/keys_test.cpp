@@ -79,7 +79,10 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"space_and_right",
                 {down(Qt::Key_Space, Qt::NoModifier, " "), down(Qt::Key_Right)},
                 code(gamekey::arrow | gamekey::right | gamekey::space)},
-        KeyCase{"released_arrow_is_gone", {down(Qt::Key_Right), up(Qt::Key_Right)}, ""},
+        // Kept until the game reads it: a quick tap, its press and release handled together, is no lost key.
+        KeyCase{"released_arrow_stays_until_read",
+                {down(Qt::Key_Right), up(Qt::Key_Right)},
+                code(gamekey::arrow | gamekey::right)},
         KeyCase{"backspace", {down(Qt::Key_Backspace, Qt::NoModifier, "\b")}, code(gamekey::backspace)},
         KeyCase{"shift_backspace",
                 {down(Qt::Key_Backspace, Qt::ShiftModifier, "\b")},
