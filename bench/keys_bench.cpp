@@ -265,7 +265,8 @@ std::vector<std::vector<HeardTone>> findSweeps(const std::vector<int16_t>& sampl
     std::erase_if(runs, [](const HeardTone& t) {
         return (t.to - t.from) * (sweepFrom + t.index * sweepStep) / recordRate < 2.5;
     });
-    const double joinWithin = recordRate * 0.004;
+    // Tones a little apart are still one sweep: a join that missed leaves a gap, counted apart.
+    const double joinWithin = recordRate * 0.015;
     std::vector<std::vector<HeardTone>> sweeps;
     for (auto run : runs) {
         if (!sweeps.empty() && run.index > sweeps.back().back().index &&
@@ -324,8 +325,8 @@ void sweeps(Rig& rig) {
                    static_cast<std::streamsize>(samples.size() * sizeof(int16_t)));
     }
     Figures lengths;
-    int heard = 0, found = 0, off = 0;
-    double worst = 0;
+    int heard = 0, found = 0, off = 0, gaps = 0;
+    double worst = 0, widestGap = 0;
     for (const auto& lay : lays) {
         for (const auto& sweep : findSweeps(rig.recorder.samples(lay.key, lay.next))) {
             ++heard;
@@ -339,6 +340,12 @@ void sweeps(Rig& rig) {
             }
             std::sort(indices.begin(), indices.end());
             found += static_cast<int>(std::unique(indices.begin(), indices.end()) - indices.begin());
+            for (size_t k = 1; k < sweep.size(); ++k) {
+                const double gap = 1000.0 * (sweep[k].from - sweep[k - 1].to) / recordRate;
+                if (gap < 1) continue;
+                ++gaps;
+                widestGap = std::max(widestGap, gap);
+            }
             if (std::getenv("BENCH_DEBUG")) {
                 std::fprintf(stderr, "sweep:");
                 for (const auto& tone : sweep)
@@ -352,8 +359,10 @@ void sweeps(Rig& rig) {
                 expected, lays.size(), toneTolerance, sweepToneMs);
     std::printf("    sweeps heard %d of %d, tones found %d of %d; their lengths: %s\n", heard, expected,
                 found, expected * sweepTones, lengths.line().c_str());
-    std::printf("    tones off by more than %.0f ms: %d (the farthest off by %.1f ms)\n", toneTolerance, off,
-                worst);
+    std::printf(
+        "    tones off by more than %.0f ms: %d (the farthest off by %.1f ms); silences of 1 ms and more "
+        "between tones: %d (the longest %.1f ms)\n",
+        toneTolerance, off, worst, gaps, widestGap);
 }
 
 } // namespace

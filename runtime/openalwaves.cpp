@@ -25,6 +25,9 @@ constexpr int64_t maxMeasuredFrames = int64_t{1} << 22;
 // How late the program may come back for the tone that follows one, past the mixer's period: the next tone
 // is asked for this much and a period before the last one ends, and is set to start at its last sample.
 constexpr double wakeAllowance = 0.006;
+// The sound server may ask for two periods at once; the next tone is asked for before the mixer can reach
+// the end of this one in either.
+constexpr double periodsAhead = 2;
 
 } // namespace
 
@@ -137,7 +140,8 @@ void OpenAlWaveList::startVoice(const std::string& name, const PlayParams& param
     if (voice->timed) {
         // The tone to follow is asked for a period and an allowance before the mixer reaches this one's end
         // (all at once on an output starting afresh).
-        const double follow = std::max(0.0, lead + length - (fresh ? ahead : 0.0) - period - wakeAllowance);
+        const double follow =
+            std::max(0.0, lead + length - (fresh ? ahead : 0.0) - periodsAhead * period - wakeAllowance);
         const auto in = std::chrono::microseconds(std::llround(follow * 1e6));
         followIn_ = std::max(followIn_.value_or(in), in);
     }

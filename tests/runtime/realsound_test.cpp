@@ -91,14 +91,19 @@ protected:
 
 TEST_F(RealSoundTest, A440SoundsAt440HzForItsDuration) {
     runtime.playnotes({440}, 300, 3);
+    // The wait ends a little before the tone does (the next tone would join it there); the tone plays on.
+    EXPECT_NEAR(static_cast<double>(clock.rendered.size()) / rate, 0.3, 0.02);
     clock.renderMs(100); // after the chord: silence
     const auto& s = clock.rendered;
-    ASSERT_GE(s.size(), size_t(rate * 0.39));
+    ASSERT_GE(s.size(), size_t(rate * 0.38));
     const size_t a = rate * 0.05, b = rate * 0.25;
     EXPECT_GT(strength(s, a, b, 440), 20 * strength(s, a, b, 470));
     EXPECT_GT(strength(s, a, b, 440), 20 * strength(s, a, b, 400));
     EXPECT_GT(rms(s, a, b), 0.05);
-    EXPECT_NEAR(static_cast<double>(s.size()) / rate, 0.4, 0.01);
+    const auto loud = [](float x) { return std::fabs(x) > 1e-3; };
+    const auto first = std::find_if(s.begin(), s.end(), loud);
+    const auto last = std::find_if(s.rbegin(), s.rend(), loud).base();
+    EXPECT_NEAR(1000.0 * static_cast<double>(last - first) / rate, 300, 1);
     EXPECT_LT(rms(s, rate * 0.32, s.size()), 1e-4);
 }
 
