@@ -428,20 +428,29 @@ struct ServiceCase {
     int failures;
 };
 
-class SystemVoiceTimeTest : public SpeechTest, public testing::WithParamInterface<ServiceCase> {};
+// The system voice chosen and ready, on a clock the test moves, its failures counted.
+class SystemVoiceClockTest : public SpeechTest {
+protected:
+    void SetUp() override {
+        SpeechTest::SetUp();
+        speech.setProgram(&program);
+        speech.setClock([this] { return clock; });
+        state(true, true, true, true);
+    }
+    void TearDown() override { speech.setProgram(nullptr); }
+    RecordingCommands program;
+    std::chrono::steady_clock::time_point clock = std::chrono::steady_clock::now();
+};
+
+class SystemVoiceTimeTest : public SystemVoiceClockTest, public testing::WithParamInterface<ServiceCase> {};
 
 // The service is judged dead only when it is: a text queued behind another program's speech waits its
 // turn however long that takes; one never answered, or spoken longer than it can take, is a failure.
 TEST_P(SystemVoiceTimeTest, TheTextsTimeCountsWhileItIsUnansweredOrSpeaking) {
-    RecordingCommands program;
-    speech.setProgram(&program);
-    auto clock = std::chrono::steady_clock::now();
-    speech.setClock([&clock] { return clock; });
-    state(true, true, true, true);
     const std::string script = GetParam().script;
     pump.actions.clear();
     for (const char step : script)
-        pump.actions.push_back([this, step, &clock] {
+        pump.actions.push_back([this, step] {
             if (step == 'a') system.answer();
             if (step == 'b') system.begin();
             if (step == 'e') system.finish();
@@ -472,13 +481,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A service judged dead never ends the texts it had: the next service's (or the same one's, back again)
 // first end ends the next wait, not swallowed as a late end of those.
-TEST_F(SpeechTest, TheEndsOfAServiceJudgedDeadAreNotAwaited) {
-    RecordingCommands program;
-    speech.setProgram(&program);
-    auto clock = std::chrono::steady_clock::now();
-    speech.setClock([&clock] { return clock; });
-    state(true, true, true, true);
-    pump.actions.assign(5, [&clock] { clock += std::chrono::seconds(1); });
+TEST_F(SystemVoiceClockTest, TheEndsOfAServiceJudgedDeadAreNotAwaited) {
+    pump.actions.assign(5, [this] { clock += std::chrono::seconds(1); });
     speech.speak("ahoj"); // never answered
     ASSERT_EQ(program.systemVoiceFailures, 1);
     speech.setUsesapi5(true); // chosen again
