@@ -22,8 +22,9 @@ namespace {
 // samples at most for a mono item.
 constexpr int64_t maxMeasuredFrames = int64_t{1} << 22;
 
-// How late the program may come back for the tone that follows one, past the mixer's period: the next tone
-// is asked for this much and a period before the last one ends, and is set to start at its last sample.
+// How late the program may come back for the tone that follows one, past the mixer's periods: the next
+// tone is asked for this much and two periods before the last one ends, and is set to start at its last
+// sample.
 constexpr double wakeAllowance = 0.006;
 // The sound server may ask for two periods at once; the next tone is asked for before the mixer can reach
 // the end of this one in either.
@@ -82,12 +83,18 @@ void OpenAlWaveList::playTogether(const std::vector<std::pair<std::string, PlayP
     const OpenAlDevice::Start start(device_);
     const std::optional<double> join = start.toneLeft();
     followIn_.reset();
+    std::vector<StartedTone> tones;
     for (const auto& [name, params] : items)
-        startVoice(name, params, start, join);
+        if (const auto tone = startVoice(name, params, start, join)) tones.push_back(*tone);
+    // Told after all have started, so that each measured its lead against the tone they follow.
+    for (const auto& tone : tones)
+        start.toneStarted(tone.source, tone.buffer, tone.frames, tone.framesPerSecond);
 }
 
-void OpenAlWaveList::startVoice(const std::string& name, const PlayParams& params,
-                                const OpenAlDevice::Start& start, std::optional<double> join) {
+std::optional<OpenAlWaveList::StartedTone> OpenAlWaveList::startVoice(const std::string& name,
+                                                                      const PlayParams& params,
+                                                                      const OpenAlDevice::Start& start,
+                                                                      std::optional<double> join) {
     auto found =
         std::find_if(items_.begin(), items_.end(), [&](const auto& item) { return item->name == name; });
     if (found == items_.end()) throw RuntimeError("Wave '" + name + "' not found");
@@ -108,7 +115,7 @@ void OpenAlWaveList::startVoice(const std::string& name, const PlayParams& param
         ALuint source = 0;
         alGetError(); // the speech stream's thread shares the context's errors
         alGenSources(1, &source);
-        if (alGetError() != AL_NO_ERROR) return; // out of voices: this one sound is dropped
+        if (alGetError() != AL_NO_ERROR) return std::nullopt; // out of voices: this one sound is dropped
         voice = &voices_.emplace_back(Voice{source, name});
         useBestResampler(source);
         start.addSource(source); // the start holds the device's lock
@@ -138,8 +145,8 @@ void OpenAlWaveList::startVoice(const std::string& name, const PlayParams& param
     alSourcei(source, AL_BUFFER, 0);
     voice->timed = frames > 0 && measureOut(*voice, item, leadFrames, frames);
     if (voice->timed) {
-        // The tone to follow is asked for a period and an allowance before the mixer reaches this one's end
-        // (all at once on an output starting afresh).
+        // The tone to follow is asked for two periods and an allowance before the mixer reaches this one's
+        // end (all at once on an output starting afresh).
         const double follow =
             std::max(0.0, lead + length - (fresh ? ahead : 0.0) - periodsAhead * period - wakeAllowance);
         const auto in = std::chrono::microseconds(std::llround(follow * 1e6));
@@ -151,15 +158,18 @@ void OpenAlWaveList::startVoice(const std::string& name, const PlayParams& param
     alSourcei(source, AL_LOOPING, params.looped && !voice->timed ? AL_TRUE : AL_FALSE);
     alSourcef(source, AL_PITCH, static_cast<float>(pitch));
     alSourcef(source, AL_GAIN, static_cast<float>(volumeGain(params.volume)));
-    // The mixer may have gone on by a period since the join was measured: the lead is shortened by as much.
+    // The mixer may have gone on since the join was measured, even to the tone's end: the lead is
+    // shortened by as much.
     if (voice->timed && join) {
-        if (const auto now = start.toneLeft(); now && *now < *join) {
-            const auto skip = std::llround((*join - *now) * framesPerSecond);
+        const double now = start.toneLeft().value_or(0.0);
+        if (now < *join) {
+            const auto skip = std::llround((*join - now) * framesPerSecond);
             alSourcei(source, AL_SAMPLE_OFFSET, static_cast<ALint>(std::min<int64_t>(skip, leadFrames)));
         }
     }
     alSourcePlay(source);
-    if (voice->timed) start.toneStarted(source, voice->measured, leadFrames + frames, framesPerSecond);
+    if (!voice->timed) return std::nullopt;
+    return StartedTone{source, voice->measured, leadFrames + frames, framesPerSecond};
 }
 
 bool OpenAlWaveList::isPlaying(const std::string& name) const {

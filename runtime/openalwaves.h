@@ -37,10 +37,15 @@ private:
         bool timed = false;    // now playing that buffer, which ends by itself
     };
     void clear();
+    struct StartedTone {
+        unsigned source, buffer;
+        int64_t frames;
+        double framesPerSecond;
+    };
     // Sets one instance playing; a tone measured out to its length starts after `join` seconds of silence
-    // when given (the rest of the tone it follows), else as the output allows.
-    void startVoice(const std::string& name, const PlayParams& params, const OpenAlDevice::Start& start,
-                    std::optional<double> join);
+    // when given (the rest of the tone it follows), else as the output allows. Returns such a tone.
+    std::optional<StartedTone> startVoice(const std::string& name, const PlayParams& params,
+                                          const OpenAlDevice::Start& start, std::optional<double> join);
     // Fills the voice's own buffer with `lead` frames of silence and the item repeated over `frames`;
     // false if it cannot.
     bool measureOut(Voice& voice, const Item& item, int64_t lead, int64_t frames);
