@@ -366,9 +366,9 @@ menus_then_game)
     [ -z "$(other_windows)" ] || fail "a menu opened in the game"
     ;;
 sound_server_restarted)
-    # The sound server stops in the middle of a game and comes back: within 2 s of its return the program
-    # has opened its output again, and the sink's monitor carries the answer to a key pressed next (Ctrl+B's
-    # tones; no voice, so that nothing else sounds).
+    # The sound server stops in the middle of a game and comes back: the program opens its output again, and
+    # the answer to a key pressed next (Ctrl+B's tones; no voice, so that nothing else sounds) reaches the
+    # sink's monitor within 2 s of the server being started again.
     quiet_setup
     start_own_pulse
     export PULSE_SERVER="unix:$work/pulse/native"
@@ -378,21 +378,45 @@ sound_server_restarted)
     kill "$pulse_pid"
     wait "$pulse_pid" 2>/dev/null || true
     wait_in_file "$work/program.log" "the sound output was lost" 10 || fail "the lost output was not noticed"
+    back=$(date +%s.%N)
     start_own_pulse
-    # The monitor's recording is read as it comes (in pieces, the first some 2 s after the start): "heard" is
-    # written at its first loud sample.
+    # The monitor hands its audio over as the sink plays it (nothing while the sink is idle), so the clock
+    # at a fragment's arrival dates the sound it holds: each sound's start is written as it arrives.
     parec --latency-msec=10 --device=kalvo_test.monitor --raw --format=s16le --channels=1 --rate=22050 |
-        python3 -c 'import sys, array
-while chunk := sys.stdin.buffer.read(2048):
-    if any(abs(s) > 1000 for s in array.array("h", chunk[: len(chunk) // 2 * 2])):
-        print("heard", flush=True)
-        break' >"$work/heard.txt" &
+        python3 -c 'import array, os, time
+loud = False
+while chunk := os.read(0, 4096):
+    now = loud
+    loud = any(abs(s) > 1000 for s in array.array("h", chunk[: len(chunk) // 2 * 2]))
+    if loud and not now:
+        print("heard", f"{time.time():.3f}", flush=True)' >"$work/heard.txt" &
     busy+=($!)
+    # A new null sink mixes its first two seconds ahead at once and plays nothing more until they have
+    # passed: whatever comes meanwhile is heard that late, which no sound card does. Suspended and resumed
+    # with the recording attached, it starts again on the recording's short fragments.
+    recording=0
+    for _ in $(seq 100); do
+        [ "$(pactl list short source-outputs 2>/dev/null | wc -l)" -gt 0 ] && recording=1 && break
+        sleep 0.05
+    done
+    [ "$recording" = 1 ] || fail "the sink's monitor is not recorded"
+    pactl suspend-sink kalvo_test 1 && pactl suspend-sink kalvo_test 0 || fail "the test's sink did not restart"
     wait_in_file "$work/program.log" "the sound output is back" 2 ||
         fail "the program did not open its output again within 2 s of the sound server being back"
+    pressed=$(date +%s.%N)
     send_keys ctrl+b
     wait_for_setting "braillekeys=1" || fail "Ctrl+B did not turn the braille keyboard on"
-    wait_in_file "$work/heard.txt" "heard" 10 || fail "the key's answer was not heard at the sink"
+    heard=
+    for _ in $(seq 100); do
+        heard=$(awk -v pressed="$pressed" '$2 >= pressed { print $2; exit }' "$work/heard.txt")
+        [ -n "$heard" ] && break
+        sleep 0.1
+    done
+    [ -n "$heard" ] || fail "the key's answer was not heard at the sink: $(cat "$work/heard.txt")"
+    after=$(awk -v back="$back" -v heard="$heard" 'BEGIN { printf "%.3f", heard - back }')
+    awk -v after="$after" 'BEGIN { exit !(after <= 2) }' ||
+        fail "the key's answer was heard $after s after the server was started again"
+    echo "the key's answer was heard $after s after the server was started again"
     ;;
 keep_in_english)
     # The keep question in English after a drowned start: a stray key asks again, y keeps the levels.
