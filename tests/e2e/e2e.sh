@@ -277,24 +277,30 @@ english | slovak)
     ;;
 signals)
     # A logout or a closed terminal ends the program with its memory saved: a first start, which has no
-    # ram.dat yet, leaves one; a level the game changed (the keep question erasing a drowned start) is in it.
+    # ram.dat yet, leaves one; a level the game changed is in it.
     quiet_setup
     for signal in TERM HUP INT; do
         rm -f "$work/ram.dat"
         start_program "$work"
-        kill -"$signal" "$program_pid"
+        echo "SCREEN: $(screen_text)";         kill -"$signal" "$program_pid"
         wait_program_end 10 || fail "SIG$signal did not end the program"
         [ "$(stat -c %s "$work/ram.dat" 2>/dev/null)" = 65536 ] || fail "SIG$signal: ram.dat was not saved"
     done
-    plant_levels 6 2
-    start_program "$work"
-    press ctrl+s
-    wait_for_text "Chceš ponechat v paměti stav ponoření?" 20 || fail "no keep question: $(screen_text)"
-    press n
-    wait_for_text "stav ponoření vymazán." 20 || fail "the levels were not erased: $(screen_text)"
-    kill -TERM "$program_pid"
-    wait_program_end 10 || fail "SIGTERM did not end the program"
-    [ "$(ram_byte $complevel)" = 0 ] && [ "$(ram_byte $playerlevel)" = 0 ] || fail "the erased levels were not saved"
+    # In a game that runs after a level was changed (the keep question erasing a drowned start).
+    for signal in TERM HUP; do
+        plant_levels 6 2
+        start_program "$work"
+        press ctrl+s
+        wait_for_text "Chceš ponechat v paměti stav ponoření?" 20 || fail "no keep question: $(screen_text)"
+        press n
+        wait_for_text "hotovo" 20 || fail "the levels were not erased: $(screen_text)"
+        press ctrl+s
+        wait_for_text "Začín" 60 || fail "no game after the erase: $(screen_text)"
+        echo "SCREEN: $(screen_text)";         kill -"$signal" "$program_pid"
+        wait_program_end 10 || fail "SIG$signal did not end the program in a game"
+        [ "$(ram_byte $complevel)" = 0 ] && [ "$(ram_byte $playerlevel)" = 0 ] ||
+            fail "SIG$signal: the erased levels were not saved"
+    done
     ;;
 leave_during_deal)
     # The deal's real tune (its chords and the pauses between them): Alt+F4 and the exit command each end
@@ -401,9 +407,11 @@ while chunk := os.read(0, 4096):
     done
     [ "$recording" = 1 ] || fail "the sink's monitor is not recorded"
     pactl suspend-sink kalvo_test 1 && pactl suspend-sink kalvo_test 0 || fail "the test's sink did not restart"
-    wait_in_file "$work/program.log" "the sound output is back" 2 ||
-        fail "the program did not open its output again within 2 s of the sound server being back"
+    # How soon is judged at the sink below, counting from the server's start.
+    wait_in_file "$work/program.log" "the sound output is back" 10 ||
+        fail "the program did not open its output again after the sound server came back"
     pressed=$(date +%s.%N)
+    [ ! -s "$work/heard.txt" ] || fail "the sink sounded before the key: $(cat "$work/heard.txt")"
     send_keys ctrl+b
     wait_for_setting "braillekeys=1" || fail "Ctrl+B did not turn the braille keyboard on"
     heard=
@@ -415,7 +423,7 @@ while chunk := os.read(0, 4096):
     [ -n "$heard" ] || fail "the key's answer was not heard at the sink: $(cat "$work/heard.txt")"
     after=$(awk -v back="$back" -v heard="$heard" 'BEGIN { printf "%.3f", heard - back }')
     awk -v after="$after" 'BEGIN { exit !(after <= 2) }' ||
-        fail "the key's answer was heard $after s after the server was started again"
+        fail "the key's answer was heard $after s after the server was started again (the key $(awk -v b="$back" -v p="$pressed" 'BEGIN { printf "%.3f", p - b }') s after it)"
     echo "the key's answer was heard $after s after the server was started again"
     ;;
 keep_in_english)
