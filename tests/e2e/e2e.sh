@@ -282,7 +282,7 @@ signals)
     for signal in TERM HUP INT; do
         rm -f "$work/ram.dat"
         start_program "$work"
-        echo "SCREEN: $(screen_text)";         kill -"$signal" "$program_pid"
+        kill -"$signal" "$program_pid"
         wait_program_end 10 || fail "SIG$signal did not end the program"
         [ "$(stat -c %s "$work/ram.dat" 2>/dev/null)" = 65536 ] || fail "SIG$signal: ram.dat was not saved"
     done
@@ -296,7 +296,7 @@ signals)
         wait_for_text "hotovo" 20 || fail "the levels were not erased: $(screen_text)"
         press ctrl+s
         wait_for_text "Začín" 60 || fail "no game after the erase: $(screen_text)"
-        echo "SCREEN: $(screen_text)";         kill -"$signal" "$program_pid"
+        kill -"$signal" "$program_pid"
         wait_program_end 10 || fail "SIG$signal did not end the program in a game"
         [ "$(ram_byte $complevel)" = 0 ] && [ "$(ram_byte $playerlevel)" = 0 ] ||
             fail "SIG$signal: the erased levels were not saved"
