@@ -311,6 +311,7 @@ leave_during_deal)
         start_program "$work"
         press ctrl+s
         wait_for_text "Rozdávám." 20 || fail "no deal"
+        [ ! -e "$work/ram.dat" ] || fail "$leave: ram.dat was written before the key"
         if [ "$leave" = menu ]; then
             # Alt+P acts at its press: held until its menu is open.
             xdotool keydown alt+p
