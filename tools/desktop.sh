@@ -14,7 +14,23 @@ start_display() {
 }
 
 stop_display() {
+    [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null || true
     [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
+}
+
+# A window manager on the virtual display, as on a player's desktop (it gives the focus back when a
+# window closes); returns once it manages the display.
+start_window_manager() {
+    local ready
+    ready=$(mktemp -u /tmp/kalvo-wm-XXXXXX)
+    openbox --sm-disable --startup "touch $ready" >"${WM_LOG:-/dev/null}" 2>&1 &
+    wm_pid=$!
+    for _ in $(seq 100); do
+        [ -e "$ready" ] && break
+        sleep 0.1
+    done
+    [ -e "$ready" ] || return 1
+    rm -f "$ready"
 }
 
 # Prepares a working folder: the data files, the sound bank and a copy of the program (its settings file

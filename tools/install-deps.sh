@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool xclip x11-apps imagemagick sox libxtst-dev
   liblouis-data
-  orca at-spi2-core dbus-daemon
+  orca at-spi2-core dbus-daemon openbox
   libbrlapi-dev brltty
   desktop-file-utils appstream lintian librsvg2-bin
   emscripten node-acorn nodejs chromium firefox-esr

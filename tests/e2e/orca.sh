@@ -130,6 +130,15 @@ check_every_print_presented() {
 }
 
 XVFB_LOG="$work/xvfb.log" start_display
+# A player's desktop has a window manager; one run of the screen-reader case goes without, as the bare
+# display shows what the program does by itself (the focus it takes and gives back).
+bare=0
+if [ "$case_name" = screenreader_bare ]; then
+    bare=1 case_name=screenreader
+fi
+if [ "$bare" = 0 ]; then
+    WM_LOG="$work/wm.log" start_window_manager || fail "the window manager did not start: $(cat "$work/wm.log")"
+fi
 prepare_workdir "$work" "$top" "$build"
 # Orca's settings and state stay in the test's folder.
 start_orca "$work" || fail "Orca did not start: $(cat "$work/orca.out")"
