@@ -15,8 +15,12 @@ constexpr int edgeClick = 16;
 void ReviewKeys::open(std::vector<std::string> lines) {
     lines_ = std::move(lines);
     text_.clear();
-    for (const auto& line : lines_)
+    // The screen pads a line it wrote at a column with blanks to its width: walked, read or shown on a
+    // braille line, they are only empty cells after the text.
+    for (auto& line : lines_) {
+        line.erase(line.find_last_not_of(' ') + 1);
         text_ += line + "\r\n";
+    }
 }
 
 int ReviewKeys::lineStart(int line) const {
@@ -46,17 +50,23 @@ bool ReviewKeys::keyDown(int virtualKey, ReviewCaret caret) {
 }
 
 void ReviewKeys::keyUp(int virtualKey, bool ctrl, ReviewCaret caret) {
-    if (!speech_.engineready()) return;
     const int lineCount = static_cast<int>(lines_.size());
-    if (virtualKey == vk::up || virtualKey == vk::down) {
-        edge(caret.line == 0 || caret.line >= lineCount);
+    const bool walksLines = virtualKey == vk::up || virtualKey == vk::down;
+    const bool walksText =
+        virtualKey == vk::left || virtualKey == vk::right || virtualKey == vk::home || virtualKey == vk::end;
+    // The edge is heard whoever reads the lines, the program's voice or the player's screen reader.
+    if (walksLines) edge(caret.line == 0 || caret.line >= lineCount);
+    if (walksText) {
+        const int at = position(caret);
+        edge(at == 0 || at == static_cast<int>(text_.size()));
+    }
+    if (!speech_.engineready()) return;
+    if (walksLines) {
         const std::string text = caret.line < lineCount ? lines_[caret.line] : std::string();
         speech_.speak(text.empty() ? runtime_.text(txt::emptyline) : text);
-    } else if (virtualKey == vk::left || virtualKey == vk::right || virtualKey == vk::home ||
-               virtualKey == vk::end) {
+    } else if (walksText) {
         const int at = position(caret);
         const int length = static_cast<int>(text_.size());
-        edge(at == 0 || at == length);
         if (text_.empty()) return;
         if (ctrl) {
             if (virtualKey == vk::left || virtualKey == vk::right) speech_.speak(wordAt(text_, at));

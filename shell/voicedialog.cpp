@@ -1,5 +1,6 @@
 #include "shell/voicedialog.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -8,6 +9,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
+#include <QTimer>
 
 #include "qt/text.h"
 #include "runtime/settingsfile.h"
@@ -169,7 +171,21 @@ bool TForm4::event(QEvent* event) {
     return QDialog::event(event);
 }
 
+void TForm4::announceCurrentVoice() {
+    if (!QAccessible::isActive() || !voicelist->hasFocus() || !isActiveWindow()) return;
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(voicelist);
+    QAccessibleTableInterface* table = list ? list->tableInterface() : nullptr;
+    QAccessibleInterface* current = table ? table->cellAt(voicelist->currentRow(), 0) : nullptr;
+    if (!current) return;
+    QAccessibleEvent focus(current, QAccessible::Focus);
+    QAccessible::updateAccessibility(&focus);
+}
+
 bool TForm4::eventFilter(QObject* watched, QEvent* event) {
+    // A screen reader given the list's focus names the list and its length only: the current voice is
+    // handed to it as the focus once the list has it.
+    if (watched == voicelist && event->type() == QEvent::FocusIn)
+        QTimer::singleShot(0, this, [this] { announceCurrentVoice(); });
     // Focus that comes with the window's activation is covered by the dialog's own announcement.
     if (event->type() == QEvent::FocusIn &&
         static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason) {
@@ -209,7 +225,8 @@ void TForm4::VoicesubmenuClick() {
         savevoicesettings(settings_, voices_);
         loadvoicesettings(settings_, voices_, runtime_);
         speech_.speak(runtime_.text(txt::voiceselected));
-    } else {
+    } else if (!speech_.screenreader()) {
+        // A screen reader names the main window by itself when it is back.
         speech_.speak(program_.mainTitle());
     }
 }

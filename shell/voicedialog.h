@@ -40,6 +40,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void announceCurrentVoice();
     void voicesChanged() override;
     void trackbarsChanged(const VoiceTrackBars& bars) override;
     void positionChanged(TrackBar attribute, int position) override;

@@ -76,6 +76,28 @@ orca_has() {
     return 1
 }
 
+# How many entries Orca's debug file holds now: a mark to look after.
+orca_mark() {
+    orca_lines | wc -l
+}
+
+# Orca's entries after the mark.
+orca_since() {
+    orca_lines | tail -n +$(($1 + 1))
+}
+
+# Waits until an entry of the kind with the text comes after the mark, at most the given seconds.
+wait_for_orca_since() {
+    local mark=$1 kind=$2 text=$3 seconds=${4:-20} entry
+    for _ in $(seq $((seconds * 5))); do
+        while IFS= read -r entry; do
+            [[ $entry == *"$kind"* && $entry == *"$text"* ]] && return 0
+        done <<<"$(orca_since "$mark")"
+        sleep 0.2
+    done
+    return 1
+}
+
 # Waits until Orca's debug file holds an entry of the kind with the text, at most the given seconds.
 wait_for_orca() {
     local kind=$1 text=$2 seconds=${3:-20}
@@ -197,6 +219,42 @@ screenreader)
     wait_for_orca "BRAILLE: Line" "p=popis funkčních písmen" 20 || fail "the letters' list was not shown"
     check_every_print_presented
     check_focus_stayed_home
+    ;;
+windows)
+    # The windows are Orca's to present: the voice dialog's list names the current voice, the main
+    # window's title is said once when a window closes, the review's lines come without the blanks that
+    # pad them and its closing words are not added.
+    printf '[voice]\r\nvoiceallowed=1\r\n[access]\r\nscreenreader=1\r\n' >"$work/kalvo.ini"
+    start_program "$work"
+    wait_for_orca "Changing locusOfFocus" "[terminal | " 20 || fail "the screen never had Orca's focus"
+    mark=$(orca_mark)
+    send_keys ctrl+h
+    wait_for_orca_since "$mark" "Changing locusOfFocus" "to [list item | " 20 ||
+        fail "the voice dialog's list did not name its current voice"
+    mark=$(orca_mark)
+    send_keys Escape
+    wait_for_orca_since "$mark" "Changing locusOfFocus" "to [terminal | " 20 || fail "the focus did not come back"
+    # Whatever is said of the return comes before the next window's focus.
+    send_keys F1
+    wait_for_orca_since "$mark" "Changing locusOfFocus" "to [dialog | Klávesy]" 20 || fail "F1 did not open"
+    titles=$(orca_since "$mark" | grep -c "SPEECH OUTPUT: 'kalvo - " || true)
+    [ "$titles" = 1 ] || fail "the main window's title was said $titles times after the voice dialog"
+    mark=$(orca_mark)
+    send_keys Escape
+    wait_for_orca_since "$mark" "Changing locusOfFocus" "to [terminal | " 20 || fail "the focus did not come back"
+    press ctrl+s
+    wait_for_text "Začínáš" 40 || fail "the player did not start"
+    wait_for_orca "SPEECH OUTPUT" "Začínáš" 20 || fail "Začínáš was not spoken"
+    mark=$(orca_mark)
+    send_keys Up
+    wait_for_orca_since "$mark" "SPEECH OUTPUT" "Karetní hra Kalvo 60;" 20 || fail "the review's line was not spoken"
+    ! orca_since "$mark" | grep -qE "Kalvo 60; +'|Kalvo 60;  " || fail "the review's line came padded"
+    mark=$(orca_mark)
+    send_keys Escape
+    wait_for_orca_since "$mark" "Changing locusOfFocus" "to [terminal | " 20 || fail "the review did not close"
+    send_keys h
+    wait_for_orca_since "$mark" "SPEECH OUTPUT" "Tato karta" 20 || fail "h was not answered after the review"
+    ! orca_has "SPEECH OUTPUT" "konec obrazovky" || fail "the review's closing words were added"
     ;;
 first_start)
     # A first start with a screen reader running: the screen-reader mode, said in the welcome, and the

@@ -197,7 +197,7 @@ TEST_F(ReviewTest, EndSaysTheLineBreaksEcho) {
 
 TEST_F(ReviewTest, ControlRightReadsWords) {
     walk({{Qt::Key_Down, {}}, {Qt::Key_Down, {}}, {Qt::Key_Right, Qt::ControlModifier}});
-    EXPECT_EQ(voice.texts.at(1), "third line, words here" + std::string(58, ' '));
+    EXPECT_EQ(voice.texts.at(1), "third line, words here");
     EXPECT_EQ(voice.texts.at(2), "line");
 }
 

@@ -46,6 +46,22 @@ TEST_F(ReviewKeysTest, TheSecondStepPastTheTopClicksAndTheLinesAreSaid) {
     EXPECT_FALSE(keys.atEdge());
 }
 
+TEST_F(ReviewKeysTest, TheEdgeClicksWhenTheScreenReaderReadsTheLines) {
+    speech.setEngineready(false);
+    keys.keyUp(vk::up, false, {0, 0});
+    keys.keyUp(vk::up, false, {0, 0});
+    keys.keyUp(vk::down, false, {1, 0});
+    keys.keyUp(vk::end, false, {3, 0});
+    keys.keyUp(vk::end, false, {3, 0});
+    EXPECT_EQ(heard.log, (std::vector<std::string>{"<click>", "<click>"}));
+}
+
+TEST_F(ReviewKeysTest, TheBlanksThatPadALineAreNotPartOfIt) {
+    keys.open({"ab   ", "    ", " x y  "});
+    EXPECT_EQ(keys.lines(), (std::vector<std::string>{"ab", "", " x y"}));
+    EXPECT_EQ(keys.route(0, 4), 2);
+}
+
 TEST_F(ReviewKeysTest, CtrlRightSaysTheWordAtTheCaret) {
     keys.open({"jedna dva"});
     keys.keyUp(vk::right, true, {0, 6});
