@@ -13,12 +13,13 @@ bool InputLineKeys::braille() const {
     return braille_ && program_.brailleKeyboardOn();
 }
 
+// A screen reader reads the line it edits by itself.
 void InputLineKeys::speak(const std::string& text) {
-    if (speech_) speech_->speak(text);
+    if (speech_ && !speech_->screenReaderBeside()) speech_->speak(text);
 }
 
 void InputLineKeys::speakchar(const std::string& text) {
-    if (speech_) speech_->speakchar(text);
+    if (speech_ && !speech_->screenReaderBeside()) speech_->speakchar(text);
 }
 
 void InputLineKeys::clear() {

@@ -60,7 +60,8 @@ void ReviewKeys::keyUp(int virtualKey, bool ctrl, ReviewCaret caret) {
         const int at = position(caret);
         edge(at == 0 || at == static_cast<int>(text_.size()));
     }
-    if (!speech_.engineready()) return;
+    // A screen reader beside the own voice reads the text at the caret as it moves.
+    if (!speech_.engineready() || speech_.screenReaderBeside()) return;
     if (walksLines) {
         const std::string text = caret.line < lineCount ? lines_[caret.line] : std::string();
         speech_.speak(text.empty() ? runtime_.text(txt::emptyline) : text);

@@ -77,7 +77,7 @@ void TForm6::walk(const std::string& title, std::vector<std::string> lines, cons
     runtime_.playnotes({300, 450}, 100, 5);
     // A screen reader announces the window and the return to the one behind by itself: handed the title and
     // the closing words too, it would say them twice, and they would join the screen's text as prints.
-    const bool ownVoice = !speech_.screenreader();
+    const bool ownVoice = speech_.narratesWindows();
     if (ownVoice) speech_.speaknowait(title);
     exec();
     runtime_.playnotes({300, 450}, 100, 5);
@@ -149,7 +149,7 @@ bool TForm6::eventFilter(QObject* watched, QEvent* event) {
             } else if (event->type() == QEvent::FocusOut) {
                 held_.clear();
             }
-        } else if (watched == closebitbtn && event->type() == QEvent::FocusIn) {
+        } else if (watched == closebitbtn && event->type() == QEvent::FocusIn && speech_.narratesWindows()) {
             // Reached by Tab: said as the other windows say their buttons.
             speech_.stopspeech();
             QString caption = closebitbtn->text();

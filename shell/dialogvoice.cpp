@@ -75,6 +75,7 @@ std::string DialogVoice::describe(const QWidget* control) const {
 }
 
 void DialogVoice::say(std::initializer_list<std::string> texts, bool interrupt) {
+    if (!speech_.narratesWindows()) return;
     program_.voiceNeeded();
     if (interrupt) speech_.stopspeech();
     for (const std::string& text : texts)

@@ -201,6 +201,9 @@ int main(int argc, char* argv[]) {
 
     std::optional<SpeechTranscript> transcript;
     TForm1 mainWindow(shell, TForm1::SoundOpening::afterShown);
+    // A screen reader beside the program's own voice reads the windows; the voice keeps to the game.
+    const ScreenReaderWatch readerWatch(
+        [&shell](bool running) { shell.speech.setScreenReaderBeside(running); });
     if (const char* file = std::getenv("KALVO_TEST_SPEECH")) {
         transcript.emplace(file, *mainWindow.screenbox);
         shell.speech.setScreenReader(&*transcript);

@@ -203,7 +203,7 @@ void TForm1::patienceitemClick(Patience patience) {
     shell_.setPatience(patience);
     // Said as the choice is heard in a menu, for the player of the program's own voice.
     QString caption = patienceitems[static_cast<int>(patience)]->text();
-    shell_.speech.speakinterface(fromQtext(caption.remove('&')));
+    if (shell_.speech.narratesWindows()) shell_.speech.speakinterface(fromQtext(caption.remove('&')));
 }
 
 void TForm1::keysitemClick() {

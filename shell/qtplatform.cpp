@@ -2,6 +2,8 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDBusVariant>
 
 #include <QApplication>
@@ -100,4 +102,36 @@ bool screenReaderRunning() {
     const QDBusMessage answer = QDBusConnection::sessionBus().call(ask, QDBus::Block, answerWithinMs);
     if (answer.type() != QDBusMessage::ReplyMessage || answer.arguments().isEmpty()) return false;
     return answer.arguments().first().value<QDBusVariant>().variant().toBool();
+}
+
+namespace {
+
+constexpr const char* accessibilityBus = "org.a11y.Bus";
+constexpr const char* accessibilityBusPath = "/org/a11y/bus";
+constexpr const char* accessibilityStatus = "org.a11y.Status";
+constexpr const char* screenReaderProperty = "ScreenReaderEnabled";
+
+} // namespace
+
+ScreenReaderWatch::ScreenReaderWatch(std::function<void(bool)> changed) : changed_(std::move(changed)) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    bus.connect(accessibilityBus, accessibilityBusPath, "org.freedesktop.DBus.Properties",
+                "PropertiesChanged", this, SLOT(propertiesChanged(QString, QVariantMap, QStringList)));
+    QDBusMessage ask = QDBusMessage::createMethodCall(accessibilityBus, accessibilityBusPath,
+                                                      "org.freedesktop.DBus.Properties", "Get");
+    ask << QString(accessibilityStatus) << QString(screenReaderProperty);
+    // Asked without waiting: the answer comes to the event loop whenever the bus gives it.
+    auto* answer = new QDBusPendingCallWatcher(bus.asyncCall(ask), this);
+    connect(answer, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
+        const QDBusPendingReply<QDBusVariant> reply = *call;
+        if (!reply.isError()) changed_(reply.value().variant().toBool());
+        call->deleteLater();
+    });
+}
+
+void ScreenReaderWatch::propertiesChanged(const QString& interface, const QVariantMap& changed,
+                                          const QStringList&) {
+    if (interface != accessibilityStatus) return;
+    const auto value = changed.find(screenReaderProperty);
+    if (value != changed.end()) changed_(value->toBool());
 }

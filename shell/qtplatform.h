@@ -1,5 +1,6 @@
 #pragma once
 #include <QWidget>
+#include <functional>
 
 #include "shell/shell.h"
 
@@ -29,6 +30,20 @@ void requestDetectableAutoRepeat();
 // Whether the desktop says a screen reader is running (the accessibility bus's ScreenReaderEnabled);
 // false where there is no such bus or it does not answer within a moment.
 bool screenReaderRunning();
+
+// Follows the desktop's word that a screen reader runs (the accessibility bus's ScreenReaderEnabled):
+// `changed` hears it when the bus answers, which does not hold up the start, and whenever it changes.
+class ScreenReaderWatch : public QObject {
+    Q_OBJECT
+public:
+    explicit ScreenReaderWatch(std::function<void(bool)> changed);
+
+private slots:
+    void propertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList&);
+
+private:
+    std::function<void(bool)> changed_;
+};
 
 // Sends the program's own windows a message that means nothing, which makes Qt's X11 connection hand
 // over the input it held back during a pause (it does so only when another event of its own arrives).

@@ -162,8 +162,10 @@ void TForm4::stop() {
 bool TForm4::event(QEvent* event) {
     if (event->type() == QEvent::Show && listStale_) voicesChanged();
     if (event->type() == QEvent::WindowActivate && isVisible()) {
-        speech_.speak(runtime_.text(txt::voicetitle));
-        speech_.speak(caption(voicestatic) + " " + voices_.selectedName());
+        if (speech_.narratesWindows()) {
+            speech_.speak(runtime_.text(txt::voicetitle));
+            speech_.speak(caption(voicestatic) + " " + voices_.selectedName());
+        }
         voicedialogannounced = true;
     } else if (event->type() == QEvent::Close || event->type() == QEvent::Hide) {
         voicedialogannounced = false;
@@ -187,7 +189,7 @@ bool TForm4::eventFilter(QObject* watched, QEvent* event) {
     if (watched == voicelist && event->type() == QEvent::FocusIn)
         QTimer::singleShot(0, this, [this] { announceCurrentVoice(); });
     // Focus that comes with the window's activation is covered by the dialog's own announcement.
-    if (event->type() == QEvent::FocusIn &&
+    if (event->type() == QEvent::FocusIn && speech_.narratesWindows() &&
         static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason) {
         if (watched == voicelist) {
             if (voicedialogannounced) {
@@ -225,7 +227,7 @@ void TForm4::VoicesubmenuClick() {
         savevoicesettings(settings_, voices_);
         loadvoicesettings(settings_, voices_, runtime_);
         speech_.speak(runtime_.text(txt::voiceselected));
-    } else if (!speech_.screenreader()) {
+    } else if (speech_.narratesWindows()) {
         // A screen reader names the main window by itself when it is back.
         speech_.speak(program_.mainTitle());
     }

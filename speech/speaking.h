@@ -74,6 +74,13 @@ public:
     // The own voice is silent: every text goes to the screen reader only. Tones and clicks stay.
     bool screenreader() const { return screenreader_; }
     void setScreenReaderMode(bool on) { screenreader_ = on; }
+    // A screen reader runs beside the program's own voice (the desktop says so): it reads the windows
+    // itself as their focus moves.
+    void setScreenReaderBeside(bool on) { readerBeside_ = on; }
+    bool screenReaderBeside() const { return readerBeside_; }
+    // The program's voice tells what its windows show (dialogs, message boxes, the review, a typed line):
+    // not where a screen reader does, in its mode or beside the own voice. The game's texts stay its own.
+    bool narratesWindows() const { return !screenreader_ && !readerBeside_; }
     // The language of the shell's texts, as the system voice is told it ("cs", "en", "sk").
     const std::string& interfaceLanguage() const { return interfaceLanguage_; }
     void setInterfaceLanguage(const std::string& language) { interfaceLanguage_ = language; }
@@ -141,6 +148,7 @@ private:
     bool sapi4speaking_ = false;
     bool sapi5speaking_ = false;
     bool screenreader_ = false;
+    bool readerBeside_ = false;
     std::string gameLanguage_ = gamelanguage;
     std::string interfaceLanguage_ = gamelanguage;
     std::string echoLanguage_ = gamelanguage;

@@ -256,6 +256,57 @@ windows)
     wait_for_orca_since "$mark" "SPEECH OUTPUT" "Tato karta" 20 || fail "h was not answered after the review"
     ! orca_has "SPEECH OUTPUT" "konec obrazovky" || fail "the review's closing words were added"
     ;;
+selfvoicing_beside)
+    # The program's own voice with a screen reader running beside it (the desktop says so): the windows
+    # are the screen reader's to read, the game the program's. Each key's texts are counted, none may be
+    # spoken by both: two dialogs walked with Tab, the keys window and the review walked, a message box.
+    printf '[voice]\r\nvoiceallowed=1\r\n[access]\r\nscreenreader=0\r\n' >"$work/kalvo.ini"
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set \
+        string:org.a11y.Status string:ScreenReaderEnabled variant:boolean:true >/dev/null ||
+        fail "the accessibility bus did not take ScreenReaderEnabled"
+    start_program "$work"
+    wait_for_orca "Changing locusOfFocus" "[terminal | " 20 || fail "the screen never had Orca's focus"
+    wait_in_file "$work/speech.txt" "Ctrl+S" 20 || fail "the program did not say its welcome"
+    marks=()
+    # Presses the key once the texts of the one before are in, and waits for what Orca says of it.
+    key_then() {
+        local key=$1 kind=$2 text=$3 mark
+        mark=$(orca_mark)
+        marks+=("$key:$(wc -l <"$work/speech.txt"):$mark")
+        send_keys "$key"
+        wait_for_orca_since "$mark" "$kind" "$text" 20 || fail "after $key Orca never had $kind $text"
+    }
+    key_then ctrl+h "Changing locusOfFocus" "to [list item | "
+    voice=$(orca_lines | grep -o "to \[list item | [^]]*\]" | tail -n 1 | sed 's/.*| //; s/\]$//')
+    wait_for_orca "SPEECH OUTPUT" "'$voice.'" 20 || fail "Orca did not say the current voice"
+    key_then Tab "SPEECH OUTPUT" "slider"
+    key_then Escape "SPEECH OUTPUT" "Ctrl+S spustí hru, F1"
+    key_then ctrl+d "SPEECH OUTPUT" "Povolit hlas check box"
+    key_then Tab "SPEECH OUTPUT" "Zvuky Zemlon check box"
+    key_then Escape "SPEECH OUTPUT" "Ctrl+S spustí hru, F1"
+    key_then F1 "SPEECH OUTPUT" "Klávesy hlavního okna"
+    key_then Down "SPEECH OUTPUT" "'Ctrl+S spustí hru.'"
+    key_then Escape "SPEECH OUTPUT" "Ctrl+S spustí hru, F1"
+    mark=$(orca_mark)
+    marks+=("ctrl+s:$(wc -l <"$work/speech.txt"):$mark")
+    send_keys ctrl+s
+    wait_for_text "Začínáš" 90 || fail "the player did not start"
+    wait_in_file "$work/speech.txt" "Začínáš" 20 || fail "the program did not say Začínáš"
+    key_then Up "SPEECH OUTPUT" "Karetní hra Kalvo 60"
+    key_then Down "SPEECH OUTPUT" "Rozdávám"
+    key_then Escape "SPEECH OUTPUT" "Začínáš"
+    # A save that cannot be made asks whether to leave without it.
+    rm -f "$work/ram.dat"
+    mkdir "$work/ram.dat"
+    key_then alt+F4 "SPEECH OUTPUT" "push button"
+    marks+=("end:$(wc -l <"$work/speech.txt"):$(orca_mark)")
+    orca_lines >"$work/orca-lines.txt"
+    python3 "$top/tests/e2e/bothvoices.py" "$work/speech.txt" "$work/orca-lines.txt" "${marks[@]}" ||
+        fail "a text was spoken by both voices"
+    send_keys Return
+    wait_program_end 10 || fail "Enter in the box did not end the program"
+    exit 0
+    ;;
 first_start)
     # A first start with a screen reader running: the screen-reader mode, said in the welcome, and the
     # prints spoken by Orca; the mode, never chosen, is not stored.

@@ -56,6 +56,18 @@ TEST_F(ReviewKeysTest, TheEdgeClicksWhenTheScreenReaderReadsTheLines) {
     EXPECT_EQ(heard.log, (std::vector<std::string>{"<click>", "<click>"}));
 }
 
+TEST_F(ReviewKeysTest, AScreenReaderBesideTheOwnVoiceReadsTheLinesButF2IsSaid) {
+    speech.setScreenReaderBeside(true);
+    keys.keyUp(vk::up, false, {0, 0});
+    keys.keyUp(vk::up, false, {0, 0});
+    keys.keyUp(vk::right, false, {0, 1});
+    texts.lookup = [](int index) {
+        return index == txt::line ? "line" : index == txt::column ? "column" : "";
+    };
+    keys.keyDown(vk::f2, {0, 1});
+    EXPECT_EQ(heard.log, (std::vector<std::string>{"<click>", "line 1, column 2"}));
+}
+
 TEST_F(ReviewKeysTest, TheBlanksThatPadALineAreNotPartOfIt) {
     keys.open({"ab   ", "    ", " x y  "});
     EXPECT_EQ(keys.lines(), (std::vector<std::string>{"ab", "", " x y"}));

@@ -222,13 +222,38 @@ TEST_F(SelfVoicingTest, AMessageBoxSaysItsTextThenTheFocusedButton) {
     EXPECT_TRUE(boxes.askYesNo("Quit?"));
 }
 
-TEST_F(SelfVoicingTest, InScreenReaderModeTheDialogsLeaveTheSpeakingToTheScreenReader) {
-    shell->speech.setScreenReaderMode(true);
+// A screen reader reads the dialogs by itself: in its mode, or running beside the program's own voice.
+struct ReaderCase {
+    const char* name;
+    bool mode;
+    bool beside;
+};
+
+class ScreenReaderDialogTest : public SelfVoicingTest, public testing::WithParamInterface<ReaderCase> {};
+
+TEST_P(ScreenReaderDialogTest, TheDialogsLeaveTheSpeakingToTheScreenReader) {
+    shell->speech.setScreenReaderMode(GetParam().mode);
+    shell->speech.setScreenReaderBeside(GetParam().beside);
     TAboutbox box(*shell);
-    std::vector<std::string> atOpening{"not opened"};
+    std::vector<std::string> atOpening{"not opened"}, moving{"not opened"};
     open(
         &box, [&] { atOpening = heard(); }, [&] { box.exec(); });
+    TForm5 dialog(*shell);
+    open(
+        &dialog,
+        [&] {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            moving = heard();
+        },
+        [&] { dialog.soundssubmenuClick(); });
     EXPECT_TRUE(atOpening.empty());
+    EXPECT_TRUE(moving.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Readers, ScreenReaderDialogTest,
+                         testing::Values(ReaderCase{"its_mode", true, false},
+                                         ReaderCase{"beside_the_own_voice", false, true}),
+                         [](const testing::TestParamInfo<ReaderCase>& info) { return info.param.name; });
 
 } // namespace
