@@ -242,6 +242,19 @@ windows)
     mark=$(orca_mark)
     send_keys Escape
     wait_for_orca_since "$mark" "Changing locusOfFocus" "to [terminal | " 20 || fail "the focus did not come back"
+    # The same after the sound dialog.
+    send_keys ctrl+d
+    wait_for_orca_since "$mark" "Changing locusOfFocus" "to [check box | " 20 || fail "Ctrl+D did not open"
+    mark=$(orca_mark)
+    send_keys Escape
+    wait_for_orca_since "$mark" "Changing locusOfFocus" "to [terminal | " 20 || fail "the focus did not come back"
+    send_keys F1
+    wait_for_orca_since "$mark" "Changing locusOfFocus" "to [dialog | Klávesy]" 20 || fail "F1 did not open"
+    titles=$(orca_since "$mark" | grep -c "SPEECH OUTPUT: 'kalvo - " || true)
+    [ "$titles" = 1 ] || fail "the main window's title was said $titles times after the sound dialog"
+    mark=$(orca_mark)
+    send_keys Escape
+    wait_for_orca_since "$mark" "Changing locusOfFocus" "to [terminal | " 20 || fail "the focus did not come back"
     press ctrl+s
     wait_for_text "Začínáš" 40 || fail "the player did not start"
     wait_for_orca "SPEECH OUTPUT" "Začínáš" 20 || fail "Začínáš was not spoken"
@@ -255,6 +268,20 @@ windows)
     send_keys h
     wait_for_orca_since "$mark" "SPEECH OUTPUT" "Tato karta" 20 || fail "h was not answered after the review"
     ! orca_has "SPEECH OUTPUT" "konec obrazovky" || fail "the review's closing words were added"
+    # And after a message box: a save that cannot be made asks whether to leave; No stays.
+    rm -f "$work/ram.dat"
+    mkdir "$work/ram.dat"
+    send_keys alt+F4
+    wait_for_orca "SPEECH OUTPUT" "push button" 20 || fail "the box did not open"
+    mark=$(orca_mark)
+    send_keys Escape
+    wait_for_orca_since "$mark" "Changing locusOfFocus" "to [terminal | " 20 || fail "the focus did not come back"
+    send_keys F1
+    wait_for_orca_since "$mark" "Changing locusOfFocus" "to [dialog | Klávesy]" 20 || fail "F1 did not open"
+    titles=$(orca_since "$mark" | grep -c "SPEECH OUTPUT: 'kalvo - " || true)
+    [ "$titles" = 1 ] || fail "the main window's title was said $titles times after the message box"
+    send_keys Escape
+    rmdir "$work/ram.dat"
     ;;
 selfvoicing_beside)
     # The program's own voice with a screen reader running beside it (the desktop says so): the windows
