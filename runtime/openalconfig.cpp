@@ -14,14 +14,16 @@ std::string openAlOutputSettings(std::string_view playerFiles, bool driversChose
     // Four periods of 128 frames at the mixing rate: about 23 ms of audio stand between the mixer and the
     // sound server, against some 70 ms of OpenAL Soft's defaults, and the server is asked for as little;
     // a sound starts and stops within a period of 6 ms. Two periods answered 6 ms sooner, but long tones
-    // had gaps on a busy machine and the sound server worked five times as hard. A late wake-up of the
-    // mixer is heard as a gap: it asks for a real-time priority, which it gets where the system allows it.
+    // had gaps on a busy machine and the sound server worked five times as hard. The mixer keeps an
+    // ordinary priority: a real-time one made it wake twice a period (it ran before the thread that talks
+    // to the sound server had let go of their lock), which cost a whole point of a core while speaking,
+    // and on a machine kept busy it had as many gaps as without.
     std::string text = "[general]\n"
                        "frequency = 22050\n"
                        "period_size = " +
                        std::to_string(outputPeriodFrames) + "\nperiods = " + std::to_string(outputPeriods) +
                        "\n"
-                       "rt-prio = 1\n";
+                       "rt-prio = 0\n";
     // The sound server first: probing for other outputs before it only slows the start.
     if (!driversChosen) text += "drivers = pulse,\n";
     if (!playerFiles.empty()) {
