@@ -73,8 +73,9 @@ void TForm2::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
+// What the window shows as its focus moves: a screen reader beside the own voice says it by itself.
 void TForm2::speak(const std::string& text) {
-    if (speech_ && !speech_->screenReaderBeside()) speech_->speak(text);
+    if (speech_ && speech_->narratesWindows()) speech_->speak(text);
 }
 
 void TForm2::showOnBraille() {
@@ -93,8 +94,7 @@ void TForm2::lineDown() {
 void TForm2::route(int position) {
     inputedit->setCursorPosition(position);
     const std::string text = fromQtext(inputedit->text());
-    if (position < static_cast<int>(text.size()) && speech_ && !speech_->screenReaderBeside())
-        speech_->speakchar(text.substr(position, 1));
+    if (position < static_cast<int>(text.size()) && speech_) speech_->speakchar(text.substr(position, 1));
 }
 
 void TForm2::typeChord(const std::string& chord) {

@@ -13,13 +13,18 @@ bool InputLineKeys::braille() const {
     return braille_ && program_.brailleKeyboardOn();
 }
 
-// A screen reader reads the line it edits by itself.
 void InputLineKeys::speak(const std::string& text) {
-    if (speech_ && !speech_->screenReaderBeside()) speech_->speak(text);
+    if (speech_) speech_->speak(text);
 }
 
 void InputLineKeys::speakchar(const std::string& text) {
-    if (speech_ && !speech_->screenReaderBeside()) speech_->speakchar(text);
+    if (speech_) speech_->speakchar(text);
+}
+
+// What a screen reader beside the own voice says by itself of an edited line: the character typed, erased
+// or come to, the word come to. The line read whole on Alt+Up and a chord's letter are the program's own.
+void InputLineKeys::echo(const std::string& character) {
+    if (!speech_ || !speech_->screenReaderBeside()) speakchar(character);
 }
 
 void InputLineKeys::clear() {
@@ -34,7 +39,7 @@ void InputLineKeys::releaseAll() {
 
 void InputLineKeys::readWordAt(const EditLine& line) {
     const std::string word = wordAt(line.text, static_cast<size_t>(line.caret));
-    if (!word.empty()) speak(word);
+    if (!word.empty() && (!speech_ || !speech_->screenReaderBeside())) speak(word);
 }
 
 bool InputLineKeys::keyDown(int virtualKey, bool alt, const std::string& character, const EditLine& line) {
@@ -44,19 +49,19 @@ bool InputLineKeys::keyDown(int virtualKey, bool alt, const std::string& charact
     if (virtualKey == vk::back) {
         runtime_.playclick(2);
         if (line.caret > 0)
-            speakchar(std::string(1, line.text[line.caret - 1]));
+            echo(std::string(1, line.text[line.caret - 1]));
         else
             runtime_.playbeep();
     } else if (virtualKey == vk::del) {
         runtime_.playclick(2);
         if (line.caret < length)
-            speakchar(std::string(1, line.text[line.caret]));
+            echo(std::string(1, line.text[line.caret]));
         else
             runtime_.playbeep();
     } else if (virtualKey == vk::up && alt) {
         speak(line.text.empty() ? runtime_.text(txt::emptyline) : line.text);
     } else if (!braille()) {
-        speakchar(character);
+        echo(character);
     }
     if ((virtualKey == vk::up || virtualKey == vk::down) && !alt) program_.openreview(virtualKey);
     if (virtualKey == vk::f4 && alt) program_.exitProgram();
@@ -114,7 +119,7 @@ void InputLineKeys::keyUp(int virtualKey, bool ctrl, EditLine& line) {
         } else if (ctrl) {
             readWordAt(line);
         } else {
-            speakchar(atCaret());
+            echo(atCaret());
         }
         if (edge_.reached(caret == 0)) runtime_.playbeep();
         break;
@@ -124,7 +129,7 @@ void InputLineKeys::keyUp(int virtualKey, bool ctrl, EditLine& line) {
                 readWordAt(line);
             } else {
                 edge_.leave();
-                speakchar(atCaret());
+                echo(atCaret());
             }
         } else {
             const bool again = edge_.reached(true);
@@ -133,7 +138,7 @@ void InputLineKeys::keyUp(int virtualKey, bool ctrl, EditLine& line) {
         }
         break;
     case vk::home:
-        speakchar(atCaret());
+        echo(atCaret());
         break;
     case vk::end:
         runtime_.playclick(2);

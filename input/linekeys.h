@@ -44,6 +44,7 @@ private:
     bool braille() const;
     void speak(const std::string& text);
     void speakchar(const std::string& text);
+    void echo(const std::string& character);
     void readWordAt(const EditLine& line);
 
     Runtime& runtime_;

@@ -202,8 +202,12 @@ int main(int argc, char* argv[]) {
     std::optional<SpeechTranscript> transcript;
     TForm1 mainWindow(shell, TForm1::SoundOpening::afterShown);
     // A screen reader beside the program's own voice reads the windows; the voice keeps to the game.
-    const ScreenReaderWatch readerWatch(
-        [&shell](bool running) { shell.speech.setScreenReaderBeside(running); });
+    const ScreenReaderWatch readerWatch([&shell](bool running) {
+        if (running != shell.speech.screenReaderBeside())
+            std::fprintf(stderr, running ? "kalvo: the desktop says a screen reader runs\n"
+                                         : "kalvo: the desktop says no screen reader runs\n");
+        shell.speech.setScreenReaderBeside(running);
+    });
     if (const char* file = std::getenv("KALVO_TEST_SPEECH")) {
         transcript.emplace(file, *mainWindow.screenbox);
         shell.speech.setScreenReader(&*transcript);

@@ -148,7 +148,8 @@ void TForm4::positionChanged(TrackBar attribute, int position) {
         const QSignalBlocker blocker(s);
         s->setValue(position);
     }
-    if (isActiveWindow()) speech_.speak(std::to_string(position));
+    // A screen reader says a slider's new value as its own.
+    if (isActiveWindow() && speech_.narratesWindows()) speech_.speak(std::to_string(position));
 }
 
 std::string TForm4::caption(QLabel* label) const {

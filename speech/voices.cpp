@@ -81,7 +81,9 @@ void VoiceSelection::voicelistClick(bool dialogActive) {
     if (dialogActive && speech_->voiceselected()) engine_->audioReset();
     if (selected >= 0 && selected < static_cast<int>(voicelist.size()))
         voicerecord = static_cast<size_t>(selected);
-    if (dialogActive && selected >= 0 && selected < static_cast<int>(voicelist.size()))
+    // A screen reader beside the own voice says the name as the list's focus.
+    if (dialogActive && selected >= 0 && selected < static_cast<int>(voicelist.size()) &&
+        !speech_->screenReaderBeside())
         speech_->speak(voicelist[selected]);
 }
 

@@ -224,12 +224,13 @@ windows)
     # The windows are Orca's to present: the voice dialog's list names the current voice, the main
     # window's title is said once when a window closes, the review's lines come without the blanks that
     # pad them and its closing words are not added.
-    printf '[voice]\r\nvoiceallowed=1\r\n[access]\r\nscreenreader=1\r\n' >"$work/kalvo.ini"
+    # The stored voice is not the list's first, so that the list is seen to name the current one.
+    printf '[voice]\r\nvoiceallowed=1\r\nperson=Slovak\r\n[access]\r\nscreenreader=1\r\n' >"$work/kalvo.ini"
     start_program "$work"
     wait_for_orca "Changing locusOfFocus" "[terminal | " 20 || fail "the screen never had Orca's focus"
     mark=$(orca_mark)
     send_keys ctrl+h
-    wait_for_orca_since "$mark" "Changing locusOfFocus" "to [list item | " 20 ||
+    wait_for_orca_since "$mark" "Changing locusOfFocus" "to [list item | Slovak]" 20 ||
         fail "the voice dialog's list did not name its current voice"
     mark=$(orca_mark)
     send_keys Escape
@@ -271,8 +272,10 @@ windows)
     # And after a message box: a save that cannot be made asks whether to leave; No stays.
     rm -f "$work/ram.dat"
     mkdir "$work/ram.dat"
+    mark=$(orca_mark)
     send_keys alt+F4
-    wait_for_orca "SPEECH OUTPUT" "push button" 20 || fail "the box did not open"
+    wait_for_orca_since "$mark" "SPEECH OUTPUT" "bez uložení" 20 || fail "Orca did not read the box's question"
+    wait_for_orca_since "$mark" "SPEECH OUTPUT" "push button" 20 || fail "the box's button was not read"
     mark=$(orca_mark)
     send_keys Escape
     wait_for_orca_since "$mark" "Changing locusOfFocus" "to [terminal | " 20 || fail "the focus did not come back"
@@ -280,33 +283,41 @@ windows)
     wait_for_orca_since "$mark" "Changing locusOfFocus" "to [dialog | Klávesy]" 20 || fail "F1 did not open"
     titles=$(orca_since "$mark" | grep -c "SPEECH OUTPUT: 'kalvo - " || true)
     [ "$titles" = 1 ] || fail "the main window's title was said $titles times after the message box"
+    mark=$(orca_mark)
     send_keys Escape
+    wait_for_orca_since "$mark" "Changing locusOfFocus" "to [terminal | " 20 || fail "the focus did not come back"
     rmdir "$work/ram.dat"
     ;;
 selfvoicing_beside)
     # The program's own voice with a screen reader running beside it (the desktop says so): the windows
     # are the screen reader's to read, the game the program's. Each key's texts are counted, none may be
     # spoken by both: two dialogs walked with Tab, the keys window and the review walked, a message box.
-    printf '[voice]\r\nvoiceallowed=1\r\n[access]\r\nscreenreader=0\r\n' >"$work/kalvo.ini"
-    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set \
-        string:org.a11y.Status string:ScreenReaderEnabled variant:boolean:true >/dev/null ||
-        fail "the accessibility bus did not take ScreenReaderEnabled"
+    # The stored voice is not the list's first, so that the list is seen to name the current one.
+    printf '[voice]\r\nvoiceallowed=1\r\nperson=Slovak\r\n[access]\r\nscreenreader=0\r\n' >"$work/kalvo.ini"
     start_program "$work"
     wait_for_orca "Changing locusOfFocus" "[terminal | " 20 || fail "the screen never had Orca's focus"
     wait_in_file "$work/speech.txt" "Ctrl+S" 20 || fail "the program did not say its welcome"
+    # The desktop's switch turned on while the program runs.
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set \
+        string:org.a11y.Status string:ScreenReaderEnabled variant:boolean:true >/dev/null ||
+        fail "the accessibility bus did not take ScreenReaderEnabled"
+    wait_in_file "$work/program.log" "the desktop says a screen reader runs" 10 ||
+        fail "the program did not notice the screen reader"
     marks=()
     # Presses the key once the texts of the one before are in, and waits for what Orca says of it.
     key_then() {
         local key=$1 kind=$2 text=$3 mark
         mark=$(orca_mark)
         marks+=("$key:$(wc -l <"$work/speech.txt"):$mark")
-        send_keys "$key"
+        send_keys "${key#game:}"
         wait_for_orca_since "$mark" "$kind" "$text" 20 || fail "after $key Orca never had $kind $text"
     }
-    key_then ctrl+h "Changing locusOfFocus" "to [list item | "
-    voice=$(orca_lines | grep -o "to \[list item | [^]]*\]" | tail -n 1 | sed 's/.*| //; s/\]$//')
-    wait_for_orca "SPEECH OUTPUT" "'$voice.'" 20 || fail "Orca did not say the current voice"
+    key_then ctrl+h "SPEECH OUTPUT" "'Slovak.'"
+    key_then Down "Changing locusOfFocus" "from [list item | Slovak] to [list item | "
+    next=$(orca_lines | grep -o "from \[list item | Slovak\] to \[list item | [^]]*\]" | sed 's/.*| //; s/\]$//')
+    wait_for_orca "SPEECH OUTPUT" "'$next.'" 20 || fail "Orca did not say the next voice"
     key_then Tab "SPEECH OUTPUT" "slider"
+    key_then Right "SPEECH OUTPUT" "'1'"
     key_then Escape "SPEECH OUTPUT" "Ctrl+S spustí hru, F1"
     key_then ctrl+d "SPEECH OUTPUT" "Povolit hlas check box"
     key_then Tab "SPEECH OUTPUT" "Zvuky Zemlon check box"
@@ -315,7 +326,7 @@ selfvoicing_beside)
     key_then Down "SPEECH OUTPUT" "'Ctrl+S spustí hru.'"
     key_then Escape "SPEECH OUTPUT" "Ctrl+S spustí hru, F1"
     mark=$(orca_mark)
-    marks+=("ctrl+s:$(wc -l <"$work/speech.txt"):$mark")
+    marks+=("game:ctrl+s:$(wc -l <"$work/speech.txt"):$mark")
     send_keys ctrl+s
     wait_for_text "Začínáš" 90 || fail "the player did not start"
     wait_in_file "$work/speech.txt" "Začínáš" 20 || fail "the program did not say Začínáš"
@@ -326,6 +337,7 @@ selfvoicing_beside)
     rm -f "$work/ram.dat"
     mkdir "$work/ram.dat"
     key_then alt+F4 "SPEECH OUTPUT" "push button"
+    wait_for_orca_since "${marks[-1]##*:}" "SPEECH OUTPUT" "bez uložení" 20 || fail "Orca did not read the box's question"
     marks+=("end:$(wc -l <"$work/speech.txt"):$(orca_mark)")
     orca_lines >"$work/orca-lines.txt"
     python3 "$top/tests/e2e/bothvoices.py" "$work/speech.txt" "$work/orca-lines.txt" "${marks[@]}" ||

@@ -25,11 +25,13 @@ struct HeardCase {
     const char* text;
     std::vector<Step> steps;
     std::vector<std::string> heard;
+    bool readerBeside = false; // a screen reader beside the own voice echoes what it edits itself
 };
 
 class LineKeysHeardTest : public LineKeysTest, public testing::WithParamInterface<HeardCase> {};
 
 TEST_P(LineKeysHeardTest, ThePlayerHears) {
+    speech.setScreenReaderBeside(GetParam().readerBeside);
     EditLine line{GetParam().text, 0};
     for (const Step& step : GetParam().steps) {
         line.caret = step.caret;
@@ -74,7 +76,22 @@ INSTANTIATE_TEST_SUITE_P(
                               {up(vk::right, 6, true), up(vk::right, 9, true), up(vk::right, 10, true)},
                               {"dva", "tri"}},
                     HeardCase{"alt_up_reads_the_line", "ahoj", {down(vk::up, 0, true)}, {"ahoj"}},
-                    HeardCase{"alt_up_on_an_empty_line", "", {down(vk::up, 0, true)}, {"empty line"}}),
+                    HeardCase{"alt_up_on_an_empty_line", "", {down(vk::up, 0, true)}, {"empty line"}},
+                    HeardCase{"beside_a_screen_reader_backspace_only_clicks",
+                              "ab",
+                              {down(vk::back, 2), down(vk::back, 0)},
+                              {"<click>", "<click>", "<beep>"},
+                              true},
+                    HeardCase{"beside_a_screen_reader_the_arrows_only_beep",
+                              "ab",
+                              {up(vk::left, 0), up(vk::left, 0), up(vk::right, 1, true)},
+                              {"<beep>"},
+                              true},
+                    HeardCase{"beside_a_screen_reader_alt_up_still_reads_the_line",
+                              "ahoj",
+                              {down(vk::up, 0, true)},
+                              {"ahoj"},
+                              true}),
     [](const testing::TestParamInfo<HeardCase>& info) { return info.param.name; });
 
 TEST_F(LineKeysTest, ArrowsAndAltF4AskTheProgram) {
@@ -100,6 +117,16 @@ TEST_F(LineKeysTest, AChordTypesAtTheCaretOnItsRelease) {
     keys.keyUp('F', false, line);
     EXPECT_EQ(line.text, "xbya");
     EXPECT_EQ(line.caret, 4);
+}
+
+TEST_F(LineKeysTest, BesideAScreenReaderAChordStillSaysItsLetter) {
+    // The screen reader hears the chord's keys, not the letter they type.
+    speech.setScreenReaderBeside(true);
+    program.braille = true;
+    EditLine line{"", 0};
+    keys.keyDown('F', false, "f", line);
+    keys.keyUp('F', false, line);
+    EXPECT_EQ(heard.log, std::vector<std::string>{"a"});
 }
 
 TEST_F(LineKeysTest, TheCapitalSignSaysNothingAndCapitalisesOneLetter) {

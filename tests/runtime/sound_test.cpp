@@ -224,10 +224,11 @@ TEST_P(OutputSettingsTest, ThePlayersOwnSettingsComeLast) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OutputSettingsTest,
-    testing::Values(OutputSettingsCase{"short_periods_and_the_sound_server_first",
+    testing::Values(OutputSettingsCase{"short_periods_an_ordinary_priority_and_the_sound_server_first",
                                        "",
                                        false,
-                                       {"[general]", "period_size = 128", "periods = 4", "drivers = pulse,"},
+                                       {"[general]", "period_size = 128", "periods = 4", "rt-prio = 0",
+                                        "drivers = pulse,"},
                                        nullptr},
                     OutputSettingsCase{
                         "outputs_the_player_chose_are_left_alone", "", true, {"periods = 4"}, "drivers"},
