@@ -41,6 +41,8 @@ constexpr int sweepTones = (sweepTo - sweepFrom) / sweepStep + 1;
 constexpr auto settled = 800ms;    // longer than any pause of the game within an answer
 constexpr auto intoSpeech = 200ms; // how far into an answer the next key comes
 constexpr auto answerWithin = 600ms;
+// A key cuts what sounds within this; sound after it is the old speech going on.
+constexpr auto cutWithin = 10ms;
 constexpr int gameLays = 12;
 
 void waitUntil(const std::function<bool()>& done, Clock::duration limit, const char* what) {
@@ -172,9 +174,12 @@ void answers(Rig& rig, int runs, std::map<std::string, Figures>& afterPause) {
             ++notSpeaking; // the speech had ended by itself: no measurement
             continue;
         }
-        // What sounded at the key stops, and the answer follows the silence.
-        duringSpeech.try_emplace(said, ms(answerWithin))
-            .first->second.add(after(key, rig.recorder.soundAfterSilence(key, key + answerWithin)));
+        // What sounded at the key stops, and the answer follows the silence. Sound still going on after the
+        // cut's allowance was the old speech, and a pause in it no answer: such a key found nothing.
+        auto onset = rig.recorder.soundAfterSilence(key, key + answerWithin);
+        if (onset && *onset > key + cutWithin && rig.recorder.firstSound(key + cutWithin, *onset))
+            onset.reset();
+        duringSpeech.try_emplace(said, ms(answerWithin)).first->second.add(after(key, onset));
     }
     for (int i = 0; i < runs; ++i) {
         rig.quiet();
@@ -265,8 +270,9 @@ std::vector<std::vector<HeardTone>> findSweeps(const std::vector<int16_t>& sampl
     std::erase_if(runs, [](const HeardTone& t) {
         return (t.to - t.from) * (sweepFrom + t.index * sweepStep) / recordRate < 2.5;
     });
-    // Tones a little apart are still one sweep: a join that missed leaves a gap, counted apart.
-    const double joinWithin = recordRate * 0.015;
+    // Tones still climbing after a hole are still one sweep: a join that missed leaves a gap, counted
+    // apart. A new sweep starts again at its lowest tone, and speech stands between two.
+    const double joinWithin = recordRate * 0.1;
     std::vector<std::vector<HeardTone>> sweeps;
     for (auto run : runs) {
         if (!sweeps.empty() && run.index > sweeps.back().back().index &&

@@ -15,9 +15,9 @@ std::string openAlOutputSettings(std::string_view playerFiles, bool driversChose
     // sound server, against some 70 ms of OpenAL Soft's defaults, and the server is asked for as little;
     // a sound starts and stops within a period of 6 ms. Two periods answered 6 ms sooner, but long tones
     // had gaps on a busy machine and the sound server worked five times as hard. The mixer keeps an
-    // ordinary priority: a real-time one made it wake twice a period (it ran before the thread that talks
-    // to the sound server had let go of their lock), which cost a whole point of a core while speaking,
-    // and on a machine kept busy it had as many gaps as without.
+    // ordinary priority: with a real-time one (granted where the user may have it) it ran while the
+    // thread that talks to the sound server still held their lock, and each of its wake-ups cost some
+    // three times as long: a point of a core while speaking. On a machine kept busy it had no fewer gaps.
     std::string text = "[general]\n"
                        "frequency = 22050\n"
                        "period_size = " +

@@ -232,30 +232,26 @@ windows)
     send_keys ctrl+h
     wait_for_orca_since "$mark" "Changing locusOfFocus" "to [list item | Slovak]" 20 ||
         fail "the voice dialog's list did not name its current voice"
+    # Closes the window with the key and counts the main window's title in what Orca says of the return,
+    # which comes before the next window's (the keys window's) focus; that is closed again.
+    title_once_after_closing() {
+        local key=$1 what=$2 mark titles
+        mark=$(orca_mark)
+        send_keys "$key"
+        wait_for_orca_since "$mark" "Changing locusOfFocus" "to [terminal | " 20 || fail "the focus did not come back"
+        send_keys F1
+        wait_for_orca_since "$mark" "Changing locusOfFocus" "to [dialog | Klávesy]" 20 || fail "F1 did not open"
+        titles=$(orca_since "$mark" | grep -c "SPEECH OUTPUT: 'kalvo - " || true)
+        [ "$titles" = 1 ] || fail "the main window's title was said $titles times after $what"
+        mark=$(orca_mark)
+        send_keys Escape
+        wait_for_orca_since "$mark" "Changing locusOfFocus" "to [terminal | " 20 || fail "the focus did not come back"
+    }
+    title_once_after_closing Escape "the voice dialog"
     mark=$(orca_mark)
-    send_keys Escape
-    wait_for_orca_since "$mark" "Changing locusOfFocus" "to [terminal | " 20 || fail "the focus did not come back"
-    # Whatever is said of the return comes before the next window's focus.
-    send_keys F1
-    wait_for_orca_since "$mark" "Changing locusOfFocus" "to [dialog | Klávesy]" 20 || fail "F1 did not open"
-    titles=$(orca_since "$mark" | grep -c "SPEECH OUTPUT: 'kalvo - " || true)
-    [ "$titles" = 1 ] || fail "the main window's title was said $titles times after the voice dialog"
-    mark=$(orca_mark)
-    send_keys Escape
-    wait_for_orca_since "$mark" "Changing locusOfFocus" "to [terminal | " 20 || fail "the focus did not come back"
-    # The same after the sound dialog.
     send_keys ctrl+d
     wait_for_orca_since "$mark" "Changing locusOfFocus" "to [check box | " 20 || fail "Ctrl+D did not open"
-    mark=$(orca_mark)
-    send_keys Escape
-    wait_for_orca_since "$mark" "Changing locusOfFocus" "to [terminal | " 20 || fail "the focus did not come back"
-    send_keys F1
-    wait_for_orca_since "$mark" "Changing locusOfFocus" "to [dialog | Klávesy]" 20 || fail "F1 did not open"
-    titles=$(orca_since "$mark" | grep -c "SPEECH OUTPUT: 'kalvo - " || true)
-    [ "$titles" = 1 ] || fail "the main window's title was said $titles times after the sound dialog"
-    mark=$(orca_mark)
-    send_keys Escape
-    wait_for_orca_since "$mark" "Changing locusOfFocus" "to [terminal | " 20 || fail "the focus did not come back"
+    title_once_after_closing Escape "the sound dialog"
     press ctrl+s
     wait_for_text "Začínáš" 40 || fail "the player did not start"
     wait_for_orca "SPEECH OUTPUT" "Začínáš" 20 || fail "Začínáš was not spoken"
@@ -276,16 +272,8 @@ windows)
     send_keys alt+F4
     wait_for_orca_since "$mark" "SPEECH OUTPUT" "bez uložení" 20 || fail "Orca did not read the box's question"
     wait_for_orca_since "$mark" "SPEECH OUTPUT" "push button" 20 || fail "the box's button was not read"
-    mark=$(orca_mark)
-    send_keys Escape
-    wait_for_orca_since "$mark" "Changing locusOfFocus" "to [terminal | " 20 || fail "the focus did not come back"
-    send_keys F1
-    wait_for_orca_since "$mark" "Changing locusOfFocus" "to [dialog | Klávesy]" 20 || fail "F1 did not open"
-    titles=$(orca_since "$mark" | grep -c "SPEECH OUTPUT: 'kalvo - " || true)
-    [ "$titles" = 1 ] || fail "the main window's title was said $titles times after the message box"
-    mark=$(orca_mark)
-    send_keys Escape
-    wait_for_orca_since "$mark" "Changing locusOfFocus" "to [terminal | " 20 || fail "the focus did not come back"
+    # Escape answers No: the program stays.
+    title_once_after_closing Escape "a message box"
     rmdir "$work/ram.dat"
     ;;
 selfvoicing_beside)
