@@ -93,35 +93,39 @@ void wakeForHeldInput() {
     xcb_flush(connection);
 }
 
-bool screenReaderRunning() {
-    // Asked without waiting long: a desktop without the bus must not hold up the start.
-    constexpr int answerWithinMs = 500;
-    QDBusMessage ask = QDBusMessage::createMethodCall("org.a11y.Bus", "/org/a11y/bus",
-                                                      "org.freedesktop.DBus.Properties", "Get");
-    ask << QString("org.a11y.Status") << QString("ScreenReaderEnabled");
-    const QDBusMessage answer = QDBusConnection::sessionBus().call(ask, QDBus::Block, answerWithinMs);
-    if (answer.type() != QDBusMessage::ReplyMessage || answer.arguments().isEmpty()) return false;
-    return answer.arguments().first().value<QDBusVariant>().variant().toBool();
-}
-
 namespace {
 
 constexpr const char* accessibilityBus = "org.a11y.Bus";
 constexpr const char* accessibilityBusPath = "/org/a11y/bus";
 constexpr const char* accessibilityStatus = "org.a11y.Status";
 constexpr const char* screenReaderProperty = "ScreenReaderEnabled";
+constexpr const char* propertiesInterface = "org.freedesktop.DBus.Properties";
+
+// The accessibility bus asked whether the desktop says a screen reader runs.
+QDBusMessage askScreenReaderEnabled() {
+    QDBusMessage ask =
+        QDBusMessage::createMethodCall(accessibilityBus, accessibilityBusPath, propertiesInterface, "Get");
+    ask << QString(accessibilityStatus) << QString(screenReaderProperty);
+    return ask;
+}
 
 } // namespace
 
+bool screenReaderRunning() {
+    // Asked without waiting long: a desktop without the bus must not hold up the start.
+    constexpr int answerWithinMs = 500;
+    const QDBusMessage answer =
+        QDBusConnection::sessionBus().call(askScreenReaderEnabled(), QDBus::Block, answerWithinMs);
+    if (answer.type() != QDBusMessage::ReplyMessage || answer.arguments().isEmpty()) return false;
+    return answer.arguments().first().value<QDBusVariant>().variant().toBool();
+}
+
 ScreenReaderWatch::ScreenReaderWatch(std::function<void(bool)> changed) : changed_(std::move(changed)) {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    bus.connect(accessibilityBus, accessibilityBusPath, "org.freedesktop.DBus.Properties",
-                "PropertiesChanged", this, SLOT(propertiesChanged(QString, QVariantMap, QStringList)));
-    QDBusMessage ask = QDBusMessage::createMethodCall(accessibilityBus, accessibilityBusPath,
-                                                      "org.freedesktop.DBus.Properties", "Get");
-    ask << QString(accessibilityStatus) << QString(screenReaderProperty);
+    bus.connect(accessibilityBus, accessibilityBusPath, propertiesInterface, "PropertiesChanged", this,
+                SLOT(propertiesChanged(QString, QVariantMap, QStringList)));
     // Asked without waiting: the answer comes to the event loop whenever the bus gives it.
-    auto* answer = new QDBusPendingCallWatcher(bus.asyncCall(ask), this);
+    auto* answer = new QDBusPendingCallWatcher(bus.asyncCall(askScreenReaderEnabled()), this);
     connect(answer, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
         const QDBusPendingReply<QDBusVariant> reply = *call;
         if (!reply.isError()) changed_(reply.value().variant().toBool());

@@ -21,16 +21,14 @@ stop_display() {
 # A window manager on the virtual display, as on a player's desktop (it gives the focus back when a
 # window closes); returns once it manages the display.
 start_window_manager() {
-    local ready
-    ready=$(mktemp -u /tmp/kalvo-wm-XXXXXX)
-    openbox --sm-disable --startup "touch $ready" >"${WM_LOG:-/dev/null}" 2>&1 &
+    local ready status=0
+    ready=$(mktemp /tmp/kalvo-wm-XXXXXX)
+    # Its start-up command runs once it manages the display.
+    openbox --sm-disable --startup "sh -c 'echo managing >$ready'" >"${WM_LOG:-/dev/null}" 2>&1 &
     wm_pid=$!
-    for _ in $(seq 100); do
-        [ -e "$ready" ] && break
-        sleep 0.1
-    done
-    [ -e "$ready" ] || return 1
+    wait_in_file "$ready" managing 10 || status=1
     rm -f "$ready"
+    return "$status"
 }
 
 # Prepares a working folder: the data files, the sound bank and a copy of the program (its settings file

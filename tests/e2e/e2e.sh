@@ -389,7 +389,8 @@ sound_server_restarted)
     start_own_pulse
     # The monitor hands its audio over as the sink plays it (nothing while the sink is idle), so the clock
     # at a fragment's arrival dates the sound it holds: each sound's start is written as it arrives.
-    parec --latency-msec=10 --device=kalvo_test.monitor --raw --format=s16le --channels=1 --rate=22050 |
+    parec -v --latency-msec=10 --device=kalvo_test.monitor --raw --format=s16le --channels=1 --rate=22050 \
+        2>"$work/parec.log" |
         python3 -c 'import array, os, time
 loud = False
 while chunk := os.read(0, 4096):
@@ -401,12 +402,8 @@ while chunk := os.read(0, 4096):
     # A new null sink mixes its first two seconds ahead at once and plays nothing more until they have
     # passed: whatever comes meanwhile is heard that late, which no sound card does. Suspended and resumed
     # with the recording attached, it starts again on the recording's short fragments.
-    recording=0
-    for _ in $(seq 100); do
-        [ "$(pactl list short source-outputs 2>/dev/null | wc -l)" -gt 0 ] && recording=1 && break
-        sleep 0.05
-    done
-    [ "$recording" = 1 ] || fail "the sink's monitor is not recorded"
+    wait_in_file "$work/parec.log" "Stream successfully created." 10 ||
+        fail "the sink's monitor is not recorded: $(cat "$work/parec.log")"
     pactl suspend-sink kalvo_test 1 && pactl suspend-sink kalvo_test 0 || fail "the test's sink did not restart"
     # How soon is judged at the sink below, counting from the server's start.
     wait_in_file "$work/program.log" "the sound output is back" 10 ||
@@ -415,13 +412,9 @@ while chunk := os.read(0, 4096):
     [ ! -s "$work/heard.txt" ] || fail "the sink sounded before the key: $(cat "$work/heard.txt")"
     send_keys ctrl+b
     wait_for_setting "braillekeys=1" || fail "Ctrl+B did not turn the braille keyboard on"
-    heard=
-    for _ in $(seq 100); do
-        heard=$(awk -v pressed="$pressed" '$2 >= pressed { print $2; exit }' "$work/heard.txt")
-        [ -n "$heard" ] && break
-        sleep 0.1
-    done
-    [ -n "$heard" ] || fail "the key's answer was not heard at the sink: $(cat "$work/heard.txt")"
+    wait_in_file "$work/heard.txt" heard 10 || fail "the key's answer was not heard at the sink"
+    heard=$(awk -v pressed="$pressed" '$2 >= pressed { print $2; exit }' "$work/heard.txt")
+    [ -n "$heard" ] || fail "the sink sounded only before the key: $(cat "$work/heard.txt")"
     after=$(awk -v back="$back" -v heard="$heard" 'BEGIN { printf "%.3f", heard - back }')
     awk -v after="$after" 'BEGIN { exit !(after <= 2) }' ||
         fail "the key's answer was heard $after s after the server was started again (the key $(awk -v b="$back" -v p="$pressed" 'BEGIN { printf "%.3f", p - b }') s after it)"

@@ -67,45 +67,37 @@ orca_lines() {
          END { if (entry != "") print entry }' "$orca_log" 2>/dev/null || true
 }
 
-# Whether Orca's debug file holds an entry of the kind with the text now.
-orca_has() {
-    local kind=$1 text=$2 entry
-    while IFS= read -r entry; do
-        [[ $entry == *"$kind"* && $entry == *"$text"* ]] && return 0
-    done <<<"$(orca_lines)"
-    return 1
-}
-
 # How many entries Orca's debug file holds now: a mark to look after.
 orca_mark() {
     orca_lines | wc -l
 }
 
-# Orca's entries after the mark.
+# Orca's entries after the mark (all of them without one).
 orca_since() {
-    orca_lines | tail -n +$(($1 + 1))
+    orca_lines | tail -n +$((${1:-0} + 1))
 }
 
-# Waits until an entry of the kind with the text comes after the mark, at most the given seconds.
-wait_for_orca_since() {
-    local mark=$1 kind=$2 text=$3 seconds=${4:-20} entry
-    for _ in $(seq $((seconds * 5))); do
-        while IFS= read -r entry; do
-            [[ $entry == *"$kind"* && $entry == *"$text"* ]] && return 0
-        done <<<"$(orca_since "$mark")"
-        sleep 0.2
-    done
+# Whether Orca's debug file holds, after the mark, an entry of the kind with the text now.
+orca_has() {
+    local kind=$1 text=$2 mark=${3:-0} entry
+    while IFS= read -r entry; do
+        [[ $entry == *"$kind"* && $entry == *"$text"* ]] && return 0
+    done <<<"$(orca_since "$mark")"
     return 1
 }
 
-# Waits until Orca's debug file holds an entry of the kind with the text, at most the given seconds.
+# Waits until Orca's debug file holds, after the mark, an entry of the kind with the text, at most the
+# given seconds: looked at again whenever the file grows.
 wait_for_orca() {
-    local kind=$1 text=$2 seconds=${3:-20}
-    for _ in $(seq $((seconds * 5))); do
-        orca_has "$kind" "$text" && return 0
-        sleep 0.2
+    local kind=$1 text=$2 seconds=${3:-20} mark=${4:-0} size left deadline
+    deadline=$((SECONDS + seconds))
+    while :; do
+        size=$(stat -c %s "$orca_log")
+        orca_has "$kind" "$text" "$mark" && return 0
+        left=$((deadline - SECONDS))
+        [ "$left" -gt 0 ] || return 1
+        wait_for_growth "$orca_log" "$size" "$left" || true
     done
-    return 1
 }
 
 # Orca's focus stays in the program's main window: its frame and its screen. A window that is not
@@ -176,6 +168,8 @@ screenreader)
     printf '[voice]\r\nvoiceallowed=0\r\n[access]\r\nscreenreader=1\r\n' >"$work/kalvo.ini"
     start_program "$work"
     wait_for_orca "Changing locusOfFocus" "[terminal | " 20 || fail "the screen never had Orca's focus"
+    # A player listens to the screen's line Orca reads with the focus before the first key.
+    wait_for_orca "SPEECH OUTPUT" "Ctrl+S spustí hru, F1" 20 || fail "Orca did not read the screen"
     press ctrl+s
     wait_for_orca "SPEECH OUTPUT" "Karetní hra Kalvo 60" 20 || fail "the title line was not spoken"
     wait_for_orca "SPEECH OUTPUT" "Rozdávám." 20 || fail "Rozdávám. was not spoken"
@@ -228,9 +222,11 @@ windows)
     printf '[voice]\r\nvoiceallowed=1\r\nperson=Slovak\r\n[access]\r\nscreenreader=1\r\n' >"$work/kalvo.ini"
     start_program "$work"
     wait_for_orca "Changing locusOfFocus" "[terminal | " 20 || fail "the screen never had Orca's focus"
+    # A player listens to the screen's line Orca reads with the focus before the first key.
+    wait_for_orca "SPEECH OUTPUT" "Ctrl+S spustí hru, F1" 20 || fail "Orca did not read the screen"
     mark=$(orca_mark)
     send_keys ctrl+h
-    wait_for_orca_since "$mark" "Changing locusOfFocus" "to [list item | Slovak]" 20 ||
+    wait_for_orca "Changing locusOfFocus" "to [list item | Slovak]" 20 "$mark" ||
         fail "the voice dialog's list did not name its current voice"
     # Closes the window with the key and counts the main window's title in what Orca says of the return,
     # which comes before the next window's (the keys window's) focus; that is closed again.
@@ -238,40 +234,40 @@ windows)
         local key=$1 what=$2 mark titles
         mark=$(orca_mark)
         send_keys "$key"
-        wait_for_orca_since "$mark" "Changing locusOfFocus" "to [terminal | " 20 || fail "the focus did not come back"
+        wait_for_orca "Changing locusOfFocus" "to [terminal | " 20 "$mark" || fail "the focus did not come back"
         send_keys F1
-        wait_for_orca_since "$mark" "Changing locusOfFocus" "to [dialog | Klávesy]" 20 || fail "F1 did not open"
+        wait_for_orca "Changing locusOfFocus" "to [dialog | Klávesy]" 20 "$mark" || fail "F1 did not open"
         titles=$(orca_since "$mark" | grep -c "SPEECH OUTPUT: 'kalvo - " || true)
         [ "$titles" = 1 ] || fail "the main window's title was said $titles times after $what"
         mark=$(orca_mark)
         send_keys Escape
-        wait_for_orca_since "$mark" "Changing locusOfFocus" "to [terminal | " 20 || fail "the focus did not come back"
+        wait_for_orca "Changing locusOfFocus" "to [terminal | " 20 "$mark" || fail "the focus did not come back"
     }
     title_once_after_closing Escape "the voice dialog"
     mark=$(orca_mark)
     send_keys ctrl+d
-    wait_for_orca_since "$mark" "Changing locusOfFocus" "to [check box | " 20 || fail "Ctrl+D did not open"
+    wait_for_orca "Changing locusOfFocus" "to [check box | " 20 "$mark" || fail "Ctrl+D did not open"
     title_once_after_closing Escape "the sound dialog"
     press ctrl+s
     wait_for_text "Začínáš" 40 || fail "the player did not start"
     wait_for_orca "SPEECH OUTPUT" "Začínáš" 20 || fail "Začínáš was not spoken"
     mark=$(orca_mark)
     send_keys Up
-    wait_for_orca_since "$mark" "SPEECH OUTPUT" "Karetní hra Kalvo 60;" 20 || fail "the review's line was not spoken"
-    ! orca_since "$mark" | grep -qE "Kalvo 60; +'|Kalvo 60;  " || fail "the review's line came padded"
+    wait_for_orca "SPEECH OUTPUT" "Karetní hra Kalvo 60;" 20 "$mark" || fail "the review's line was not spoken"
+    ! grep -qE "Kalvo 60; +'|Kalvo 60;  " <<<"$(orca_since "$mark")" || fail "the review's line came padded"
     mark=$(orca_mark)
     send_keys Escape
-    wait_for_orca_since "$mark" "Changing locusOfFocus" "to [terminal | " 20 || fail "the review did not close"
+    wait_for_orca "Changing locusOfFocus" "to [terminal | " 20 "$mark" || fail "the review did not close"
     send_keys h
-    wait_for_orca_since "$mark" "SPEECH OUTPUT" "Tato karta" 20 || fail "h was not answered after the review"
+    wait_for_orca "SPEECH OUTPUT" "Tato karta" 20 "$mark" || fail "h was not answered after the review"
     ! orca_has "SPEECH OUTPUT" "konec obrazovky" || fail "the review's closing words were added"
     # And after a message box: a save that cannot be made asks whether to leave; No stays.
     rm -f "$work/ram.dat"
     mkdir "$work/ram.dat"
     mark=$(orca_mark)
     send_keys alt+F4
-    wait_for_orca_since "$mark" "SPEECH OUTPUT" "bez uložení" 20 || fail "Orca did not read the box's question"
-    wait_for_orca_since "$mark" "SPEECH OUTPUT" "push button" 20 || fail "the box's button was not read"
+    wait_for_orca "SPEECH OUTPUT" "bez uložení" 20 "$mark" || fail "Orca did not read the box's question"
+    wait_for_orca "SPEECH OUTPUT" "push button" 20 "$mark" || fail "the box's button was not read"
     # Escape answers No: the program stays.
     title_once_after_closing Escape "a message box"
     rmdir "$work/ram.dat"
@@ -284,6 +280,8 @@ selfvoicing_beside)
     printf '[voice]\r\nvoiceallowed=1\r\nperson=Slovak\r\n[access]\r\nscreenreader=0\r\n' >"$work/kalvo.ini"
     start_program "$work"
     wait_for_orca "Changing locusOfFocus" "[terminal | " 20 || fail "the screen never had Orca's focus"
+    # A player listens to the screen's line Orca reads with the focus before the first key.
+    wait_for_orca "SPEECH OUTPUT" "Ctrl+S spustí hru, F1" 20 || fail "Orca did not read the screen"
     wait_in_file "$work/speech.txt" "Ctrl+S" 20 || fail "the program did not say its welcome"
     # The desktop's switch turned on while the program runs.
     dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set \
@@ -298,7 +296,7 @@ selfvoicing_beside)
         mark=$(orca_mark)
         marks+=("$key:$(wc -l <"$work/speech.txt"):$mark")
         send_keys "${key#game:}"
-        wait_for_orca_since "$mark" "$kind" "$text" 20 || fail "after $key Orca never had $kind $text"
+        wait_for_orca "$kind" "$text" 20 "$mark" || fail "after $key Orca never had $kind $text"
     }
     key_then ctrl+h "SPEECH OUTPUT" "'Slovak.'"
     key_then Down "Changing locusOfFocus" "from [list item | Slovak] to [list item | "
@@ -325,7 +323,7 @@ selfvoicing_beside)
     rm -f "$work/ram.dat"
     mkdir "$work/ram.dat"
     key_then alt+F4 "SPEECH OUTPUT" "push button"
-    wait_for_orca_since "${marks[-1]##*:}" "SPEECH OUTPUT" "bez uložení" 20 || fail "Orca did not read the box's question"
+    wait_for_orca "SPEECH OUTPUT" "bez uložení" 20 "${marks[-1]##*:}" || fail "Orca did not read the box's question"
     marks+=("end:$(wc -l <"$work/speech.txt"):$(orca_mark)")
     orca_lines >"$work/orca-lines.txt"
     python3 "$top/tests/e2e/bothvoices.py" "$work/speech.txt" "$work/orca-lines.txt" "${marks[@]}" ||
@@ -355,6 +353,8 @@ selfvoicing)
     printf '[voice]\r\nvoiceallowed=1\r\n' >"$work/kalvo.ini"
     start_program "$work"
     wait_for_orca "Changing locusOfFocus" "[terminal | " 20 || fail "the screen never had Orca's focus"
+    # A player listens to the screen's line Orca reads with the focus before the first key.
+    wait_for_orca "SPEECH OUTPUT" "Ctrl+S spustí hru, F1" 20 || fail "Orca did not read the screen"
     press ctrl+s
     wait_for_text "Začínáš" 90 || fail "the player did not start"
     press h
