@@ -72,7 +72,8 @@ std::string messagesLocale(const char* lcAll, const char* lcMessages, const char
 }
 
 int languageOfLocale(const std::string& locale) {
-    const std::string code = locale.substr(0, locale.find_first_of("_.@"));
+    // A POSIX locale ("cs_CZ.UTF-8") or a browser's language tag ("sk-SK").
+    const std::string code = locale.substr(0, locale.find_first_of("_.@-"));
     if (code == "cs") return language::czechbase;
     if (code == "sk") return language::slovakbase;
     return language::englishbase;

@@ -63,7 +63,8 @@ Patience patienceOf(const std::string& word);
 std::string patienceWord(Patience patience);
 
 // The interface language of a first start, from the locale's name as the environment gives it
-// ("cs_CZ.UTF-8"): Czech for cs, Slovak for sk, English for any other (C and POSIX too).
+// ("cs_CZ.UTF-8") or a browser's language tag ("cs-CZ"): Czech for cs, Slovak for sk, English for any
+// other (C and POSIX too).
 int languageOfLocale(const std::string& locale);
 // The locale that names the messages' language: LC_ALL, LC_MESSAGES or LANG, the first one set.
 std::string messagesLocale(const char* lcAll, const char* lcMessages, const char* lang);

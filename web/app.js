@@ -1,15 +1,17 @@
 // The web edition's page: wires the game module's edges to the page's log region, screen, dialogs, sound
 // and storage. The game, its keys and its texts are the module's; this file only shows and passes on.
 import createKalvo from './kalvo.js';
+import { Dialogs } from './dialogs.js';
+import { GameLog } from './gamelog.js';
 import { Sound } from './sound.js';
 import { stringsFor } from './strings.js';
 import { Voice } from './voice.js';
 
 const $ = (id) => document.getElementById(id);
 const home = '/home/kalvo';
-const stored = { ram: 'kalvo.ram', settings: 'kalvo.ini' };
-// The log keeps this many prints; older ones leave the page (the screen keeps the game's last 24 lines).
-const logLimit = 400;
+// The browser's storage: the memory image (base64) and the settings file as the desktop writes them, and
+// the page's own choice whether a screen reader runs beside its voice ('1').
+const stored = { ram: 'kalvo.ram', settings: 'kalvo.ini', readerBeside: 'kalvo.readerbeside' };
 // The game's clock ticks every 20 ms.
 const tickMs = 20;
 const params = new URLSearchParams(location.search);
@@ -41,6 +43,20 @@ function virtualKeyOf(code, key) {
   return table[code] ?? 255;
 }
 
+// The interface language of a first visit: the first of the browser's languages the game speaks (the
+// module's rule names it), English where it speaks none.
+function browserLanguage() {
+  const tags = navigator.languages?.length ? navigator.languages : [navigator.language ?? ''];
+  return tags.find((tag) => /^(cs|sk|en)(-|$)/i.test(tag)) ?? 'en';
+}
+
+// The line of a text field that holds its caret.
+function lineAt(field) {
+  const from = field.value.lastIndexOf('\n', field.selectionStart - 1) + 1;
+  const to = field.value.indexOf('\n', from);
+  return field.value.slice(from, to < 0 ? undefined : to);
+}
+
 function base64(bytes) {
   let text = '';
   for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
@@ -60,13 +76,30 @@ class Page {
     this.pending = false;
     this.clockTimer = 0;
     this.noteTimerId = 0;
-    this.modal = 0;          // dialogs open: the game's clock stands still meanwhile
     this.heldEvent = false;
     this.afterDialogs = [];
-    this.log = $('log');
+    this.log = new GameLog($('log'), $('history'));
     this.game = $('game');
     this.onprint = null;     // a testing and measuring aid: told every print
+    // While a dialog is open the game stands still, as behind the desktop's modal windows.
+    this.dialogs = new Dialogs($('page'), $('backdrop'));
+    this.dialogs.onfirstopen = () => {
+      if (this.api) this.holdClock(true);
+      this.api?.keyslost();
+      this.log.quiet();
+    };
+    this.dialogs.onlastclose = (back) => {
+      if (!back) this.game.focus();
+      if (this.api) this.holdClock(false);
+      for (const work of this.afterDialogs.splice(0)) work();
+      if (this.heldEvent) {
+        this.heldEvent = false;
+        this.event();
+      }
+    };
   }
+
+  get modal() { return this.dialogs.count; }
 
   // The module's edges (web/kalvoweb.cpp calls these as Module.kalvo.*).
   edges() {
@@ -112,7 +145,7 @@ class Page {
       try { return f(pointer, ...args); } finally { module._free(pointer); }
     };
     this.api = {
-      init: module._kalvo_init,
+      init: withText(module._kalvo_init),
       keydown: module._kalvo_keydown,
       keyup: module._kalvo_keyup,
       keyslost: module._kalvo_keyslost,
@@ -141,6 +174,8 @@ class Page {
       setpausecap: module._kalvo_setpausecap,
       screenreader: module._kalvo_screenreader,
       setscreenreader: module._kalvo_setscreenreader,
+      setreaderbeside: module._kalvo_setreaderbeside,
+      narrateswindows: module._kalvo_narrateswindows,
       say: withText(module._kalvo_say),
       stopspeech: module._kalvo_stopspeech,
       echo: withText(module._kalvo_echo),
@@ -183,7 +218,8 @@ class Page {
     }
     // A testing aid, as the desktop's KALVO_TEST_PAUSE_MS: caps the game's pauses.
     if (params.has('pause')) this.api.setpausecap(Number(params.get('pause')));
-    this.api.init();
+    this.api.init(browserLanguage());
+    this.api.setreaderbeside(this.storageGet(stored.readerBeside) === '1' ? 1 : 0);
     // A player who chose the page's voice hears it from the first key on.
     if (!this.api.screenreader()) this.voice.load();
     this.showSpeechMode();
@@ -203,16 +239,30 @@ class Page {
     try { return localStorage.getItem(key); } catch { return null; }
   }
 
+  storageSet(key, value) {
+    try { localStorage.setItem(key, value); } catch { /* the choice holds for this visit */ }
+  }
+
   // A file the module wrote (the memory image after a level, the settings) is kept in the browser.
   keep(path) {
     const FS = this.m.FS;
     try {
-      if (path.endsWith('/ram.dat')) localStorage.setItem(stored.ram, base64(FS.readFile(path)));
-      else if (path.endsWith('/kalvo.ini')) localStorage.setItem(stored.settings, FS.readFile(path, { encoding: 'utf8' }));
+      if (path.endsWith('/ram.dat')) {
+        localStorage.setItem(stored.ram, base64(FS.readFile(path)));
+        this.askToKeepForGood();
+      } else if (path.endsWith('/kalvo.ini')) localStorage.setItem(stored.settings, FS.readFile(path, { encoding: 'utf8' }));
     } catch {
       if (!this.storageWarned) this.message(this.s.storageFull);
       this.storageWarned = true;
     }
+  }
+
+  // Asks the browser not to clear the levels when space runs short. Firefox puts the question to its
+  // player, so it is asked only after the player's own key kept a level, never as the page loads.
+  askToKeepForGood() {
+    if (this.keepAsked || !navigator.storage?.persist || navigator.userActivation?.isActive === false) return;
+    this.keepAsked = true;
+    navigator.storage.persisted().then((kept) => kept || navigator.storage.persist()).catch(() => {});
   }
 
   seed() {
@@ -221,16 +271,9 @@ class Page {
     return a * 2 ** 21 + (b >>> 11);
   }
 
-  // Each print is its own element of the log region, so that every screen reader speaks it once.
+  // The prints reach the log region a moment at a time (gamelog.js).
   print(text) {
-    const line = document.createElement('p');
-    // A screen reader may take a print equal to the one before for a repeated event and drop it (Orca
-    // does): a no-break space, which nobody hears, tells them apart.
-    const last = this.log.lastElementChild;
-    line.textContent = last && last.textContent === text ? `${text}\u00a0` : text;
-    this.log.append(line);
-    while (this.log.childElementCount > logLimit) this.log.firstElementChild.remove();
-    this.game.scrollTop = this.game.scrollHeight;
+    this.log.print(text);
     if (this.onprint) this.onprint(text);
   }
 
@@ -240,12 +283,13 @@ class Page {
   // In the self-voicing mode the log stays on the page but is no live region: the screen reader would
   // speak every print a second time.
   setLogLive(live) {
+    const log = $('log');
     if (live) {
-      this.log.setAttribute('role', 'log');
-      this.log.setAttribute('aria-live', 'polite');
+      log.setAttribute('role', 'log');
+      log.setAttribute('aria-live', 'polite');
     } else {
-      this.log.removeAttribute('role');
-      this.log.setAttribute('aria-live', 'off');
+      log.removeAttribute('role');
+      log.setAttribute('aria-live', 'off');
     }
   }
 
@@ -256,6 +300,9 @@ class Page {
   }
 
   selfVoicing() { return !!this.api && this.api.screenreader() === 0; }
+  // The page's voice reads the dialogs, the review and the typed line: in its mode, and where no screen
+  // reader runs beside it (which would read them too).
+  voicesWindows() { return !!this.api && this.api.narrateswindows() !== 0; }
 
   setScreenReaderMode(on, store = true) {
     if (!on) this.voice.load();
@@ -320,7 +367,7 @@ class Page {
 
   // Brings the clock up to date; true when it reached a tick the game acts on.
   catchUpClock() {
-    if (!this.clockOn || this.modal) return false;
+    if (!this.clockOn || this.modal || this.away) return false;
     const due = Math.floor((performance.now() - this.clockFrom) / tickMs) - this.clockCounted;
     if (due <= 0) return false;
     const counted = this.api.ticks(due);
@@ -330,7 +377,7 @@ class Page {
 
   planClock() {
     clearTimeout(this.clockTimer);
-    if (!this.clockOn || this.modal) return;
+    if (!this.clockOn || this.modal || this.away) return;
     const at = this.clockFrom + (this.clockCounted + this.api.ticksuntilmatters()) * tickMs;
     this.clockTimer = setTimeout(() => {
       if (this.catchUpClock()) this.event();
@@ -344,7 +391,7 @@ class Page {
       // A tick the game acts on, reached just now, wakes it once the dialog has closed.
       if (this.catchUpClock()) this.heldEvent = true;
       clearTimeout(this.clockTimer);
-    } else if (this.clockOn) {
+    } else if (this.clockOn && !this.away) {
       this.clockFrom = performance.now();
       this.clockCounted = 0;
       this.planClock();
@@ -372,38 +419,21 @@ class Page {
     else work();
   }
 
-  // A testing aid: the module waits for the player (a key, an answer) with nothing of its own under way.
+  // A testing aid: the module waits for the player (a key, an answer) with nothing of its own under way,
+  // and every print is in the log region.
   waitingForPlayer() {
-    return (this.wake !== null && this.wakeTimer === 0 && this.noteTimerId === 0) || this.inputOpen === true;
+    return ((this.wake !== null && this.wakeTimer === 0 && this.noteTimerId === 0) || this.inputOpen === true) &&
+      !this.log.busy();
   }
 
-  // The modal dialogs: the game's clock stands still while one is open, and the focus comes back to the
-  // game when it closes.
+  // The modal dialogs (dialogs.js): the game's clock stands still while one is open, and the focus comes
+  // back to where it was when it closes.
   openDialog(dialog, focus) {
-    const before = document.activeElement;
-    if (this.modal === 0 && this.api) this.holdClock(true);
-    this.modal++;
-    this.api?.keyslost();
     this.opening = true;
-    dialog.showModal();
-    if (focus) focus.focus();
+    const closed = this.dialogs.show(dialog, focus);
     this.opening = false;
-    if (this.selfVoicing() && !dialog.dataset.ownVoice && !dialog.dataset.quietOpen) this.sayDialog(dialog, focus);
-    return new Promise((resolve) => {
-      dialog.addEventListener('close', () => {
-        this.modal--;
-        (before && before !== document.body && before.isConnected ? before : this.game).focus();
-        if (this.modal === 0) {
-          if (this.api) this.holdClock(false);
-          for (const work of this.afterDialogs.splice(0)) work();
-          if (this.heldEvent) {
-            this.heldEvent = false;
-            this.event();
-          }
-        }
-        resolve(dialog.returnValue);
-      }, { once: true });
-    });
+    if (this.voicesWindows() && !dialog.dataset.ownVoice && !dialog.dataset.quietOpen) this.sayDialog(dialog, focus);
+    return closed;
   }
 
   // The self-voicing mode says a dialog as the desktop's dialogs say themselves: its title (a message box:
@@ -428,19 +458,20 @@ class Page {
     if (control.tagName === 'SELECT') return `${label()} ${control.selectedOptions[0]?.textContent ?? ''}`;
     if (control.tagName === 'INPUT') return `${label()} ${control.value}`;
     if (control.tagName === 'BUTTON') return control.textContent.trim();
+    if (control.tagName === 'TEXTAREA') return lineAt(control);
     return control.innerText.trim();
   }
 
   wireDialogVoice() {
     document.addEventListener('focusin', (e) => {
       const dialog = e.target.closest('dialog[open]');
-      if (this.opening || !dialog || dialog.dataset.ownVoice || !this.selfVoicing()) return;
+      if (this.opening || !dialog || dialog.dataset.ownVoice || !this.voicesWindows()) return;
       this.api.stopspeech();
       this.api.say(this.describe(e.target));
     });
     document.addEventListener('input', (e) => {
       const dialog = e.target.closest('dialog[open]');
-      if (!dialog || !this.selfVoicing()) return;
+      if (!dialog || !this.voicesWindows()) return;
       if (e.target.type === 'checkbox' || e.target.type === 'range') {
         this.api.stopspeech();
         this.api.say(e.target.type === 'range' ? e.target.value : this.describe(e.target));
@@ -449,9 +480,16 @@ class Page {
         this.echo([...e.data].pop());
       }
     });
+    // The keys' help is read a line at a time.
+    $('helptext').addEventListener('keyup', (e) => {
+      if (!this.voicesWindows() || !['ArrowUp', 'ArrowDown', 'PageUp', 'PageDown', 'Home', 'End'].includes(e.key)) return;
+      this.api.stopspeech();
+      this.api.say(lineAt(e.target));
+    });
+    $('helptext').addEventListener('beforeinput', (e) => e.preventDefault());
     // The caret's character in a text field, after a move.
     $('inputline').addEventListener('keyup', (e) => {
-      if (!this.selfVoicing() || !['ArrowLeft', 'ArrowRight', 'Home', 'End'].includes(e.key)) return;
+      if (!this.voicesWindows() || !['ArrowLeft', 'ArrowRight', 'Home', 'End'].includes(e.key)) return;
       const field = e.target;
       const at = field.selectionStart;
       if (at < field.value.length) this.echo(field.value[at]);
@@ -474,7 +512,7 @@ class Page {
     };
     area.addEventListener('keydown', (e) => {
       if (e.key === this.reviewOpener && !e.repeat) this.reviewOpener = null;
-      if (!this.selfVoicing() || e.repeat) return;
+      if (!this.voicesWindows() || e.repeat) return;
       this.api.reviewkeydown(virtualKeyOf(e.code, e.key), ...caret());
     });
     area.addEventListener('keyup', (e) => {
@@ -482,7 +520,7 @@ class Page {
         this.reviewOpener = null;
         return;
       }
-      if (!this.selfVoicing()) return;
+      if (!this.voicesWindows()) return;
       this.api.reviewkeyup(virtualKeyOf(e.code, e.key), e.ctrlKey ? 1 : 0, ...caret());
     });
   }
@@ -501,9 +539,14 @@ class Page {
       Object.assign(document.createElement('option'), { value: String(i), textContent: name })));
     list.selectedIndex = this.api.voiceselected();
     this.showVoiceBars();
-    $('voicedialog').returnValue = '';
+    const beside = this.storageGet(stored.readerBeside) === '1';
+    $('readerbeside').checked = beside;
     const answer = await this.openDialog($('voicedialog'), list);
     if (answer === 'ok') {
+      if ($('readerbeside').checked !== beside) {
+        this.api.setreaderbeside($('readerbeside').checked ? 1 : 0);
+        this.storageSet(stored.readerBeside, $('readerbeside').checked ? '1' : '0');
+      }
       this.api.keepvoice();
       this.api.say(this.api.text(txt.voiceselected));
     } else {
@@ -516,7 +559,7 @@ class Page {
       this.api.stopspeech();
       this.api.choosevoice($('voicelist').selectedIndex);
       this.showVoiceBars();
-      if (this.selfVoicing()) this.api.say($('voicelist').selectedOptions[0]?.textContent ?? '');
+      if (this.voicesWindows()) this.api.say($('voicelist').selectedOptions[0]?.textContent ?? '');
     });
     for (const [id, which] of voiceBars) {
       // Changed before the value is said, so that it is said at the new speed, pitch and volume.
@@ -526,9 +569,12 @@ class Page {
 
   async askLine(title) {
     $('inputtitle').textContent = title;
-    // The game asks its question just before the dialog opens: the dialog carries it as its description,
-    // so the screen reader says it with the dialog.
-    $('inputquestion').textContent = this.log.lastElementChild?.textContent ?? '';
+    // The game asks its question just before the dialog opens: the dialog carries it as its name, so that
+    // the screen reader says it as the dialog opens, and the log keeps it quiet (it would be said twice, or
+    // cut off by the dialog).
+    const question = this.log.takePending().join('\n') ||
+      (document.querySelector('#history .print:last-child, #log .print:last-child')?.textContent ?? '');
+    $('inputquestion').textContent = question || title;
     $('inputline').value = '';
     $('inputdialog').returnValue = '';
     this.inputOpen = true;
@@ -570,9 +616,8 @@ class Page {
     const code = this.api.languagecode();
     this.s = stringsFor(code);
     document.documentElement.lang = code;
-    const title = `kalvo - ${t(txt.programtitle)}`;
-    document.title = title;
-    $('title').textContent = title;
+    this.log.lang = code;
+    document.title = this.s.title;
     $('start').textContent = `${t(txt.startitem)} (Ctrl+S)`;
     $('language').textContent = `${t(txt.environmentitem)} (Ctrl+E)`;
     $('sounds').textContent = `${t(txt.soundsitem)} (Ctrl+D)`;
@@ -592,8 +637,8 @@ class Page {
     $('help').textContent = `${this.s.help} (F1)`;
     $('about').textContent = t(txt.aboutitem);
     this.game.setAttribute('aria-label', this.s.gameLabel);
-    this.log.setAttribute('aria-label', this.s.logLabel);
     $('gamehint').textContent = this.s.hint;
+    $('readerbesidelabel').textContent = this.s.readerBeside;
     $('screenheading').textContent = t(txt.screentitle);
     $('reviewtitle').textContent = t(txt.screentitle);
     $('inputok').textContent = t(txt.ok);
@@ -609,21 +654,13 @@ class Page {
     $('soundscancel').textContent = t(txt.cancel);
     $('helptitle').textContent = this.s.help;
     $('menu').setAttribute('aria-label', this.s.menuLabel);
-    $('messagetitle').textContent = document.title;
+    $('messagetitle').textContent = $('title').textContent;
     $('messageok').textContent = t(txt.ok);
     $('helpclose').textContent = t(txt.close);
     $('abouttitle').textContent = t(txt.abouttitle);
     $('abouttext').textContent = `kalvo, ${t(txt.version)} ${this.api.version()}. ${this.s.hint}`;
     $('aboutclose').textContent = t(txt.close);
-    const help = document.createElement('dl');
-    for (const [keys, what] of this.s.helpText) {
-      const dt = document.createElement('dt');
-      dt.textContent = keys;
-      const dd = document.createElement('dd');
-      dd.textContent = what;
-      help.append(dt, dd);
-    }
-    $('helptext').replaceChildren(help);
+    $('helptext').value = this.s.helpText.map(([keys, what]) => `${keys}: ${what}`).join('\n');
     this.showSwitches();
   }
 
@@ -637,12 +674,16 @@ class Page {
     if (this.api.running()) return;
     // As on the desktop, the language, the sounds and the voice are chosen between games.
     for (const id of ['start', 'language', 'sounds', 'voice', 'upload']) $(id).disabled = true;
+    // How to start a game is no news in one: coming back to the game area says its name alone.
+    this.game.removeAttribute('aria-describedby');
     this.game.focus();
     try {
       await this.m.ccall('kalvo_start', null, [], [], { async: true });
     } finally {
       for (const id of ['start', 'language', 'sounds', 'voice', 'upload']) $(id).disabled = false;
+      this.game.setAttribute('aria-describedby', 'gamehint');
       this.setClock(false);
+      this.backInGame();
     }
   }
 
@@ -770,14 +811,33 @@ class Page {
     this.game.addEventListener('keydown', (e) => this.key(e, true));
     this.game.addEventListener('keyup', (e) => this.key(e, false));
     this.game.addEventListener('blur', () => this.api.keyslost());
+    this.game.addEventListener('focusout', (e) => this.leaveGame(e));
+    this.game.addEventListener('focusin', () => this.backInGame());
     // What the module keeps between moves is kept when the page goes away, too.
     addEventListener('pagehide', () => this.api.save());
     document.addEventListener('visibilitychange', () => {
       if (document.visibilityState === 'hidden') this.api.save();
     });
-    // Asks the browser not to clear the levels when space runs short.
-    navigator.storage?.persist?.().catch(() => {});
     this.game.focus();
+  }
+
+  // The focus left the game area in a game (the menu, another window), not for a dialog of the page's: the
+  // game's clock stands still until the player is back, so that the game does not end by the player's
+  // slowness while their keys go elsewhere, and the player hears how to come back. (A screen reader may
+  // also keep keys for itself in browse mode; the way back to the game area puts it into focus mode.)
+  leaveGame(e) {
+    if (!this.api?.running() || this.opening || this.modal || this.away) return;
+    if (e.relatedTarget && this.game.contains(e.relatedTarget)) return;
+    this.away = true;
+    this.holdClock(true);
+    // Within the page only: words said to a window in the background reach nobody.
+    if (e.relatedTarget) this.announce(this.s.away);
+  }
+
+  backInGame() {
+    if (!this.away) return;
+    this.away = false;
+    if (!this.modal) this.holdClock(false);
   }
 
   // With the braille keyboard on, F D S J K L and the space bar type chords in a text field too: a chord
@@ -810,8 +870,23 @@ class Page {
   // The menus' shortcuts, wherever the focus is outside a dialog.
   shortcut(e) {
     if (this.modal || e.altKey || e.metaKey) return;
+    // Escape outside the game area, and a letter typed on the menu in a game, lead back to the game.
+    if (document.activeElement !== this.game) {
+      if (e.key === 'Escape') {
+        e.preventDefault();
+        this.game.focus();
+        return;
+      }
+      if (this.api.running() && !e.ctrlKey && [...e.key].length === 1 && /\p{L}/u.test(e.key) &&
+          $('menu').contains(document.activeElement)) {
+        this.game.focus();
+        this.key(e, true);
+        return;
+      }
+    }
     const key = e.key.toLowerCase();
-    const between = (work) => () => (this.api.running() ? undefined : work());
+    // As on the desktop, whose menus have them greyed out in a game; here the player hears why.
+    const between = (work) => () => (this.api.running() ? this.announce(this.s.betweenGames) : work());
     const action = e.ctrlKey ? { s: () => this.start(), e: between(() => this.chooseLanguage()),
                                  d: between(() => this.chooseSounds()), b: () => this.toggleBrailleKeys(),
                                  r: () => this.toggleScreenReader(), h: between(() => this.chooseVoice()) }[key]

@@ -335,11 +335,14 @@ public:
         review_ = std::make_unique<ReviewKeys>(*runtime_, *speech_);
     }
 
-    // The settings and the memory image that the page has put in place, the braille table.
-    void startup() {
+    // The settings and the memory image that the page has put in place, the braille table. firstLanguage:
+    // the interface language of a first visit (the browser's), stored then.
+    void startup(int firstLanguage) {
         if (const auto problem = settings_.problem())
             report(*problem + ". The settings are the defaults this time; the stored ones are kept as they are.");
-        languagebase_ = loadlanguage(settings_);
+        const bool firstVisit = !settings_.problem() && !settings_.exists();
+        languagebase_ = firstVisit ? firstLanguage : loadlanguage(settings_);
+        if (firstVisit) reported([&] { savelanguage(settings_, languagebase_); });
         GeneralSettings values;
         // A first visit leaves the speech to the player's screen reader.
         reported([&] { loadsettings(settings_, values, true, true); });
@@ -433,6 +436,10 @@ public:
         }
         say(switchCaption(txt::screenreaderitem) + " " + text(on ? txt::checked : txt::notchecked));
     }
+    // A screen reader runs beside the page's own voice (the player says so): it reads the dialogs, the review
+    // and the typed line itself, and the voice keeps to the game's texts.
+    void setReaderBeside(bool on) { speech_->setScreenReaderBeside(on); }
+    bool narratesWindows() const { return speech_->narratesWindows(); }
     // The page's own words (a switch's new state, a dialog's control), in the interface language.
     void say(const std::string& words) {
         HandlerScope handler;
@@ -457,9 +464,11 @@ public:
         HandlerScope handler;
         reported([&] { review_->keyUp(virtualKey, ctrl, caret); });
     }
+    // A screen reader announces the return to the game by itself; the page's voice says it as the
+    // desktop's review does.
     void reviewClosed() {
         HandlerScope handler;
-        speech_->speak(text(txt::endofscreen));
+        if (speech_->narratesWindows()) speech_->speak(text(txt::endofscreen));
     }
 
     // The voice dialog: the list, the track bars, keeping or restoring the stored voice.
@@ -522,7 +531,7 @@ public:
         review_->open(lines);
         if (page_openreview(openingKey, shown.c_str()) == 0) return false;
         // A screen reader says the review's own title; the page's voice says it as the desktop's does.
-        if (!speech_->screenreader()) speech_->speaknowait(text(txt::screentitle));
+        if (speech_->narratesWindows()) speech_->speaknowait(text(txt::screentitle));
         return true;
     }
     // A page cannot end itself; what leaving would keep is kept now.
@@ -633,9 +642,10 @@ const char* handed(std::string text) {
 
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE void kalvo_init() {
+// firstLanguage: the browser's language ("cs-CZ", "sk", "en-GB" …), for a first visit.
+EMSCRIPTEN_KEEPALIVE void kalvo_init(const char* firstLanguage) {
     if (!program) program = new WebProgram();
-    program->startup();
+    program->startup(languageOfLocale(firstLanguage));
 }
 // Runs a game; the page calls it asynchronously and it returns when the game is over.
 EMSCRIPTEN_KEEPALIVE void kalvo_start() {
@@ -746,6 +756,13 @@ EMSCRIPTEN_KEEPALIVE int kalvo_screenreader() {
 }
 EMSCRIPTEN_KEEPALIVE void kalvo_setscreenreader(int on, int store) {
     program->setScreenReaderMode(on != 0, store != 0);
+}
+EMSCRIPTEN_KEEPALIVE void kalvo_setreaderbeside(int on) {
+    program->setReaderBeside(on != 0);
+}
+// Whether the page's voice reads the dialogs, the review and the typed line.
+EMSCRIPTEN_KEEPALIVE int kalvo_narrateswindows() {
+    return program->narratesWindows() ? 1 : 0;
 }
 // Words of the page's own, said as the program's other texts are (UTF-8).
 EMSCRIPTEN_KEEPALIVE void kalvo_say(const char* text) {

@@ -257,6 +257,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, LocaleLanguageTest,
                                          LocaleCase{nullptr, nullptr, "C", 2000},
                                          LocaleCase{nullptr, nullptr, nullptr, 2000},
                                          LocaleCase{nullptr, nullptr, "csb_PL.UTF-8", 2000},
+                                         // A browser's language tags.
+                                         LocaleCase{nullptr, nullptr, "cs-CZ", 1000},
+                                         LocaleCase{nullptr, nullptr, "sk-SK", 3000},
+                                         LocaleCase{nullptr, nullptr, "en-GB", 2000},
+                                         LocaleCase{nullptr, nullptr, "", 2000},
                                          LocaleCase{"", "cs_CZ.UTF-8", "en_US.UTF-8", 1000},
                                          LocaleCase{"sk_SK.UTF-8", "cs_CZ.UTF-8", "en_US.UTF-8", 3000}));
 

@@ -6,8 +6,8 @@ import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { complevel, key, launch, logLines, memoryImage, openGame, playerlevel, reopen, serve, settled,
-         waitForLine } from './support.mjs';
+import { complevel, key, launch, logEntries, logLines, memoryImage, openGame, playerlevel, reopen, serve,
+         settled, waitForLine } from './support.mjs';
 
 const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 let server;
@@ -44,14 +44,18 @@ function findAll(node, test, found = []) {
   return found;
 }
 
-test('the accessibility tree: the game an application region, its log named, every control named', async () => {
+test('the accessibility tree: the game an application region in the page\'s, its log unnamed, every control named', async () => {
   const page = await firstVisit();
   const tree = await page.accessibility.snapshot({ interestingOnly: false });
-  const [game] = findAll(tree, (n) => n.role === 'application');
+  assert.equal(tree.name, 'Kalvo 60, karetní hra', 'the page names the game, in the browser\'s language');
+  const [app, game] = findAll(tree, (n) => n.role === 'application');
+  assert.equal(app?.name, 'Kalvo 60');
   assert.equal(game?.name, 'Hra Kalvo 60');
+  assert.ok(findAll(app, (n) => n === game).length === 1, 'the game area lies in the page\'s application region');
   assert.ok(game.focused || (await page.evaluate(() => document.activeElement.id)) === 'game', 'the game has the focus');
+  // A named log has its name said before every print by Firefox's screen reader.
   const [log] = findAll(game, (n) => n.role === 'log');
-  assert.equal(log?.name, 'Výpis hry', 'the log region lies in the game area, with its name');
+  assert.equal(log?.name ?? '', '', 'the log region lies in the game area, without a name');
   const controls = findAll(tree, (n) => ['button', 'checkbox', 'radio', 'slider', 'textbox'].includes(n.role));
   assert.ok(controls.length >= 9, `only ${controls.length} controls`);
   assert.deepEqual(controls.filter((n) => !n.name?.trim()).map((n) => n.role), [], 'controls without a name');
@@ -82,9 +86,10 @@ test('axe-core finds no violation: at the start, in a game, in each dialog', asy
   await key(page, 'v');
   await page.waitForSelector('#inputdialog[open]');
   assert.equal(await page.evaluate(() => document.activeElement.id), 'inputline', 'the field has the focus');
-  // The question the game asked just before is the dialog's description, said with it.
+  // The question the game asked just before is the dialog's name, said as it opens, and not in the live log.
   const dialogNode = findAll(await page.accessibility.snapshot(), (n) => n.role === 'dialog')[0];
-  assert.match(dialogNode?.description ?? '', /^Kterou kartu chceš vyhodit/);
+  assert.match(dialogNode?.name ?? '', /^Kterou kartu chceš vyhodit/);
+  assert.deepEqual(await logEntries(page), [], 'the live log is empty while a dialog is open');
   assert.deepEqual(await axeViolations(page), [], 'the input dialog');
   await page.keyboard.type('kluk');
   await key(page, 'Enter');
@@ -94,7 +99,7 @@ test('axe-core finds no violation: at the start, in a game, in each dialog', asy
   await page.context.close();
 });
 
-test('the screen review: Up opens the screen on its last line, Escape closes it and says so', async () => {
+test('the screen review: Up opens the screen on its last line, Escape closes it and the game has the keys', async () => {
   const page = await firstVisit({ query: 'nosw&pause=0&seed=1' });
   await key(page, 's', 'Control');
   await waitForLine(page, /^Začínáš$|^Začínám$/, 90000);
@@ -115,9 +120,14 @@ test('the screen review: Up opens the screen on its last line, Escape closes it 
   const after = await page.$eval('#reviewtext', (area) => [area.value, area.selectionStart]);
   assert.equal(after[0], before[0]);
   assert.ok(after[1] < before[1], `the caret went up: ${before[1]} → ${after[1]}`);
+  const prints = (await logLines(page)).length;
   await key(page, 'Escape');
-  await waitForLine(page, /^konec obrazovky$/);
+  await page.waitForSelector('#reviewdialog:not([open])');
   assert.equal(await page.evaluate(() => document.activeElement.id), 'game');
+  // The screen reader announces the way back by itself: the page prints nothing of its own.
+  await key(page, 's');
+  await settled(page);
+  assert.match((await logLines(page)).slice(prints).join('|'), /^\d+$/, 'the pile\'s total, and only that');
   await page.context.close();
 });
 

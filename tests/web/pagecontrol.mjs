@@ -11,7 +11,7 @@ try {
   if (command === 'settled') {
     await page.waitForFunction(() => globalThis.kalvoPage?.waitingForPlayer(), { timeout: Number(seconds) * 1000, polling: 50 });
   } else if (command === 'log') {
-    const lines = await page.$$eval('#log p', (ps) => ps.map((p) => p.textContent.replace(/\u00a0$/, '')));
+    const lines = await page.$$eval('#game .print', (ps) => ps.map((p) => p.textContent.replace(/\u00a0$/, '')));
     for (const line of lines) console.log(line);
   } else {
     throw new Error(`unknown command ${command}`);

@@ -1,7 +1,7 @@
 // What the web edition's browser tests share: the site's server, Debian's chromium driven by
 // puppeteer-core, and the game's page seen as a player's screen reader sees it.
 import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -47,8 +47,11 @@ export async function serve(folder = site) {
   };
 }
 
-export async function launch() {
+// A browser whose player reads Czech first (the page's language on a first visit follows the browser's).
+export async function launch({ languages = 'cs,en' } = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'kalvo-chromium-'));
+  mkdirSync(join(profile, 'Default'));
+  writeFileSync(join(profile, 'Default/Preferences'), JSON.stringify({ intl: { accept_languages: languages } }));
   const browser = await puppeteer.launch({ executablePath: process.env.KALVO_CHROMIUM || '/usr/bin/chromium',
                                            headless: true, userDataDir: profile, args: chromiumFlags });
   browser.profile = profile; // its processes carry it: the benchmark counts this browser's alone
@@ -82,7 +85,11 @@ export async function reopen(page) {
   await page.focus('#game');
 }
 
-export const logLines = (page) => page.$$eval('#log p', (lines) => lines.map((line) => line.textContent));
+// Every print the page holds, in order: the quiet history's and the live log's.
+export const logLines = (page) => page.$$eval('#game .print', (lines) => lines.map((line) => line.textContent));
+// The live log's entries, each the prints of one moment joined by line breaks.
+export const logEntries = (page) => page.$$eval('#log p', (entries) =>
+  entries.map((entry) => [...entry.querySelectorAll('.print')].map((line) => line.textContent).join('\n')));
 export const screenLines = (page) => page.evaluate(() =>
   (kalvoPage.screenText || '').split('\n').slice(0, -1).map((line) => line.replace(/\s+$/, '')));
 export const lastLine = async (page) => (await logLines(page)).at(-1) ?? '';
@@ -101,7 +108,7 @@ export async function key(page, name, modifier = null) {
 // Waits until the log region's last line matches.
 export async function waitForLine(page, pattern, timeout = 60000) {
   await page.waitForFunction((source) => {
-    const last = document.querySelector('#log p:last-child');
+    const last = [...document.querySelectorAll('#game .print')].at(-1);
     return !!last && new RegExp(source).test(last.textContent);
   }, { timeout, polling: 50 }, pattern.source);
 }
