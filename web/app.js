@@ -14,6 +14,8 @@ const home = '/home/kalvo';
 const stored = { ram: 'kalvo.ram', settings: 'kalvo.ini', readerBeside: 'kalvo.readerbeside' };
 // The game's clock ticks every 20 ms.
 const tickMs = 20;
+// A player who left the game area for the menu in a game hears after this long how to come back.
+const awayNoticeMs = 1000;
 const params = new URLSearchParams(location.search);
 
 // The settings' and texts' numbers, as the module's text table has them.
@@ -249,7 +251,7 @@ class Page {
     try {
       if (path.endsWith('/ram.dat')) {
         localStorage.setItem(stored.ram, base64(FS.readFile(path)));
-        this.askToKeepForGood();
+        this.levelKept = true;
       } else if (path.endsWith('/kalvo.ini')) localStorage.setItem(stored.settings, FS.readFile(path, { encoding: 'utf8' }));
     } catch {
       if (!this.storageWarned) this.message(this.s.storageFull);
@@ -258,9 +260,10 @@ class Page {
   }
 
   // Asks the browser not to clear the levels when space runs short. Firefox puts the question to its
-  // player, so it is asked only after the player's own key kept a level, never as the page loads.
+  // player, so it is asked only once the player has ended a game that kept a level, by their own key, never
+  // as the page loads or in the middle of a game's last words.
   askToKeepForGood() {
-    if (this.keepAsked || !navigator.storage?.persist || navigator.userActivation?.isActive === false) return;
+    if (this.keepAsked || !this.levelKept || !navigator.storage?.persist || navigator.userActivation?.isActive === false) return;
     this.keepAsked = true;
     navigator.storage.persisted().then((kept) => kept || navigator.storage.persist()).catch(() => {});
   }
@@ -422,8 +425,9 @@ class Page {
   // A testing aid: the module waits for the player (a key, an answer) with nothing of its own under way,
   // and every print is in the log region.
   waitingForPlayer() {
-    return ((this.wake !== null && this.wakeTimer === 0 && this.noteTimerId === 0) || this.inputOpen === true) &&
-      !this.log.busy();
+    const waits = !this.api?.running() || (this.wake !== null && this.wakeTimer === 0 && this.noteTimerId === 0) ||
+      this.inputOpen === true;
+    return waits && !this.log.busy();
   }
 
   // The modal dialogs (dialogs.js): the game's clock stands still while one is open, and the focus comes
@@ -598,6 +602,13 @@ class Page {
     });
   }
 
+  // The keys' help, read from its first line.
+  showKeys() {
+    $('helptext').setSelectionRange(0, 0);
+    $('helptext').scrollTop = 0;
+    return this.openDialog($('helpdialog'), $('helptext'));
+  }
+
   // Up or Down in a game opens the screen for reading with the screen reader's own keys; Escape closes it.
   openReview(openingKey, text) {
     const area = $('reviewtext');
@@ -684,6 +695,7 @@ class Page {
       this.game.setAttribute('aria-describedby', 'gamehint');
       this.setClock(false);
       this.backInGame();
+      this.askToKeepForGood();
     }
   }
 
@@ -775,6 +787,12 @@ class Page {
   }
 
   wire() {
+    // Behind an open dialog the page takes nothing (a screen reader's own click on it included).
+    $('page').addEventListener('click', (e) => {
+      if (!this.modal) return;
+      e.preventDefault();
+      e.stopImmediatePropagation();
+    }, { capture: true });
     $('start').addEventListener('click', () => this.start());
     $('language').addEventListener('click', () => this.chooseLanguage());
     $('sounds').addEventListener('click', () => this.chooseSounds());
@@ -793,7 +811,7 @@ class Page {
       if (file) this.upload(file);
     });
     this.wireChords($('inputline'));
-    $('help').addEventListener('click', () => this.openDialog($('helpdialog'), $('helptext')));
+    $('help').addEventListener('click', () => this.showKeys());
     $('helpclose').addEventListener('click', () => $('helpdialog').close());
     $('about').addEventListener('click', () => this.openDialog($('aboutdialog'), $('aboutclose')));
     $('aboutclose').addEventListener('click', () => $('aboutdialog').close());
@@ -830,11 +848,13 @@ class Page {
     if (e.relatedTarget && this.game.contains(e.relatedTarget)) return;
     this.away = true;
     this.holdClock(true);
-    // Within the page only: words said to a window in the background reach nobody.
-    if (e.relatedTarget) this.announce(this.s.away);
+    // Within the page only (words said to a window in the background reach nobody), and to a player still
+    // away after a moment: one passing through the menu on the way back hears nothing of it.
+    if (e.relatedTarget) this.awayNotice = setTimeout(() => this.announce(this.s.away), awayNoticeMs);
   }
 
   backInGame() {
+    clearTimeout(this.awayNotice);
     if (!this.away) return;
     this.away = false;
     if (!this.modal) this.holdClock(false);
@@ -890,7 +910,7 @@ class Page {
     const action = e.ctrlKey ? { s: () => this.start(), e: between(() => this.chooseLanguage()),
                                  d: between(() => this.chooseSounds()), b: () => this.toggleBrailleKeys(),
                                  r: () => this.toggleScreenReader(), h: between(() => this.chooseVoice()) }[key]
-                             : { f1: () => this.openDialog($('helpdialog'), $('helptext')) }[key];
+                             : { f1: () => this.showKeys() }[key];
     if (!action) return;
     e.preventDefault();
     e.stopImmediatePropagation();

@@ -1,15 +1,17 @@
 // The page's modal dialogs, as a screen reader follows them. Each is a <dialog aria-modal="true"> inside
-// the page's application region, shown in place (not in the browser's top layer) while the rest of the
-// page is inert: Orca then announces the dialog's title and its focused control as the focus enters it, and
-// stays in focus mode on the way back to the game; a top-layer dialog left the application in the
-// accessibility tree, and Orca, coming back from it, neither spoke nor left browse mode. The focus stays
-// inside the open dialog (Tab and Shift+Tab go round), Escape closes it, and the focus returns where it was.
+// the page's application region, shown in place (not in the browser's top layer): Orca then announces the
+// dialog's title and its focused control as the focus enters it, and stays in focus mode on the way back
+// to the game; a top-layer dialog left the application in the accessibility tree, and Orca, coming back
+// from it, neither spoke nor left browse mode. Nor is the page behind made inert: taken out of the
+// accessibility tree as the focus entered the dialog, it let Orca land on the dialog's heading first, and
+// the title went unsaid. A backdrop takes the pointer instead, the focus stays inside the open dialog (Tab
+// and Shift+Tab go round), Escape closes it, and the focus returns where it was.
 
 const focusable = 'button:not([disabled]), input:not([disabled]):not([type="hidden"]), select:not([disabled]), ' +
   'textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';
 
 export class Dialogs {
-  // page: what the dialogs cover (made inert while one is open); backdrop: dims it for the eye.
+  // page: what the dialogs cover; backdrop: covers it for the pointer and dims it for the eye.
   constructor(page, backdrop) {
     this.page = page;
     this.backdrop = backdrop;
@@ -27,7 +29,6 @@ export class Dialogs {
   show(dialog, focus, returnTo = document.activeElement) {
     if (this.open.length === 0) {
       if (this.onfirstopen) this.onfirstopen();
-      this.page.inert = true;
       this.backdrop.hidden = false;
     }
     dialog.returnValue = '';
@@ -38,10 +39,7 @@ export class Dialogs {
     return new Promise((resolve) => {
       dialog.addEventListener('close', () => {
         this.open.splice(this.open.indexOf(dialog), 1);
-        if (this.open.length === 0) {
-          this.page.inert = false;
-          this.backdrop.hidden = true;
-        }
+        if (this.open.length === 0) this.backdrop.hidden = true;
         // The focus goes back where it was, if that is still there to take it.
         const under = this.top() ?? this.page;
         const back = returnTo && returnTo !== document.body && returnTo.isConnected && under.contains(returnTo) ? returnTo : null;

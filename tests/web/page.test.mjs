@@ -99,6 +99,70 @@ test('axe-core finds no violation: at the start, in a game, in each dialog', asy
   await page.context.close();
 });
 
+test('a first visit speaks the first of the browser\'s languages the game has, English where it has none; kept', async () => {
+  for (const [languages, lang, start] of [['cs-CZ,en', 'cs', /^Spustit/], ['sk-SK,cs', 'sk', /^Spusti/],
+                                          ['de-DE,cs', 'cs', /^Spustit/], ['de-DE,fr', 'en', /^Start/],
+                                          ['en-GB,sk', 'en', /^Start/]]) {
+    const page = await firstVisit({ languages });
+    assert.equal(await page.evaluate(() => document.documentElement.lang), lang, languages);
+    assert.match(await page.$eval('#start', (b) => b.textContent), start, languages);
+    // Chosen once: the next visit keeps it, whatever the browser says then.
+    const session = await page.createCDPSession();
+    await session.send('Emulation.setUserAgentOverride', { userAgent: await browser.userAgent(), acceptLanguage: 'fr' });
+    await reopen(page);
+    assert.equal(await page.evaluate(() => document.documentElement.lang), lang, `${languages}, visited again`);
+    await page.context.close();
+  }
+});
+
+test('the prints of one moment are one entry, in the language of their time; entries come a moment apart', async () => {
+  const page = await firstVisit({ query: 'nosw&pause=0&seed=1' });
+  await page.evaluate(() => {
+    globalThis.appended = [];
+    new MutationObserver(() => globalThis.appended.push(performance.now()))
+      .observe(document.getElementById('log'), { childList: true });
+  });
+  await key(page, 's', 'Control');
+  await waitForLine(page, /^Začínáš$|^Začínám$/, 90000);
+  await settled(page);
+  const before = (await logEntries(page)).length;
+  await key(page, 'p');
+  await settled(page);
+  const legend = (await logEntries(page)).slice(before);
+  assert.equal(legend.length, 1, `the letters' legend came as ${legend.length} entries`);
+  assert.equal(legend[0].split('\n').length, 8);
+  assert.deepEqual(await page.$$eval('#log p', (ps) => [...new Set(ps.map((p) => p.lang))]), ['cs']);
+  const times = await page.evaluate(() => globalThis.appended);
+  const gaps = times.slice(1).map((at, i) => at - times[i]);
+  assert.ok(gaps.every((gap) => gap >= 99), `entries closer than the gap: ${gaps.map(Math.round)}`);
+  await page.context.close();
+});
+
+test('a dialog keeps the focus: Tab goes round, Escape closes it and the focus comes back', async () => {
+  const page = await firstVisit();
+  await key(page, 'd', 'Control');
+  await page.waitForSelector('#soundsdialog[open]');
+  const stops = [];
+  for (let i = 0; i < 4; i++) {
+    await key(page, 'Tab');
+    stops.push(await page.evaluate(() => document.activeElement.id));
+  }
+  assert.deepEqual(stops, ['soundvolume', 'soundsok', 'soundscancel', 'zemlonsounds']);
+  await key(page, 'Tab', 'Shift');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'soundscancel');
+  await key(page, 'Escape');
+  await page.waitForSelector('#soundsdialog:not([open])');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'game');
+  // Opened from the menu, it gives the focus back to the menu's button.
+  await page.focus('#about');
+  await key(page, 'Enter');
+  await page.waitForSelector('#aboutdialog[open]');
+  await key(page, 'Escape');
+  await page.waitForSelector('#aboutdialog:not([open])');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'about');
+  await page.context.close();
+});
+
 test('the screen review: Up opens the screen on its last line, Escape closes it and the game has the keys', async () => {
   const page = await firstVisit({ query: 'nosw&pause=0&seed=1' });
   await key(page, 's', 'Control');
@@ -128,6 +192,30 @@ test('the screen review: Up opens the screen on its last line, Escape closes it 
   await key(page, 's');
   await settled(page);
   assert.match((await logLines(page)).slice(prints).join('|'), /^\d+$/, 'the pile\'s total, and only that');
+  await page.context.close();
+});
+
+test('in a game the menu holds the clock: the way back is said, Escape and a letter lead back to the game', async () => {
+  const page = await firstVisit({ query: 'nosw&pause=0&seed=1' });
+  await key(page, 's', 'Control');
+  await waitForLine(page, /^Začínáš$/, 90000);
+  await settled(page);
+  await key(page, 'Tab');
+  await waitForLine(page, /Escape\.$/, 5000);
+  // Longer than the 8 s the warning needs.
+  await new Promise((done) => setTimeout(done, 9000));
+  assert.ok(!(await logLines(page)).includes('Nějak dlouho ti to trvá'), 'a warning while the player was on the menu');
+  await key(page, 'Escape');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'game');
+  // A letter typed on the menu is the game's.
+  await key(page, 'Tab');
+  await key(page, 's');
+  await settled(page);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'game');
+  assert.match((await logLines(page)).at(-1), /^\d+$/, 'the pile\'s total');
+  // Ctrl+E in a game says why nothing opens.
+  await key(page, 'e', 'Control');
+  await waitForLine(page, /^Jazyk, zvuky a hlas se volí mezi hrami\.$/);
   await page.context.close();
 });
 

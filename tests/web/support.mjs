@@ -64,8 +64,14 @@ export async function launch({ languages = 'cs,en' } = {}) {
 }
 
 // Opens the page and waits until the game is ready for keys. The page's own failures fail the test.
-export async function openGame(browser, url, { query = 'nosw&pause=0', settings = null } = {}) {
+// languages: the browser's languages as its player set them (a first visit's language follows them).
+export async function openGame(browser, url, { query = 'nosw&pause=0', settings = null, languages = null } = {}) {
   const page = await browser.newPage();
+  if (languages !== null) {
+    const session = await page.createCDPSession();
+    await session.send('Emulation.setUserAgentOverride', { userAgent: await page.browser().userAgent(),
+                                                            acceptLanguage: languages });
+  }
   page.failures = [];
   page.on('pageerror', (error) => page.failures.push(error.message));
   if (settings !== null) {

@@ -213,6 +213,42 @@ test('the page voice says the dialogs and the review as the desktop program does
   }
 });
 
+test('with a screen reader named beside it the page voice keeps to the game: dialogs and the review are the reader\'s', async () => {
+  const context = await browser.createBrowserContext();
+  const game = await openGame(context, server.url, { query: 'nosw&pause=0&seed=3', settings: '[access]\nscreenreader=0\n' });
+  try {
+    await game.evaluate(() => localStorage.setItem('kalvo.readerbeside', '1'));
+    await reopen(game);
+    await game.evaluate(() => kalvoPage.voice.ready);
+    await listen(game);
+    await key(game, 'KeyH', 'Control');
+    await game.waitForSelector('#voicedialog[open]');
+    assert.equal(await game.$eval('#readerbeside', (box) => box.checked), true, 'the choice is shown');
+    await key(game, 'ArrowDown');
+    await key(game, 'Tab');
+    await key(game, 'Escape');
+    await game.waitForSelector('#voicedialog:not([open])');
+    await key(game, 'KeyS', 'Control');
+    await game.waitForFunction(() => heard.texts.some((t) => t.text === 'Rozdávám.'), { timeout: 60000 });
+    await game.waitForFunction(() => kalvoPage.waitingForPlayer() && kalvoPage.voice.speaking === 0, { timeout: 90000 });
+    const from = await game.evaluate(() => heard.texts.length);
+    await key(game, 'ArrowUp');
+    await game.waitForSelector('#reviewdialog[open]');
+    await key(game, 'ArrowUp');
+    await key(game, 'Escape');
+    await game.waitForSelector('#reviewdialog:not([open])');
+    await key(game, 'KeyS');
+    await game.waitForFunction((n) => heard.texts.length > n, {}, from);
+    await quiet(game);
+    const texts = await game.evaluate(() => heard.texts.map((t) => t.text));
+    assert.ok(!texts.some((text) => /Nastavení hlasu|English|Rychlost|Obrazovka|konec obrazovky/.test(text)),
+              `the voice read a window: ${JSON.stringify(texts)}`);
+    assert.match(texts.at(-1), /^\d+$/, 'the pile\'s total is the voice\'s');
+  } finally {
+    await context.close();
+  }
+});
+
 test('a voice that cannot start hands the speech to the screen reader for the visit and says why', async () => {
   // The site without its voice data, as a player offline before the voice was ever fetched meets it.
   const folder = mkdtempSync(join(tmpdir(), 'kalvo-novoice-'));
