@@ -47,6 +47,8 @@ void Runtime::loadram() {
                            ". The file is kept as it is; the game's memory will not be saved this time.");
     }
     std::copy(image.begin(), image.end(), ram_.begin());
+    // A whole image in the place of one that could not be read: the levels are the player's again.
+    ramkept_ = false;
 }
 
 void Runtime::saveramquietly() {

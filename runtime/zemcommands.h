@@ -74,7 +74,7 @@ public:
     uint8_t peek(double address) const;
     void poke(double address, double value);
     // Reads ram.dat (at most the memory's size) over a cleared memory; a file there that cannot be read is
-    // reported and kept: from then on saveram leaves it alone.
+    // reported and kept: from then on saveram leaves it alone, until a whole image has been loaded.
     void loadram();
     void saveram();
     // Saves the memory image between exits (a level won or lost), so that a process that dies keeps it. A

@@ -12,11 +12,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <iterator>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "game/zemprog.h"
 #include "input/braille.h"
@@ -32,6 +34,7 @@
 #include "runtime/textids.h"
 #include "runtime/zemcommands.h"
 #include "shell/settings.h"
+#include "shell/storedlevels.h"
 #include "shell/texts.h"
 #include "speech/echotable.h"
 #include "speech/speaking.h"
@@ -47,7 +50,9 @@ EM_ASYNC_JS(char*, page_askline, (const char* title), {
     const line = await Module.kalvo.askLine(UTF8ToString(title));
     return line === null ? 0 : allocateUTF8(line);
 });
+// A failure in the program's own words (English, for the record) and a message in the player's language.
 EM_JS(void, page_report, (const char* message), { Module.kalvo.report(UTF8ToString(message)); });
+EM_JS(void, page_message, (const char* message), { Module.kalvo.message(UTF8ToString(message)); });
 EM_JS(void, page_fatal, (const char* message), { Module.kalvo.fatal(UTF8ToString(message)); });
 EM_JS(void, page_clock, (int on), { Module.kalvo.clock(on !== 0); });
 EM_JS(void, page_notetimer, (int milliseconds), { Module.kalvo.noteTimer(milliseconds); });
@@ -352,6 +357,7 @@ public:
         speech_->setVoiceallowed(true);
         speech_->setScreenReaderMode(values_.screenreader);
         reported([this] { runtime_->loadram(); });
+        levelsBase_ = levelsOf(image());
         reported([this] { loadbrailletable(runtime_->datafile("czech.zbt"), brailletables_); });
         speakLanguage();
         reported([this] { prepareVoice(); });
@@ -504,11 +510,53 @@ public:
         reported([&] { saveverbose(settings_, on); });
         page_saved(settings_.path().c_str());
     }
-    // A memory image the player loaded, already checked by the page: only between games.
+    // A memory image the player loaded, already checked by the page, or one another tab stored: only
+    // between games.
     bool loadImage() {
         if (running_) return false;
-        return reported([this] { runtime_->loadram(); });
+        const bool loaded = reported([this] { runtime_->loadram(); });
+        levelsBase_ = levelsOf(image());
+        return loaded;
     }
+    // The image to store now that the game has saved its memory: merged with what the store holds, which
+    // another tab may have written meanwhile (its levels are moved by this tab's change, never overwritten).
+    const std::string& mergeImage(std::string_view stored) {
+        const std::string mine = image();
+        merged_ = mergedImage(stored, mine, levelsBase_);
+        levelsBase_ = levelsOf(mine);
+        return merged_;
+    }
+    // Files the page put in place that cannot be used are removed before the start, so that the program
+    // starts without them and saves afresh; the page keeps the stored copies aside and says so. Returns
+    // them: storedSettings, storedImage.
+    int checkStored() {
+        int unusable = 0;
+        if (settings_.problem()) {
+            std::error_code ignored;
+            std::filesystem::remove(settings_.path(), ignored);
+            unusable |= storedSettings;
+        }
+        std::error_code ec;
+        const auto path = runtime_->rampath();
+        if (std::filesystem::exists(path, ec) && std::filesystem::file_size(path, ec) != ramsize) {
+            std::filesystem::remove(path, ec);
+            unusable |= storedImage;
+        }
+        return unusable;
+    }
+    // The settings another tab stored: taken between games (the language too), as this tab's own.
+    void reloadSettings() {
+        GeneralSettings values;
+        reported([&] { loadsettings(settings_, values, true, values_.screenreader); });
+        values.screenreader = values_.screenreader;
+        values_ = values;
+        apply();
+        if (!running_) {
+            languagebase_ = loadlanguage(settings_);
+            speakLanguage();
+        }
+    }
+    static constexpr int storedSettings = 1, storedImage = 2;
     void save() {
         if (!running_ || !programstarted_) return;
         reported([this] { runtime_->saveram(); });
@@ -539,11 +587,17 @@ public:
     bool hasProgramStarted() const override { return programstarted_; }
     bool brailleKeyboardOn() const override { return values_.braillekeys; }
     void report(const std::string& message) override { page_report(utf8(message).c_str()); }
+    // A message in the player's language (a text of the table).
+    void notify(const std::string& message) { page_message(utf8(message).c_str()); }
     std::string mainTitle() const override { return "kalvo - " + text(txt::programtitle); }
     void systemVoiceFailed() override {}
     void voiceNeeded() override {}
 
 private:
+    std::string image() const {
+        const auto& ram = runtime_->ram();
+        return {reinterpret_cast<const char*>(ram.data()), ram.size()};
+    }
     template <class Work> bool reported(Work work) {
         try {
             work();
@@ -594,7 +648,7 @@ private:
         if (!person.empty() && std::none_of(list.begin(), list.end(), [&](const std::string& name) {
                 return cp1250::sameIgnoringCase(name, person);
             })) {
-            report(text(txt::voicenotfound) + " " + person);
+            notify(text(txt::voicenotfound) + " " + person);
             return;
         }
         loadvoicesettings(settings_, *voices_, *runtime_);
@@ -627,6 +681,8 @@ private:
     EchoTable echotable_;
     bool programstarted_ = false;
     bool running_ = false;
+    SinkingLevels levelsBase_; // this tab's levels when it was last in step with the store
+    std::string merged_;
 };
 
 WebProgram* program = nullptr;
@@ -741,6 +797,20 @@ EMSCRIPTEN_KEEPALIVE void kalvo_setverbose(int on) {
 }
 EMSCRIPTEN_KEEPALIVE int kalvo_loadimage() {
     return program->loadImage() ? 1 : 0;
+}
+// The image to store after a save, merged with the stored one (size 0: none); ramsize bytes.
+EMSCRIPTEN_KEEPALIVE const uint8_t* kalvo_mergeimage(const uint8_t* stored, int size) {
+    const std::string& merged =
+        program->mergeImage(std::string_view(reinterpret_cast<const char*>(stored), size > 0 ? size : 0));
+    return reinterpret_cast<const uint8_t*>(merged.data());
+}
+// Before the start: the stored files that cannot be used, removed (1 the settings, 2 the memory image).
+EMSCRIPTEN_KEEPALIVE int kalvo_checkstored() {
+    if (!program) program = new WebProgram();
+    return program->checkStored();
+}
+EMSCRIPTEN_KEEPALIVE void kalvo_reloadsettings() {
+    program->reloadSettings();
 }
 EMSCRIPTEN_KEEPALIVE void kalvo_nosound() {
     program->noSound();

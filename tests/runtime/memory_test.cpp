@@ -99,6 +99,24 @@ INSTANTIATE_TEST_SUITE_P(Sizes, LoadramTest,
                                          LoadCase{"a_hundred_kilobytes", 100 * 1024, false}),
                          [](const testing::TestParamInfo<LoadCase>& info) { return info.param.name; });
 
+// A damaged image is never saved over; once a whole one has been loaded in its place (the page's levels
+// file chosen by the player), the game's memory is saved again.
+TEST(Saveram, ResumesOnceAWholeImageIsLoaded) {
+    TempDir dir;
+    dir.write("ram.dat", "short");
+    Runtime runtime({.workdir = dir.path()});
+    EXPECT_THROW(runtime.loadram(), RuntimeError);
+    runtime.poke(mem::playerlevel, 1);
+    runtime.saveram();
+    EXPECT_EQ(dir.read("ram.dat"), "short");
+
+    dir.write("ram.dat", std::string(65536, '\0'));
+    runtime.loadram();
+    runtime.poke(mem::playerlevel, 2);
+    runtime.saveram();
+    EXPECT_EQ(static_cast<uint8_t>(dir.read("ram.dat")[mem::playerlevel]), 2);
+}
+
 TEST(Saveram, WritesTheWholeMemoryAndLeavesNoTemporaryFile) {
     TempDir dir;
     dir.write("ram.dat", "old");
