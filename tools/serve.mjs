@@ -15,17 +15,28 @@ const types = {
   '.png': 'image/png',
 };
 const compressed = new Map();
+// KALVO_SERVE_TESTS: a folder served under /tests/ beside the site (the browser tests' instruments).
+const testsFolder = process.env.KALVO_SERVE_TESTS ? resolve(process.env.KALVO_SERVE_TESTS) : null;
+// The site's own Content-Security-Policy, as its page states it, sent as a header as well (a header also
+// covers the workers, which a page's meta tag does not reach).
+const policy = await readFile(join(folder, 'index.html'), 'utf8')
+  .then((page) => /http-equiv="Content-Security-Policy" content="([^"]*)"/.exec(page)?.[1] ?? null).catch(() => null);
+const safety = { 'X-Content-Type-Options': 'nosniff', 'Referrer-Policy': 'no-referrer',
+                 ...(policy ? { 'Content-Security-Policy': policy } : {}) };
 
 const server = createServer(async (request, response) => {
   try {
     let path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
     if (path.endsWith('/')) path += 'index.html';
-    const file = normalize(join(folder, path));
-    if (file !== folder && !file.startsWith(folder + sep)) throw Object.assign(new Error(), { code: 'ENOENT' });
+    // The tests' own instruments come from their folder, under /tests/, from the site's origin.
+    const [root, within] = testsFolder && path.startsWith('/tests/') ? [testsFolder, path.slice(6)] : [folder, path];
+    const file = normalize(join(root, within));
+    if (file !== root && !file.startsWith(root + sep)) throw Object.assign(new Error(), { code: 'ENOENT' });
     const info = await stat(file);
     if (!info.isFile()) throw Object.assign(new Error(), { code: 'ENOENT' });
     let body = await readFile(file);
-    const headers = { 'Content-Type': types[extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-cache' };
+    const headers = { 'Content-Type': types[extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-cache',
+                      ...safety };
     if (/\bgzip\b/.test(request.headers['accept-encoding'] || '')) {
       const key = `${file}:${info.mtimeMs}`;
       if (!compressed.has(key)) compressed.set(key, gzipSync(body, { level: 9 }));

@@ -1,30 +1,23 @@
 // The web edition's page: wires the game module's edges to the page's log region, screen, dialogs, sound
 // and storage. The game, its keys and its texts are the module's; this file only shows and passes on.
-import createKalvo from './kalvo.js';
+// The module itself is loaded once the page stands: named, in the player's language, able to say why the
+// game cannot start.
 import { Dialogs } from './dialogs.js';
 import { GameLog } from './gamelog.js';
 import { Sound } from './sound.js';
+import { keys as stored, Store } from './storage.js';
 import { stringsFor } from './strings.js';
+import { languages, texts } from './texts.js';
 import { Voice } from './voice.js';
 
 const $ = (id) => document.getElementById(id);
 const home = '/home/kalvo';
-// The browser's storage: the memory image (base64) and the settings file as the desktop writes them, and
-// the page's own choice whether a screen reader runs beside its voice ('1').
-const stored = { ram: 'kalvo.ram', settings: 'kalvo.ini', readerBeside: 'kalvo.readerbeside' };
 // The game's clock ticks every 20 ms.
 const tickMs = 20;
 // A player who left the game area for the menu in a game hears after this long how to come back.
 const awayNoticeMs = 1000;
 const params = new URLSearchParams(location.search);
 
-// The settings' and texts' numbers, as the module's text table has them.
-const txt = { programtitle: 1, startitem: 3, environmentitem: 5, ok: 7, cancel: 8, languagegroup: 9,
-              environmenttitle: 10, voicetitle: 11, voiceslabel: 12, pitchlabel: 13, speedlabel: 14,
-              volumelabel: 15, choosevoice: 16, close: 17, voiceselected: 19, soundsitem: 20, soundstitle: 21,
-              inputtitle: 23, screentitle: 26, soundvolume: 28, aboutitem: 35, abouttitle: 36, version: 37,
-              voiceitem: 38, zemlonsounds: 39, braillekeyboard: 46, screenreaderitem: 50, checked: 52,
-              notchecked: 53, verboseitem: 55 };
 const setting = { zemlonsounds: 0, sndvolume: 1, braillekeys: 2, verbose: 3 };
 // The voice dialog's track bars, as the module numbers them.
 const voiceBars = [['voicespeed', 0], ['voicepitch', 1], ['voicevolume', 2]];
@@ -49,8 +42,9 @@ function virtualKeyOf(code, key) {
 // module's rule names it), English where it speaks none.
 function browserLanguage() {
   const tags = navigator.languages?.length ? navigator.languages : [navigator.language ?? ''];
-  return tags.find((tag) => /^(cs|sk|en)(-|$)/i.test(tag)) ?? 'en';
+  return tags.find((tag) => languages.some(({ code }) => new RegExp(`^${code}(-|$)`, 'i').test(tag))) ?? 'en';
 }
+const codeOf = (tag) => tag.slice(0, 2).toLowerCase();
 
 // The line of a text field that holds its caret.
 function lineAt(field) {
@@ -71,6 +65,7 @@ const caption = (text) => text.replace('&', '');
 
 class Page {
   constructor() {
+    this.store = new Store();
     this.sound = new Sound();
     this.voice = new Voice(this.sound);
     this.wake = null;
@@ -99,42 +94,74 @@ class Page {
         this.event();
       }
     };
+    // Named and answering before the module is there: a failure to load it is said in a dialog that closes.
+    for (const [button, dialog] of [['messageok', 'messagedialog'], ['helpclose', 'helpdialog'],
+                                    ['aboutclose', 'aboutdialog']]) {
+      $(button).addEventListener('click', () => $(dialog).close());
+    }
+    this.applyLanguage(codeOf(browserLanguage()));
   }
 
   get modal() { return this.dialogs.count; }
 
   // The module's edges (web/kalvoweb.cpp calls these as Module.kalvo.*).
+  // Nothing the page does for the module may throw back into it: an exception would cross the module's
+  // frames without unwinding them, and leave it as if inside a key's handler for good. A failure is said
+  // instead, and the module goes on.
   edges() {
-    return {
+    const guarded = (target) => new Proxy(target, {
+      get: (object, name) => {
+        const value = object[name];
+        if (typeof value !== 'function') return value;
+        return (...args) => {
+          try {
+            return value.apply(object, args);
+          } catch (failure) {
+            this.failed(failure);
+            return undefined;
+          }
+        };
+      },
+    });
+    return guarded({
       print: (text) => this.print(text),
       screen: (text) => this.showScreen(text),
       nextEvent: (ms) => this.nextEvent(ms),
       sleep: (ms) => this.sleep(ms),
       askLine: (title) => this.askLine(title),
-      report: (message) => this.message(message),
-      fatal: (message) => this.message(message),
+      // The program's own failures are in its words, English: the player hears that something failed, in
+      // theirs, and the words go to the console for whoever looks into it.
+      report: (failure) => this.failed(failure),
+      fatal: (failure) => this.failed(failure),
+      message: (text) => this.message(text),
       clock: (on) => this.setClock(on),
       noteTimer: (ms) => this.setNoteTimer(ms),
       openReview: (key, text) => this.openReview(key, text),
       seed: () => this.seed(),
       saved: (path) => this.keep(path),
-      sound: this.sound,
-      voice: this.voice,
-    };
+      sound: guarded(this.sound),
+      voice: guarded(this.voice),
+    });
   }
 
   async load() {
-    const [module, bank] = await Promise.all([
-      createKalvo({ kalvo: this.edges() }),
-      fetch('sounds.dat').then((r) => (r.ok ? r.arrayBuffer() : Promise.reject(new Error('sounds.dat'))))
-        .catch(() => null),
-    ]);
+    const bank = fetch('sounds.dat').then((r) => (r.ok ? r.arrayBuffer() : null)).catch(() => null);
+    const module = await import('./kalvo.js')
+      .then(({ default: createKalvo }) => createKalvo({ kalvo: this.edges(), printErr: (text) => console.warn(text) }));
     this.m = module;
-    let soundProblem = bank ? null : 'sounds.dat';
-    try {
-      if (bank) this.sound.load(bank);
-    } catch (failure) {
-      soundProblem = failure.message;
+    // Without its tones the game still plays, as on the desktop; with a bank cut short, without the tones
+    // it lacks.
+    let soundProblem = null;
+    if (!this.sound.available()) soundProblem = this.s.noAudio;
+    else {
+      try {
+        const bytes = await bank;
+        if (!bytes) soundProblem = this.s.noSound;
+        else if (!this.sound.load(bytes)) soundProblem = this.s.partialSound;
+      } catch (failure) {
+        console.warn(failure);
+        soundProblem = this.s.noSound;
+      }
     }
     // The module's own exports, called directly: while the game waits (suspended by ASYNCIFY), ccall would
     // hand back a promise and free its stack only when the game resumes. Texts cross as pointers.
@@ -156,8 +183,6 @@ class Page {
       clockmatters: module._kalvo_clockmatters,
       ticksuntilmatters: module._kalvo_ticksuntilmatters,
       notetimer: module._kalvo_notetimer,
-      text: text(module._kalvo_text),
-      languages: text(module._kalvo_languages),
       language: module._kalvo_language,
       languagecode: text(module._kalvo_languagecode),
       setlanguage: module._kalvo_setlanguage,
@@ -177,6 +202,7 @@ class Page {
       screenreader: module._kalvo_screenreader,
       setscreenreader: module._kalvo_setscreenreader,
       setreaderbeside: module._kalvo_setreaderbeside,
+      reloadsettings: module._kalvo_reloadsettings,
       narrateswindows: module._kalvo_narrateswindows,
       say: withText(module._kalvo_say),
       stopspeech: module._kalvo_stopspeech,
@@ -198,65 +224,125 @@ class Page {
       this.api.voiceevent(0);
       this.event();
     };
-    this.voice.onfailure = (why) => {
-      // Without its voice the page hands the speech back to the screen reader for this visit, and says why;
-      // the player's choice stays for a visit where the voice can start.
-      if (!this.api.screenreader()) this.setScreenReaderMode(true, false);
-      this.message(`${this.s.noVoice} (${why})`);
-    };
-    const FS = module.FS;
-    FS.mkdirTree(home);
-    const problems = [];
-    for (const [key, file] of [[stored.ram, 'ram.dat'], [stored.settings, 'kalvo.ini']]) {
-      const kept = this.storageGet(key);
-      if (kept === null) continue;
+    this.api.mergeimage = (image) => {
+      const size = image ? image.length : 0;
+      const pointer = size ? module._malloc(size) : 0;
+      if (size) module.HEAPU8.set(image, pointer);
       try {
-        FS.writeFile(`${home}/${file}`, key === stored.ram ? unbase64(kept) : kept);
-      } catch {
-        // Kept aside, never written over: the player may still save it from the browser's storage.
-        try { localStorage.setItem(`${key}.damaged`, kept); localStorage.removeItem(key); } catch { /* read-only */ }
-        problems.push(key);
+        const merged = module._kalvo_mergeimage(pointer, size);
+        return module.HEAPU8.slice(merged, merged + this.api.ramsize());
+      } finally {
+        if (size) module._free(pointer);
       }
-    }
+    };
+    this.voice.onfailure = (why) => {
+      // Without its voice the page hands the speech back to the screen reader for this visit, and says so;
+      // the player's choice stays for a visit where the voice can start.
+      console.warn('the page\'s voice:', why);
+      if (!this.api.screenreader()) this.setScreenReaderMode(true, false);
+      this.message(this.s.noVoice);
+    };
+    const problems = this.restoreFiles();
     // A testing aid, as the desktop's KALVO_TEST_PAUSE_MS: caps the game's pauses.
     if (params.has('pause')) this.api.setpausecap(Number(params.get('pause')));
+    // A testing aid for tests whose game's sound does not matter: it plays without its tones, as without a
+    // sound device (a tone takes its time, the whole of it).
+    if (params.has('silent')) this.api.nosound();
     this.api.init(browserLanguage());
-    this.api.setreaderbeside(this.storageGet(stored.readerBeside) === '1' ? 1 : 0);
+    this.api.setreaderbeside(this.store.get(stored.readerBeside) === '1' ? 1 : 0);
     // A player who chose the page's voice hears it from the first key on.
     if (!this.api.screenreader()) this.voice.load();
     this.showSpeechMode();
-    this.applyLanguage();
+    this.version = this.api.version();
+    this.applyLanguage(this.api.languagecode());
     if (soundProblem) {
-      // Without its tones the game still plays, as on the desktop.
       this.api.nosound();
-      this.message(`${this.s.noSound} (${soundProblem})`);
+      this.message(soundProblem);
     }
-    if (problems.includes(stored.ram)) this.message(this.s.damagedStore);
+    if (!this.store.usable) this.message(this.s.storageOff);
+    for (const problem of problems) this.message(problem);
+    this.followOtherTabs();
     this.wire();
     document.body.dataset.ready = 'true';
     performance.mark('kalvo-ready');
   }
 
-  storageGet(key) {
-    try { return localStorage.getItem(key); } catch { return null; }
+  // The stored memory image and settings go where the module reads them. What it cannot use is kept aside
+  // in the browser, said once, and the game starts without it (and saves afresh). Returns what to say.
+  restoreFiles() {
+    const FS = this.m.FS;
+    FS.mkdirTree(home);
+    for (const [key, file] of [[stored.ram, 'ram.dat'], [stored.settings, 'kalvo.ini']]) {
+      const kept = this.store.get(key);
+      if (kept === null) continue;
+      try {
+        FS.writeFile(`${home}/${file}`, key === stored.ram ? unbase64(kept) : kept);
+      } catch {
+        // Not even base64: nothing the module could read.
+        FS.writeFile(`${home}/${file}`, new Uint8Array(0));
+      }
+    }
+    const unusable = this.m._kalvo_checkstored();
+    const problems = [];
+    if (unusable & 1) {
+      this.store.putAside(stored.settings);
+      problems.push(this.s.damagedSettings);
+    }
+    if (unusable & 2) {
+      this.store.putAside(stored.ram);
+      problems.push(this.s.damagedStore);
+    }
+    return problems;
   }
 
-  storageSet(key, value) {
-    try { localStorage.setItem(key, value); } catch { /* the choice holds for this visit */ }
+  // Another tab of the page stored the levels or the settings: this one takes them, so that its next save
+  // builds on them. The levels between games only (a game's save merges them by its own change).
+  followOtherTabs() {
+    this.store.watch(stored.ram, (value) => {
+      if (this.api.running()) return;
+      try {
+        this.m.FS.writeFile(`${home}/ram.dat`, unbase64(value));
+        this.api.loadimage();
+      } catch (failure) {
+        console.warn('the levels of another tab:', failure);
+      }
+    });
+    this.store.watch(stored.settings, (value) => {
+      const language = this.api.language();
+      this.m.FS.writeFile(`${home}/kalvo.ini`, value);
+      this.api.reloadsettings();
+      if (this.api.language() !== language) this.applyLanguage(this.api.languagecode());
+      this.showSwitches();
+    });
   }
 
-  // A file the module wrote (the memory image after a level, the settings) is kept in the browser.
+  // A file the module wrote (the memory image after a level, the settings) is kept in the browser; the
+  // image merged with the stored one, which another tab may have written meanwhile.
   keep(path) {
     const FS = this.m.FS;
-    try {
-      if (path.endsWith('/ram.dat')) {
-        localStorage.setItem(stored.ram, base64(FS.readFile(path)));
-        this.levelKept = true;
-      } else if (path.endsWith('/kalvo.ini')) localStorage.setItem(stored.settings, FS.readFile(path, { encoding: 'utf8' }));
-    } catch {
-      if (!this.storageWarned) this.message(this.s.storageFull);
-      this.storageWarned = true;
+    let kept;
+    if (path.endsWith('/ram.dat')) {
+      const current = this.store.get(stored.ram);
+      let image = null;
+      try { image = current === null ? null : unbase64(current); } catch { /* none to merge with */ }
+      kept = this.store.set(stored.ram, base64(this.api.mergeimage(image)));
+      this.levelKept = true;
+    } else if (path.endsWith('/kalvo.ini')) {
+      kept = this.store.set(stored.settings, FS.readFile(path, { encoding: 'utf8' }));
+    } else {
+      return;
     }
+    // Said once: a storage that takes nothing was said at the start.
+    if (!kept && this.store.usable && !this.storageWarned) {
+      this.storageWarned = true;
+      this.message(this.s.storageFull);
+    }
+  }
+
+  // A failure the program reports in its own words.
+  failed(failure) {
+    console.warn('kalvo:', failure);
+    this.message(this.s.gameFault);
   }
 
   // Asks the browser not to clear the levels when space runs short. Firefox puts the question to its
@@ -455,8 +541,7 @@ class Page {
 
   describe(control) {
     const label = () => (control.labels?.[0]?.textContent ?? control.getAttribute('aria-label') ?? '').trim();
-    const t = (i) => caption(this.api.text(i));
-    if (control.type === 'checkbox') return `${label()} ${t(control.checked ? txt.checked : txt.notchecked)}`;
+    if (control.type === 'checkbox') return `${label()} ${caption(this.texts[control.checked ? 'checked' : 'notchecked'])}`;
     if (control.type === 'radio') return label();
     if (control.type === 'range') return `${label()} ${control.value}`;
     if (control.tagName === 'SELECT') return `${label()} ${control.selectedOptions[0]?.textContent ?? ''}`;
@@ -543,16 +628,16 @@ class Page {
       Object.assign(document.createElement('option'), { value: String(i), textContent: name })));
     list.selectedIndex = this.api.voiceselected();
     this.showVoiceBars();
-    const beside = this.storageGet(stored.readerBeside) === '1';
+    const beside = this.store.get(stored.readerBeside) === '1';
     $('readerbeside').checked = beside;
     const answer = await this.openDialog($('voicedialog'), list);
     if (answer === 'ok') {
       if ($('readerbeside').checked !== beside) {
         this.api.setreaderbeside($('readerbeside').checked ? 1 : 0);
-        this.storageSet(stored.readerBeside, $('readerbeside').checked ? '1' : '0');
+        this.store.set(stored.readerBeside, $('readerbeside').checked ? '1' : '0');
       }
       this.api.keepvoice();
-      this.api.say(this.api.text(txt.voiceselected));
+      this.api.say(this.texts.voiceselected);
     } else {
       this.api.restorevoice();
     }
@@ -622,57 +707,60 @@ class Page {
     return true;
   }
 
-  applyLanguage() {
-    const t = (i) => caption(this.api.text(i));
-    const code = this.api.languagecode();
+  // The page's captions in the interface language: the program's texts (texts.js) and the page's own
+  // (strings.js); before the module has loaded, in the browser's language.
+  applyLanguage(code) {
+    this.texts = texts[code] ?? texts.en;
+    const t = (name) => caption(this.texts[name]);
     this.s = stringsFor(code);
     document.documentElement.lang = code;
     this.log.lang = code;
     document.title = this.s.title;
-    $('start').textContent = `${t(txt.startitem)} (Ctrl+S)`;
-    $('language').textContent = `${t(txt.environmentitem)} (Ctrl+E)`;
-    $('sounds').textContent = `${t(txt.soundsitem)} (Ctrl+D)`;
-    $('braillekeys').textContent = `${t(txt.braillekeyboard)} (Ctrl+B)`;
-    $('screenreader').textContent = `${t(txt.screenreaderitem)} (Ctrl+R)`;
-    $('voice').textContent = `${t(txt.voiceitem)} (Ctrl+H)`;
-    $('voicetitle').textContent = t(txt.voicetitle);
-    $('voiceslabel').textContent = t(txt.voiceslabel);
-    $('voicespeedlabel').textContent = t(txt.speedlabel);
-    $('voicepitchlabel').textContent = t(txt.pitchlabel);
-    $('voicevolumelabel').textContent = t(txt.volumelabel);
-    $('voiceok').textContent = t(txt.choosevoice);
-    $('voicecancel').textContent = t(txt.cancel);
-    $('verbose').textContent = t(txt.verboseitem);
+    $('start').textContent = `${t('startitem')} (Ctrl+S)`;
+    $('language').textContent = `${t('environmentitem')} (Ctrl+E)`;
+    $('sounds').textContent = `${t('soundsitem')} (Ctrl+D)`;
+    $('braillekeys').textContent = `${t('braillekeyboard')} (Ctrl+B)`;
+    $('screenreader').textContent = `${t('screenreaderitem')} (Ctrl+R)`;
+    $('voice').textContent = `${t('voiceitem')} (Ctrl+H)`;
+    $('voicetitle').textContent = t('voicetitle');
+    $('voiceslabel').textContent = t('voiceslabel');
+    $('voicespeedlabel').textContent = t('speedlabel');
+    $('voicepitchlabel').textContent = t('pitchlabel');
+    $('voicevolumelabel').textContent = t('volumelabel');
+    $('voiceok').textContent = t('choosevoice');
+    $('voicecancel').textContent = t('cancel');
+    $('verbose').textContent = t('verboseitem');
     $('download').textContent = this.s.download;
     $('upload').textContent = this.s.upload;
     $('help').textContent = `${this.s.help} (F1)`;
-    $('about').textContent = t(txt.aboutitem);
+    $('about').textContent = t('aboutitem');
     this.game.setAttribute('aria-label', this.s.gameLabel);
     $('gamehint').textContent = this.s.hint;
     $('readerbesidelabel').textContent = this.s.readerBeside;
-    $('screenheading').textContent = t(txt.screentitle);
-    $('reviewtitle').textContent = t(txt.screentitle);
-    $('inputok').textContent = t(txt.ok);
-    $('inputcancel').textContent = t(txt.cancel);
-    $('languagetitle').textContent = t(txt.environmenttitle);
-    $('languagelegend').textContent = t(txt.languagegroup);
-    $('languageok').textContent = t(txt.ok);
-    $('languagecancel').textContent = t(txt.cancel);
-    $('soundstitle').textContent = t(txt.soundstitle);
-    $('zemlonsoundslabel').textContent = t(txt.zemlonsounds);
-    $('soundvolumelabel').textContent = t(txt.soundvolume);
-    $('soundsok').textContent = t(txt.ok);
-    $('soundscancel').textContent = t(txt.cancel);
+    $('screenheading').textContent = t('screentitle');
+    $('reviewtitle').textContent = t('screentitle');
+    $('inputtitle').textContent = t('inputtitle');
+    $('inputok').textContent = t('ok');
+    $('inputcancel').textContent = t('cancel');
+    $('languagetitle').textContent = t('environmenttitle');
+    $('languagelegend').textContent = t('languagegroup');
+    $('languageok').textContent = t('ok');
+    $('languagecancel').textContent = t('cancel');
+    $('soundstitle').textContent = t('soundstitle');
+    $('zemlonsoundslabel').textContent = t('zemlonsounds');
+    $('soundvolumelabel').textContent = t('soundvolume');
+    $('soundsok').textContent = t('ok');
+    $('soundscancel').textContent = t('cancel');
     $('helptitle').textContent = this.s.help;
     $('menu').setAttribute('aria-label', this.s.menuLabel);
     $('messagetitle').textContent = $('title').textContent;
-    $('messageok').textContent = t(txt.ok);
-    $('helpclose').textContent = t(txt.close);
-    $('abouttitle').textContent = t(txt.abouttitle);
-    $('abouttext').textContent = `kalvo, ${t(txt.version)} ${this.api.version()}. ${this.s.hint}`;
-    $('aboutclose').textContent = t(txt.close);
+    $('messageok').textContent = t('ok');
+    $('helpclose').textContent = t('close');
+    $('abouttitle').textContent = t('abouttitle');
+    $('abouttext').textContent = `kalvo, ${t('version')} ${this.version ?? ''}. ${this.s.hint}`;
+    $('aboutclose').textContent = t('close');
     $('helptext').value = this.s.helpText.map(([keys, what]) => `${keys}: ${what}`).join('\n');
-    this.showSwitches();
+    if (this.api) this.showSwitches();
   }
 
   showSwitches() {
@@ -717,8 +805,7 @@ class Page {
     const choices = $('languagechoices');
     choices.replaceChildren();
     const current = this.api.language();
-    for (const line of this.api.languages().trim().split('\n')) {
-      const [base, name] = [Number(line.slice(0, line.indexOf(':'))), line.slice(line.indexOf(':') + 1)];
+    for (const { base, name } of languages) {
       const label = document.createElement('label');
       const radio = Object.assign(document.createElement('input'), { type: 'radio', name: 'language', value: base,
                                                                      checked: base === current });
@@ -732,7 +819,7 @@ class Page {
     const chosen = choices.querySelector('input:checked');
     if (answer === 'ok' && chosen && Number(chosen.value) !== current) {
       this.api.setlanguage(Number(chosen.value));
-      this.applyLanguage();
+      this.applyLanguage(this.api.languagecode());
     }
   }
 
@@ -836,7 +923,8 @@ class Page {
     document.addEventListener('visibilitychange', () => {
       if (document.visibilityState === 'hidden') this.api.save();
     });
-    this.game.focus();
+    // A message said while the page loaded keeps the focus until the player has closed it.
+    if (!this.modal) this.game.focus();
   }
 
   // The focus left the game area in a game (the menu, another window), not for a dialog of the page's: the
@@ -950,8 +1038,10 @@ addEventListener('keydown', (e) => {
 const page = new Page();
 globalThis.kalvoPage = page;
 page.load().catch((failure) => {
+  // The engine's words (a missing or broken file) are for the console; the player hears what happened.
+  console.warn('kalvo:', failure);
   document.body.dataset.ready = 'failed';
-  page.message(String(failure && failure.message ? failure.message : failure));
+  page.message(page.s.noModule);
 });
 if ('serviceWorker' in navigator && location.protocol !== 'file:' && !params.has('nosw')) {
   // A new build's worker took over from the one this page came with: the player hears that the next

@@ -6,10 +6,12 @@ const blockSize = 512;
 // keeps the audio thread waking every few milliseconds. A key wakes it at once.
 const restAfterMs = 1000;
 
-// The members of a tar archive as {name, bytes}.
+// The members of a tar archive as {name, bytes}; `cut` is set on the list when the archive ends before its
+// end-of-archive block (a download cut short): the members before the cut are whole.
 export function readTar(buffer) {
   const bytes = new Uint8Array(buffer);
   const members = [];
+  members.cut = true;
   const text = (from, length) => {
     let end = from;
     while (end < from + length && bytes[end] !== 0) end++;
@@ -17,11 +19,16 @@ export function readTar(buffer) {
   };
   for (let at = 0; at + blockSize <= bytes.length;) {
     const name = text(at, 100);
-    if (!name) break;
+    if (!name) {
+      members.cut = false;
+      break;
+    }
     const size = parseInt(text(at + 124, 12).trim() || '0', 8);
     const type = String.fromCharCode(bytes[at + 156] || 48);
     const start = at + blockSize;
-    if (!Number.isFinite(size) || start + size > bytes.length) throw new Error(`sounds.dat: ${name} is cut short`);
+    if (!Number.isFinite(size)) throw new Error(`${name}: no tar member`);
+    // A member that runs past the end was cut off with the rest.
+    if (start + size > bytes.length) break;
     if (type === '0') members.push({ name, bytes: bytes.subarray(start, start + size) });
     at = start + Math.ceil(size / blockSize) * blockSize;
   }
@@ -67,14 +74,24 @@ export class Sound {
     this.busy = () => false;  // whether someone else (the voice) is still sounding
     this.resting = false;
     this.restTimer = 0;
+    this.partial = false;     // the bank was cut short: what it lacks is silence
   }
 
+  // Whether the browser can play sound at all.
+  available() { return !!(globalThis.AudioContext || globalThis.webkitAudioContext); }
+
+  // Takes the bank's items; false when the bank was cut short (the items it lacks are then played as
+  // silence, so that the game goes on). Throws for what is no bank.
   load(buffer) {
-    for (const member of readTar(buffer)) {
+    const members = readTar(buffer);
+    for (const member of members) {
       if (!member.name.endsWith('.wav')) continue;
       const name = member.name.replace(/^.*\//, '').slice(0, -4);
       this.waves.set(name, readWave(member.bytes, `sounds.dat: ${member.name}`));
     }
+    if (this.waves.size === 0) throw new Error('sounds.dat holds no sound');
+    this.partial = members.cut;
+    return !members.cut;
   }
 
   // An AudioContext may start only after a gesture of the player's: the first key or click calls this.
@@ -119,7 +136,7 @@ export class Sound {
     }, restAfterMs);
   }
 
-  has(name) { return this.waves.has(name); }
+  has(name) { return this.partial || this.waves.has(name); }
 
   buffer(name) {
     let buffer = this.buffers.get(name);

@@ -27,6 +27,11 @@ export class Voice {
   // Starts the worker, and the player once the worker says at which rate it speaks.
   load() {
     if (this.ready) return this.ready;
+    if (typeof Worker === 'undefined' || typeof AudioWorkletNode === 'undefined') {
+      // Told once the switch that asked for the voice has done its work, as a voice that fails to load is.
+      this.ready = Promise.resolve().then(() => this.fail('this browser runs no worker or audio worklet'));
+      return this.ready;
+    }
     const channel = new MessageChannel();
     this.worker = new Worker(voiceFiles.worker);
     this.worker.onerror = (event) => this.fail(event.message || voiceFiles.worker);
@@ -77,7 +82,8 @@ export class Voice {
     this.speaking = this.last;
     clearTimeout(this.timer);
     const id = this.last;
-    if (this.failed) {
+    // A voice that failed, or cannot even start, ends the text at once: the game never waits for it.
+    if (this.failed || !this.worker) {
       queueMicrotask(() => this.ended(id));
       return;
     }

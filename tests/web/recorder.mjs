@@ -1,34 +1,13 @@
-// A recorder of what the page's voice plays: an AudioWorklet behind the voice's player that reports each
-// change between sound and silence as it happens, with the context's frame and the page's time of receipt,
+// A recorder of what the page's voice plays: an AudioWorklet (recorder-worklet.js) behind the voice's player
+// that reports each change between sound and silence as it happens, with the context's frame and the page's time of receipt,
 // and the keys' times. Installed into the page by the tests and the benchmark.
 export async function installRecorder(page) {
   await page.evaluate(async () => {
     const voice = kalvoPage.voice;
     await voice.ready;
     const context = voice.node.context;
-    // Silence is 2 ms without a sample above -60 dBFS: a waveform crosses zero inside a word too.
-    const code = `
-      class Recorder extends AudioWorkletProcessor {
-        constructor() { super(); this.loud = false; this.last = 0; this.quiet = Math.round(0.002 * sampleRate); }
-        process(inputs, outputs) {
-          const input = inputs[0][0];
-          outputs[0][0].fill(0);
-          for (let i = 0; i < 128; i++) {
-            const frame = currentFrame + i;
-            if (input && Math.abs(input[i]) > 1e-3) {
-              if (!this.loud) this.port.postMessage({ type: 'sound', frame });
-              this.loud = true;
-              this.last = frame;
-            } else if (this.loud && frame - this.last >= this.quiet) {
-              this.port.postMessage({ type: 'quiet', frame: this.last + 1 });
-              this.loud = false;
-            }
-          }
-          return true;
-        }
-      }
-      registerProcessor('kalvo-recorder', Recorder);`;
-    await context.audioWorklet.addModule(URL.createObjectURL(new Blob([code], { type: 'text/javascript' })));
+    // Served beside the site by the tests' server (support.mjs): the page's own policy allows no other script.
+    await context.audioWorklet.addModule('/tests/recorder-worklet.js');
     const recorder = new AudioWorkletNode(context, 'kalvo-recorder', { outputChannelCount: [1] });
     window.recorded = { rate: context.sampleRate, outputLatency: context.outputLatency || 0, changes: [], keys: [] };
     recorder.port.onmessage = ({ data }) => recorded.changes.push({ ...data, at: performance.now() });

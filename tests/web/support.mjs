@@ -19,7 +19,8 @@ export const chromiumFlags = ['--no-sandbox', '--disable-gpu', '--disable-quic',
 // compressed as it crossed the network.
 export async function serve(folder = site) {
   const child = spawn(process.execPath, [join(top, 'tools/serve.mjs'), folder, '0'],
-                      { stdio: ['ignore', 'pipe', 'inherit'], env: { ...process.env, KALVO_SERVE_LOG: '1' } });
+                      { stdio: ['ignore', 'pipe', 'inherit'],
+                        env: { ...process.env, KALVO_SERVE_LOG: '1', KALVO_SERVE_TESTS: dirname(fileURLToPath(import.meta.url)) } });
   const sent = [];
   const url = await new Promise((done, fail) => {
     let text = '';
@@ -127,4 +128,46 @@ export function memoryImage(computer = 0, player = 0) {
   image[complevel] = computer;
   image[playerlevel] = player;
   return image;
+}
+
+// Plays the game that waits for the player's first move to its end, and answers its questions: no replay,
+// no further game, and `keep` at the question whether to keep the levels ('a' keeps them, 'n' erases them).
+// Czech, as the page speaks in these tests.
+export async function playToEnd(page, keep = 'a') {
+  const last = async () => (await logLines(page)).at(-1) ?? '';
+  let tries = 0;
+  for (let move = 0; move < 200 && !/^Chceš si přehrát/.test(await last()); move++) {
+    if (/^Tuto kartu/.test(await last())) {
+      tries++;
+      for (let i = 0; i < tries; i++) await key(page, 'ArrowRight');
+    } else {
+      tries = 0;
+    }
+    await key(page, 'Enter');
+    await settled(page);
+  }
+  if (!/^Chceš si přehrát/.test(await last())) throw new Error(`the game did not end: ${await last()}`);
+  await key(page, 'n');
+  await waitForLine(page, /^Chceš pokračovat ve hře\?$/);
+  await key(page, 'n');
+  await waitForLine(page, /^Chceš ponechat v paměti stav ponoření\?$/);
+  await key(page, keep);
+  await waitForLine(page, /^hotovo$/);
+}
+
+// Starts a game and waits until it waits for the player's first move.
+export async function startGame(page) {
+  await key(page, 's', 'Control');
+  await waitForLine(page, /^Začínáš$|^Začínám$/, 90000);
+  await settled(page);
+}
+
+// The levels the page keeps in the browser's storage: [computer, player], or null for none.
+export async function storedLevels(page) {
+  return page.evaluate((a, b) => {
+    const kept = localStorage.getItem('kalvo.ram');
+    if (kept === null) return null;
+    const image = Uint8Array.from(atob(kept), (c) => c.charCodeAt(0));
+    return [image[a], image[b]];
+  }, complevel, playerlevel);
 }

@@ -1,0 +1,52 @@
+// The browser's storage as the page uses it: the memory image (base64) and the settings file as the desktop
+// writes them, and the page's own small choices. Nothing here throws: a browser may block the storage (its
+// very getter throws), refuse a write (full, private mode) or have none; the page then plays without it.
+
+export const keys = { ram: 'kalvo.ram', settings: 'kalvo.ini', readerBeside: 'kalvo.readerbeside' };
+// A stored value that could not be used is kept under its key with this ending, never written over.
+const asideSuffix = '.damaged';
+
+export class Store {
+  constructor() {
+    this.area = null;
+    try {
+      this.area = globalThis.localStorage ?? null;
+      // A storage that takes nothing is no storage: the player hears so at once, not after a game.
+      this.area?.setItem('kalvo.probe', '1');
+      this.area?.removeItem('kalvo.probe');
+      this.usable = this.area !== null;
+    } catch {
+      this.usable = false;
+    }
+  }
+
+  get(key) {
+    try { return this.area?.getItem(key) ?? null; } catch { return null; }
+  }
+
+  // Whether the value was stored.
+  set(key, value) {
+    try {
+      if (!this.area) return false;
+      this.area.setItem(key, value);
+      return true;
+    } catch {
+      return false;
+    }
+  }
+
+  // The stored value moves aside; an older one already aside stays (it was the first to be kept).
+  putAside(key) {
+    const value = this.get(key);
+    if (value === null) return;
+    if (this.get(key + asideSuffix) === null) this.set(key + asideSuffix, value);
+    try { this.area?.removeItem(key); } catch { /* it stays where it is */ }
+  }
+
+  // Tells the handler the new value whenever another tab of the page stores the key.
+  watch(key, handler) {
+    addEventListener('storage', (event) => {
+      if (event.key === key && event.newValue !== null && event.storageArea === this.area) handler(event.newValue);
+    });
+  }
+}
