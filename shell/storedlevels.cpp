@@ -17,7 +17,6 @@ uint8_t byteAt(std::string_view image, int address) {
 }
 
 uint8_t merged(uint8_t stored, uint8_t mine, uint8_t base) {
-    if (mine == 0 && base != 0) return 0;
     return static_cast<uint8_t>(std::clamp(stored + mine - base, 0, drownedlevel));
 }
 
@@ -32,6 +31,12 @@ std::string mergedImage(std::string_view stored, std::string_view mine, SinkingL
     std::string image(mine);
     if (!whole(stored) || !whole(mine)) return image;
     const SinkingLevels now = levelsOf(stored), own = levelsOf(mine);
+    // The game erases both levels at once (the player's "no" to keeping them, a start after drowning): so
+    // does the store, whatever another copy kept meanwhile.
+    if (own == SinkingLevels{} && base != SinkingLevels{}) {
+        image[mem::complevel] = image[mem::playerlevel] = 0;
+        return image;
+    }
     image[mem::complevel] = static_cast<char>(merged(now.computer, own.computer, base.computer));
     image[mem::playerlevel] = static_cast<char>(merged(now.player, own.player, base.player));
     return image;

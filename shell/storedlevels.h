@@ -17,6 +17,6 @@ SinkingLevels levelsOf(std::string_view image);
 
 // The image to store once this copy has saved `mine`: `mine`, with the levels the stored image holds moved
 // by what this copy's games changed since `base` (its levels when it last was in step with the store), each
-// kept within the game's levels. A level this copy's game erased (made 0) is erased. Where the stored image
+// kept within the game's levels. Levels this copy's game erased (both made 0) are erased. Where the stored image
 // is not a whole one, `mine` is stored as it is.
 std::string mergedImage(std::string_view stored, std::string_view mine, SinkingLevels base);

@@ -22,7 +22,8 @@ const testsFolder = process.env.KALVO_SERVE_TESTS ? resolve(process.env.KALVO_SE
 const policy = await readFile(join(folder, 'index.html'), 'utf8')
   .then((page) => /http-equiv="Content-Security-Policy" content="([^"]*)"/.exec(page)?.[1] ?? null).catch(() => null);
 const safety = { 'X-Content-Type-Options': 'nosniff', 'Referrer-Policy': 'no-referrer',
-                 ...(policy ? { 'Content-Security-Policy': policy } : {}) };
+                 // What a meta tag cannot say: no other site frames the page.
+                 ...(policy ? { 'Content-Security-Policy': `${policy}; frame-ancestors 'none'` } : {}) };
 
 const server = createServer(async (request, response) => {
   try {

@@ -44,7 +44,20 @@ function browserLanguage() {
   const tags = navigator.languages?.length ? navigator.languages : [navigator.language ?? ''];
   return tags.find((tag) => languages.some(({ code }) => new RegExp(`^${code}(-|$)`, 'i').test(tag))) ?? 'en';
 }
+// The language the player chose, as the stored settings say it (the settings file's own format: its
+// [environment] section's language, a language's base), for the page's words before the game's module has
+// loaded; null where none was chosen or it cannot be read.
+function chosenLanguage(settings) {
+  const section = /^\s*\[environment\][^\n]*\n([^[]*)/im.exec(settings ?? '')?.[1] ?? '';
+  const base = Number(/^\s*language\s*=\s*(\d+)/im.exec(section)?.[1]);
+  return languages.find((language) => language.base === base)?.code ?? null;
+}
 const codeOf = (tag) => tag.slice(0, 2).toLowerCase();
+// The menu's buttons a game makes wait for its end (as the desktop greys its items out).
+const betweenGameControls = ['start', 'language', 'sounds', 'voice', 'upload'];
+
+// A key as the menu's shortcuts are named: "ctrl+s", "f1".
+const shortcutName = (e) => `${e.ctrlKey ? 'ctrl+' : ''}${e.key.toLowerCase()}`;
 
 // The line of a text field that holds its caret.
 function lineAt(field) {
@@ -66,6 +79,7 @@ const caption = (text) => text.replace('&', '');
 class Page {
   constructor() {
     this.store = new Store();
+    this.frozen = new Set();  // stored keys not to be written over (what could not be kept aside)
     this.sound = new Sound();
     this.voice = new Voice(this.sound);
     this.wake = null;
@@ -83,10 +97,12 @@ class Page {
     this.dialogs.onfirstopen = () => {
       if (this.api) this.holdClock(true);
       this.api?.keyslost();
+      this.log.hold(true);
       this.log.quiet();
     };
     this.dialogs.onlastclose = (back) => {
       if (!back) this.game.focus();
+      this.log.hold(false);
       if (this.api) this.holdClock(false);
       for (const work of this.afterDialogs.splice(0)) work();
       if (this.heldEvent) {
@@ -99,7 +115,7 @@ class Page {
                                     ['aboutclose', 'aboutdialog']]) {
       $(button).addEventListener('click', () => $(dialog).close());
     }
-    this.applyLanguage(codeOf(browserLanguage()));
+    this.applyLanguage(chosenLanguage(this.store.get(stored.settings)) ?? codeOf(browserLanguage()));
   }
 
   get modal() { return this.dialogs.count; }
@@ -109,20 +125,28 @@ class Page {
   // frames without unwinding them, and leave it as if inside a key's handler for good. A failure is said
   // instead, and the module goes on.
   edges() {
-    const guarded = (target) => new Proxy(target, {
-      get: (object, name) => {
-        const value = object[name];
-        if (typeof value !== 'function') return value;
-        return (...args) => {
-          try {
-            return value.apply(object, args);
-          } catch (failure) {
-            this.failed(failure);
-            return undefined;
-          }
-        };
-      },
-    });
+    const safe = (work) => (...args) => {
+      try {
+        const result = work(...args);
+        // A wait's promise that fails is a failure said, and the wait over.
+        return result instanceof Promise ? result.catch((failure) => this.failed(failure)) : result;
+      } catch (failure) {
+        this.failed(failure);
+        return undefined;
+      }
+    };
+    const guarded = (target) => {
+      const wrapped = new Map();
+      return new Proxy(target, {
+        get: (object, name) => {
+          const value = object[name];
+          if (typeof value !== 'function') return value;
+          // Made once for each of the object's functions, as they are read on every tone and wait.
+          if (wrapped.get(name)?.of !== value) wrapped.set(name, { of: value, call: safe(value.bind(object)) });
+          return wrapped.get(name).call;
+        },
+      });
+    };
     return guarded({
       print: (text) => this.print(text),
       screen: (text) => this.showScreen(text),
@@ -132,7 +156,7 @@ class Page {
       // The program's own failures are in its words, English: the player hears that something failed, in
       // theirs, and the words go to the console for whoever looks into it.
       report: (failure) => this.failed(failure),
-      fatal: (failure) => this.failed(failure),
+      fatal: (failure) => this.failed(failure, true),
       message: (text) => this.message(text),
       clock: (on) => this.setClock(on),
       noteTimer: (ms) => this.setNoteTimer(ms),
@@ -147,7 +171,8 @@ class Page {
   async load() {
     const bank = fetch('sounds.dat').then((r) => (r.ok ? r.arrayBuffer() : null)).catch(() => null);
     const module = await import('./kalvo.js')
-      .then(({ default: createKalvo }) => createKalvo({ kalvo: this.edges(), printErr: (text) => console.warn(text) }));
+      .then(({ default: createKalvo }) => createKalvo({ kalvo: this.edges(), printErr: (text) => console.warn(text),
+                                                         onAbort: (why) => { if (this.api) this.failed(why, true); } }));
     this.m = module;
     // Without its tones the game still plays, as on the desktop; with a bank cut short, without the tones
     // it lacks.
@@ -260,7 +285,7 @@ class Page {
       this.message(soundProblem);
     }
     if (!this.store.usable) this.message(this.s.storageOff);
-    for (const problem of problems) this.message(problem);
+    for (const problem of problems) this.message(this.s[problem]);
     this.followOtherTabs();
     this.wire();
     document.body.dataset.ready = 'true';
@@ -268,7 +293,8 @@ class Page {
   }
 
   // The stored memory image and settings go where the module reads them. What it cannot use is kept aside
-  // in the browser, said once, and the game starts without it (and saves afresh). Returns what to say.
+  // in the browser, said once, and the game starts without it (and saves afresh). Returns the names of
+  // the words to say, in the language the game then starts in.
   restoreFiles() {
     const FS = this.m.FS;
     FS.mkdirTree(home);
@@ -284,44 +310,58 @@ class Page {
     }
     const unusable = this.m._kalvo_checkstored();
     const problems = [];
-    if (unusable & 1) {
-      this.store.putAside(stored.settings);
-      problems.push(this.s.damagedSettings);
-    }
-    if (unusable & 2) {
-      this.store.putAside(stored.ram);
-      problems.push(this.s.damagedStore);
+    // What cannot be kept aside (the storage is full) is not written over either.
+    this.frozen = new Set();
+    for (const [bit, key, problem] of [[1, stored.settings, 'damagedSettings'], [2, stored.ram, 'damagedStore']]) {
+      if (!(unusable & bit)) continue;
+      if (!this.store.putAside(key)) this.frozen.add(key);
+      problems.push(problem);
     }
     return problems;
   }
 
   // Another tab of the page stored the levels or the settings: this one takes them, so that its next save
-  // builds on them. The levels between games only (a game's save merges them by its own change).
+  // builds on them. The levels between games only (a game's save merges them by its own change); the
+  // settings at once, their language between games.
   followOtherTabs() {
-    this.store.watch(stored.ram, (value) => {
-      if (this.api.running()) return;
-      try {
-        this.m.FS.writeFile(`${home}/ram.dat`, unbase64(value));
-        this.api.loadimage();
-      } catch (failure) {
-        console.warn('the levels of another tab:', failure);
+    this.store.watch(stored.ram, () => this.takeStored());
+    this.store.watch(stored.settings, () => this.takeStored());
+    // A page brought back from the browser's cache of pages heard nothing meanwhile.
+    addEventListener('pageshow', (e) => { if (e.persisted) this.takeStored(); });
+  }
+
+  takeStored() {
+    if (!this.api) return;
+    try {
+      const settings = this.store.get(stored.settings);
+      if (settings !== null && !this.frozen.has(stored.settings)) {
+        const language = this.api.language();
+        this.m.FS.writeFile(`${home}/kalvo.ini`, settings);
+        this.api.reloadsettings();
+        if (this.api.language() !== language) this.applyLanguage(this.api.languagecode());
+        this.showSwitches();
       }
-    });
-    this.store.watch(stored.settings, (value) => {
-      const language = this.api.language();
-      this.m.FS.writeFile(`${home}/kalvo.ini`, value);
-      this.api.reloadsettings();
-      if (this.api.language() !== language) this.applyLanguage(this.api.languagecode());
-      this.showSwitches();
-    });
+      const image = this.store.get(stored.ram);
+      const bytes = image === null ? null : unbase64(image);
+      if (bytes?.length === this.api.ramsize() && !this.api.running() && !this.frozen.has(stored.ram)) {
+        this.m.FS.writeFile(`${home}/ram.dat`, bytes);
+        this.api.loadimage();
+      }
+    } catch (failure) {
+      console.warn('what another tab stored:', failure);
+    }
   }
 
   // A file the module wrote (the memory image after a level, the settings) is kept in the browser; the
-  // image merged with the stored one, which another tab may have written meanwhile.
-  keep(path) {
+  // image merged with the stored one, which another tab may have written meanwhile, unless the player
+  // replaces the levels with a file of theirs.
+  keep(path, { replace = false } = {}) {
     const FS = this.m.FS;
     let kept;
-    if (path.endsWith('/ram.dat')) {
+    if (this.frozen.has(path.endsWith('/ram.dat') ? stored.ram : stored.settings)) return;
+    if (path.endsWith('/ram.dat') && replace) {
+      kept = this.store.set(stored.ram, base64(FS.readFile(path)));
+    } else if (path.endsWith('/ram.dat')) {
       const current = this.store.get(stored.ram);
       let image = null;
       try { image = current === null ? null : unbase64(current); } catch { /* none to merge with */ }
@@ -339,10 +379,11 @@ class Page {
     }
   }
 
-  // A failure the program reports in its own words.
-  failed(failure) {
+  // A failure the program reports in its own words; fatal: the module has ended, and only a new load of the
+  // page brings the game back.
+  failed(failure, fatal = false) {
     console.warn('kalvo:', failure);
-    this.message(this.s.gameFault);
+    this.message(fatal ? this.s.fatalFault : this.s.gameFault);
   }
 
   // Asks the browser not to clear the levels when space runs short. Firefox puts the question to its
@@ -661,8 +702,7 @@ class Page {
     // The game asks its question just before the dialog opens: the dialog carries it as its name, so that
     // the screen reader says it as the dialog opens, and the log keeps it quiet (it would be said twice, or
     // cut off by the dialog).
-    const question = this.log.takePending().join('\n') ||
-      (document.querySelector('#history .print:last-child, #log .print:last-child')?.textContent ?? '');
+    const question = this.log.takePending().join('\n') || this.log.lastPrint;
     $('inputquestion').textContent = question || title;
     $('inputline').value = '';
     $('inputdialog').returnValue = '';
@@ -672,9 +712,11 @@ class Page {
     return answer === 'ok' ? $('inputline').value : null;
   }
 
-  // Messages are shown one after another, each in its own alert.
+  // Messages are shown one after another, each in its own alert; one already waiting is not said twice (a
+  // failure that repeats at every tick would fill the page with them).
   message(text) {
     this.messages = this.messages || [];
+    if (this.messages.includes(text)) return;
     this.messages.push(text);
     if (this.messages.length === 1) this.showMessage();
   }
@@ -772,17 +814,20 @@ class Page {
     this.sound.unlock();
     if (this.api.running()) return;
     // As on the desktop, the language, the sounds and the voice are chosen between games.
-    for (const id of ['start', 'language', 'sounds', 'voice', 'upload']) $(id).disabled = true;
+    // Between games this tab takes what other tabs stored while its game ran.
+    this.takeStored();
+    for (const id of betweenGameControls) $(id).disabled = true;
     // How to start a game is no news in one: coming back to the game area says its name alone.
     this.game.removeAttribute('aria-describedby');
     this.game.focus();
     try {
       await this.m.ccall('kalvo_start', null, [], [], { async: true });
     } finally {
-      for (const id of ['start', 'language', 'sounds', 'voice', 'upload']) $(id).disabled = false;
+      for (const id of betweenGameControls) $(id).disabled = false;
       this.game.setAttribute('aria-describedby', 'gamehint');
       this.setClock(false);
       this.backInGame();
+      this.takeStored();
       this.askToKeepForGood();
     }
   }
@@ -866,7 +911,7 @@ class Page {
     const before = FS.analyzePath(path).exists ? FS.readFile(path) : null;
     FS.writeFile(path, bytes);
     if (this.api.loadimage()) {
-      this.keep(path);
+      this.keep(path, { replace: true });
       this.announce(this.s.loaded);
     } else if (before) {
       FS.writeFile(path, before);
@@ -899,10 +944,7 @@ class Page {
     });
     this.wireChords($('inputline'));
     $('help').addEventListener('click', () => this.showKeys());
-    $('helpclose').addEventListener('click', () => $('helpdialog').close());
     $('about').addEventListener('click', () => this.openDialog($('aboutdialog'), $('aboutclose')));
-    $('aboutclose').addEventListener('click', () => $('aboutdialog').close());
-    $('messageok').addEventListener('click', () => $('messagedialog').close());
     // The review is read, not edited: Escape closes it, the screen reader's keys read it. Nothing typed,
     // pasted or cut changes it.
     $('reviewdialog').addEventListener('keydown', (e) => e.stopPropagation());
@@ -913,6 +955,17 @@ class Page {
     addEventListener('keydown', (e) => {
       if (this.modal && this.selfVoicing() && !e.repeat) this.api.stopspeech();
     }, { capture: true });
+    // Tab goes round the game area and the menu: the focus never leaves for the browser's own controls,
+    // from where a screen reader would come back to the page in its browse mode.
+    $('page').addEventListener('keydown', (e) => {
+      if (e.key !== 'Tab' || e.ctrlKey || e.altKey || e.metaKey || this.modal) return;
+      const stops = [this.game, ...[...$('menu').querySelectorAll('button')].filter((b) => !b.disabled)];
+      const at = stops.indexOf(document.activeElement);
+      const edge = e.shiftKey ? 0 : stops.length - 1;
+      if (at !== edge) return;
+      e.preventDefault();
+      stops[e.shiftKey ? stops.length - 1 : 0].focus();
+    });
     this.game.addEventListener('keydown', (e) => this.key(e, true));
     this.game.addEventListener('keyup', (e) => this.key(e, false));
     this.game.addEventListener('blur', () => this.api.keyslost());
@@ -975,6 +1028,16 @@ class Page {
     });
   }
 
+  // The menu's shortcuts by their name (shortcutName).
+  shortcuts() {
+    // As on the desktop, whose menus have them greyed out in a game; here the player hears why.
+    const between = (work) => () => (this.api.running() ? this.announce(this.s.betweenGames) : work());
+    return { 'ctrl+s': () => this.start(), 'ctrl+e': between(() => this.chooseLanguage()),
+             'ctrl+d': between(() => this.chooseSounds()), 'ctrl+b': () => this.toggleBrailleKeys(),
+             'ctrl+r': () => this.toggleScreenReader(), 'ctrl+h': between(() => this.chooseVoice()),
+             f1: () => this.showKeys() };
+  }
+
   // The menus' shortcuts, wherever the focus is outside a dialog.
   shortcut(e) {
     if (this.modal || e.altKey || e.metaKey) return;
@@ -992,13 +1055,7 @@ class Page {
         return;
       }
     }
-    const key = e.key.toLowerCase();
-    // As on the desktop, whose menus have them greyed out in a game; here the player hears why.
-    const between = (work) => () => (this.api.running() ? this.announce(this.s.betweenGames) : work());
-    const action = e.ctrlKey ? { s: () => this.start(), e: between(() => this.chooseLanguage()),
-                                 d: between(() => this.chooseSounds()), b: () => this.toggleBrailleKeys(),
-                                 r: () => this.toggleScreenReader(), h: between(() => this.chooseVoice()) }[key]
-                             : { f1: () => this.showKeys() }[key];
+    const action = this.shortcuts()[shortcutName(e)];
     if (!action) return;
     e.preventDefault();
     e.stopImmediatePropagation();
@@ -1033,7 +1090,7 @@ $('game').focus();
 // On the window and before anything else: a dialog that keeps its keys to itself (the review) does not let
 // Ctrl+R through to reload the page.
 addEventListener('keydown', (e) => {
-  if ((e.ctrlKey && !e.altKey && ['s', 'e', 'd', 'b', 'r', 'h'].includes(e.key.toLowerCase())) || e.key === 'F1') e.preventDefault();
+  if (!e.altKey && !e.metaKey && shortcutName(e) in page.shortcuts()) e.preventDefault();
 }, { capture: true });
 const page = new Page();
 globalThis.kalvoPage = page;
@@ -1041,14 +1098,14 @@ page.load().catch((failure) => {
   // The engine's words (a missing or broken file) are for the console; the player hears what happened.
   console.warn('kalvo:', failure);
   document.body.dataset.ready = 'failed';
-  page.message(page.s.noModule);
+  globalThis.kalvoCannotLoad();
 });
 if ('serviceWorker' in navigator && location.protocol !== 'file:' && !params.has('nosw')) {
   // A new build's worker took over from the one this page came with: the player hears that the next
   // load brings it.
   const before = navigator.serviceWorker.controller;
   navigator.serviceWorker.addEventListener('controllerchange', () => {
-    if (before && page.s) page.announce(page.s.updated);
+    if (before && page.api) page.announce(page.s.updated);
   });
   navigator.serviceWorker.register('sw.js').catch(() => {});
 }

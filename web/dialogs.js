@@ -7,6 +7,8 @@
 // the title went unsaid. A backdrop takes the pointer instead, the focus stays inside the open dialog (Tab
 // and Shift+Tab go round), Escape closes it, and the focus returns where it was.
 
+// Open dialogs lie over the backdrop (style.css gives it 5), the one opened last on top.
+const dialogLayer = 10;
 const focusable = 'button:not([disabled]), input:not([disabled]):not([type="hidden"]), select:not([disabled]), ' +
   'textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';
 
@@ -32,10 +34,15 @@ export class Dialogs {
       this.backdrop.hidden = false;
     }
     dialog.returnValue = '';
-    dialog.style.zIndex = String(10 + this.open.length);
+    dialog.style.zIndex = String(dialogLayer + this.open.length);
     this.open.push(dialog);
+    // The browser focuses a dialog's control as it shows it: the one meant, so that the focus moves once
+    // (a screen reader would start on the first control, and be cut off by a second move).
+    const first = focus ?? this.controls(dialog)[0];
+    first?.setAttribute('autofocus', '');
     dialog.show();
-    (focus ?? this.controls(dialog)[0])?.focus();
+    first?.removeAttribute('autofocus');
+    if (first && document.activeElement !== first) first.focus();
     return new Promise((resolve) => {
       dialog.addEventListener('close', () => {
         this.open.splice(this.open.indexOf(dialog), 1);

@@ -17,14 +17,21 @@ export class GameLog {
     this.history = history;
     this.pending = [];
     this.timer = 0;
+    this.held = false;
     this.lastAppend = -Infinity;
+    this.lastPrint = '';
     this.lang = 'cs';
     this.onentry = null; // a testing and measuring aid: told the texts of every entry as it is appended
   }
 
   print(text) {
     this.pending.push(text);
-    if (!this.timer) {
+    this.lastPrint = text;
+    this.schedule();
+  }
+
+  schedule() {
+    if (!this.timer && !this.held && this.pending.length) {
       // After the game's current turn (its prints of this moment come in one task), and not before the gap.
       const wait = Math.max(0, this.lastAppend + entryGapMs - performance.now());
       this.timer = setTimeout(() => this.flush(), wait);
@@ -33,6 +40,18 @@ export class GameLog {
 
   // Whether prints are waiting to be appended.
   busy() { return this.pending.length > 0; }
+
+  // While a dialog is open nothing is appended (it would be said over the dialog, or hidden with the page
+  // behind it): what the player's last key brought waits for the way back.
+  hold(held) {
+    this.held = held;
+    if (held) {
+      clearTimeout(this.timer);
+      this.timer = 0;
+    } else {
+      this.schedule();
+    }
+  }
 
   flush() {
     clearTimeout(this.timer);

@@ -40,16 +40,23 @@ const Named named[] = {
 #undef TEXT
 static_assert(std::size(named) == txt::count, "every text has its name here");
 
-// A JavaScript string literal of a UTF-8 text.
+// A JavaScript string literal of a UTF-8 text; control characters escaped, so that no text can break the
+// module it is written into.
 std::string quoted(const std::string& text) {
+    static const char hex[] = "0123456789abcdef";
     std::string out = "'";
     for (const char c : text) {
-        if (c == '\'' || c == '\\') out += '\\';
-        if (c == '\n') {
-            out += "\\n";
-            continue;
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\'' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20 || byte == 0x7f) {
+            out += "\\x";
+            out += hex[byte >> 4];
+            out += hex[byte & 0xf];
+        } else {
+            out += c;
         }
-        out += c;
     }
     return out + "'";
 }

@@ -3,8 +3,10 @@
 // very getter throws), refuse a write (full, private mode) or have none; the page then plays without it.
 
 export const keys = { ram: 'kalvo.ram', settings: 'kalvo.ini', readerBeside: 'kalvo.readerbeside' };
-// A stored value that could not be used is kept under its key with this ending, never written over.
+// A stored value that could not be used is kept under its key with this ending (then .2, .3 …), never
+// written over; this many are kept at most.
 const asideSuffix = '.damaged';
+const asideKept = 9;
 
 export class Store {
   constructor() {
@@ -35,12 +37,23 @@ export class Store {
     }
   }
 
-  // The stored value moves aside; an older one already aside stays (it was the first to be kept).
+  // The stored value moves aside, beside any moved there before. Where it cannot be copied (the storage is
+  // full), it stays where it is: returns whether it moved.
   putAside(key) {
     const value = this.get(key);
-    if (value === null) return;
-    if (this.get(key + asideSuffix) === null) this.set(key + asideSuffix, value);
-    try { this.area?.removeItem(key); } catch { /* it stays where it is */ }
+    if (value === null) return true;
+    for (let n = 1; n <= asideKept; n++) {
+      const aside = key + asideSuffix + (n > 1 ? `.${n}` : '');
+      if (this.get(aside) !== null) continue;
+      if (!this.set(aside, value)) return false;
+      try {
+        this.area.removeItem(key);
+        return true;
+      } catch {
+        return false;
+      }
+    }
+    return false;
   }
 
   // Tells the handler the new value whenever another tab of the page stores the key.

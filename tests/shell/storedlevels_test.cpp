@@ -44,6 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A tab closed in the middle of a game, its levels older than the stored ones: nothing moves.
         MergeCase{"older_copy_unchanged", {0, 4}, {0, 3}, {0, 3}, {0, 4}},
         MergeCase{"erased", {2, 3}, {0, 0}, {1, 2}, {0, 0}},
+        // Erased by the game's question: both, though this copy had only the player's level.
+        MergeCase{"erased_a_level_it_never_had", {2, 3}, {0, 0}, {0, 1}, {0, 0}},
         MergeCase{"never_past_drowning", {0, 6}, {0, 2}, {0, 1}, {0, 6}},
         MergeCase{"drowned_and_erased_elsewhere", {0, 0}, {0, 6}, {0, 5}, {0, 1}}),
     [](const testing::TestParamInfo<MergeCase>& info) { return info.param.name; });

@@ -117,7 +117,8 @@ for (const [what, lack, said, then] of [
   test(`${what}: said in the page's language, and the game plays`, async () => {
     const server = await serve();
     try {
-      const page = await visit(server.url, lack);
+      // With its tones asked for, which are what Web Audio would play.
+      const page = await visit(server.url, lack, 'nosw&pause=0&seed=1');
       if (said) assert.match(await message(page), said);
       if (then) await then(page);
       await startGame(page);
@@ -136,7 +137,8 @@ test('the Content-Security-Policy: stated by the page, sent by the server, broke
     const sent = response.headers.get('content-security-policy');
     assert.match(sent ?? '', /script-src 'self' 'wasm-unsafe-eval'/);
     const page = await visit(server.url);
-    assert.equal(await page.$eval('meta[http-equiv="Content-Security-Policy"]', (m) => m.content), sent);
+    // The server says what the page says, and what only a header can: that no other site frames it.
+    assert.equal(sent, `${await page.$eval('meta[http-equiv="Content-Security-Policy"]', (m) => m.content)}; frame-ancestors 'none'`);
     await startGame(page);
     // The page's voice: its worker, its WebAssembly and its worklet.
     await key(page, 'r', 'Control');

@@ -4,7 +4,7 @@
 // Run by orca_page.sh, which starts the display, the window manager, Orca and the speech service.
 // Usage: node orca.mjs CASE SITE BROWSER ORCA_LOG     CASE: dialogs | game; BROWSER: chromium | firefox
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { closeSync, mkdirSync, mkdtempSync, openSync, readSync, rmSync, statSync, watch, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -12,6 +12,7 @@ import puppeteer from 'puppeteer-core';
 import { chromiumFlags, serve } from './support.mjs';
 
 const [caseName, site, browserName, orcaLogPath] = process.argv.slice(2);
+let browserWindow = null; // the browser's X window
 const seconds = (n) => n * 1000;
 
 // What Orca said, from its debug file: each SPEECH OUTPUT entry's text, its lines joined by line breaks.
@@ -116,6 +117,7 @@ async function launchBrowser(url) {
   const window = execFileSync('xdotool', ['search', '--sync', '--onlyvisible', '--pid', String(browser.process().pid)],
                               { encoding: 'utf8', timeout: seconds(30) }).trim().split('\n')[0];
   execFileSync('xdotool', ['windowactivate', '--sync', window], { timeout: seconds(10) });
+  browserWindow = window;
   const page = await (await browser.waitForTarget((target) => target.url() === url, { timeout: seconds(30) })).page();
   await page.waitForSelector('body[data-ready="true"]', { timeout: seconds(30) });
   return { browser, page };
@@ -181,6 +183,17 @@ async function heardOut(from) {
   if (all.length > from) await orca.waitFor((text) => text === all.at(-1), 0, JSON.stringify(all.at(-1)));
 }
 
+// Starts a game and waits until it waits for the player's first move.
+async function startGame() {
+  press('ctrl+s');
+  await page.waitForFunction(() => /^(Začínáš|Začínám)$/.test([...document.querySelectorAll('#game .print')].at(-1)?.textContent ?? ''),
+                             { timeout: seconds(90), polling: 100 });
+  await settled();
+}
+
+// What the game says to a card it will not lay: the player tries the next one.
+const refusals = ['Tuto kartu teď nemůžeš použít.', 'Tuto kartu na tu nemůžeš dát.'];
+
 // Every entry said once, in the order printed, among Orca's other words (key echo, focus, modes).
 function assertInOrder(said, printed, what) {
   const heard = said.filter((text) => printed.includes(text));
@@ -202,20 +215,9 @@ async function dialogs() {
   await orca.waitFor((text) => /Čeština|radio button/.test(text), mark, 'the chosen language');
   press('Return');
   await dialogOpen(false);
-  // The voice dialog, closed with Escape.
-  mark = orca.mark();
-  press('ctrl+h');
-  await dialogOpen(true);
-  await orca.waitFor((text) => /dialog$/.test(text), mark, 'the voice dialog\'s title');
-  press('Escape');
-  await dialogOpen(false);
   assert.equal(await focused(), 'game');
-
-  await answer('ctrl+s');
-  await page.waitForFunction(() => /^(Začínáš|Začínám)$/.test([...document.querySelectorAll('#game .print')].at(-1)?.textContent ?? ''),
-                             { timeout: seconds(90), polling: 100 });
-  await settled();
-  await pileTotal('the start');
+  await startGame();
+  await pileTotal('Ctrl+E, Enter');
 
   // Ctrl+D in a game (heard: between games), Tab to the menu (heard: the game waits), Escape back.
   await answer('ctrl+d');
@@ -238,12 +240,33 @@ async function dialogs() {
   await dialogOpen(false);
   await pileTotal('F1, Escape');
 
-  // Tab to the menu and Shift+Tab back.
+  // Tab to the menu and Shift+Tab back; Shift+Tab from the game goes round to the menu's end, not to the
+  // browser's controls, and Tab comes back.
   press('Tab');
   await page.waitForFunction(() => document.activeElement?.closest('#menu') !== null);
   press('shift+Tab');
   await page.waitForFunction(() => document.activeElement?.id === 'game');
   await pileTotal('Tab, Shift+Tab');
+  press('shift+Tab');
+  await page.waitForFunction(() => document.activeElement?.id === 'about');
+  press('Tab');
+  await page.waitForFunction(() => document.activeElement?.id === 'game');
+  await pileTotal('Shift+Tab, Tab');
+
+  // Another window and back, as a player switches to another program and returns.
+  const other = spawn('xlogo', [], { stdio: 'ignore' });
+  try {
+    // xlogo names its window, but not its process.
+    const logo = execFileSync('xdotool', ['search', '--sync', '--onlyvisible', '--class', 'xlogo'],
+                              { encoding: 'utf8', timeout: seconds(30) }).trim().split('\n')[0];
+    execFileSync('xdotool', ['windowactivate', '--sync', logo], { timeout: seconds(10) });
+    await page.waitForFunction(() => !document.hasFocus());
+    execFileSync('xdotool', ['windowactivate', '--sync', browserWindow], { timeout: seconds(10) });
+    await page.waitForFunction(() => document.hasFocus() && document.activeElement?.id === 'game');
+  } finally {
+    other.kill();
+  }
+  await pileTotal('another window and back');
 
   // The screen review, closed with Escape.
   press('Up');
@@ -258,7 +281,6 @@ async function dialogs() {
 
   // The search: the question said as the dialog opens, before any typing; after Enter nothing earlier is
   // read again, only the answer.
-  const heardBefore = orca.since(start);
   mark = orca.mark();
   press('v');
   await dialogOpen(true);
@@ -273,9 +295,11 @@ async function dialogs() {
   const answers = (await entries()).slice(printedBefore);
   assert.ok(answers.length > 0, 'the search answered');
   await orca.waitFor((text) => text === answers.at(-1), typed, JSON.stringify(answers.at(-1)));
-  const again = orca.since(typed).filter((text) => !answers.includes(text) && heardBefore.includes(text) &&
-                                                   !/ $|mode$|embedded\.?$/.test(text));
-  assert.deepEqual(again, [], 'earlier words read again after Enter');
+  // After Enter only the answer and Orca's own words: the keys' echo (a key's name and a blank), its mode,
+  // and the game area the focus returns to, by its name.
+  const orcasOwn = (text) => / $/.test(text) || text === 'Focus mode' || /^Hra Kalvo 60 embedded\.?$/.test(text);
+  const unexpected = orca.since(typed).filter((text) => !answers.includes(text) && !orcasOwn(text));
+  assert.deepEqual(unexpected, [], 'words other than the answer after Enter');
   assertInOrder(orca.since(typed), answers, 'the search\'s answer');
   await pileTotal('the search');
 }
@@ -283,17 +307,21 @@ async function dialogs() {
 // A whole game, a dialog now and then between the moves; at its end every entry of the log must have been
 // said by Orca once, in the order printed.
 async function wholeGame() {
+  // Between games: the voice dialog, its title said, closed with Escape; the game's keys are the game's
+  // after it, or the game below never ends.
+  const dialogMark = orca.mark();
+  press('ctrl+h');
+  await dialogOpen(true);
+  await orca.waitFor((text) => /dialog$/.test(text), dialogMark, 'the voice dialog\'s title');
+  press('Escape');
+  await dialogOpen(false);
   const mark = orca.mark();
-  press('ctrl+s');
-  await page.waitForFunction(() => /^(Začínáš|Začínám)$/.test([...document.querySelectorAll('#game .print')].at(-1)?.textContent ?? ''),
-                             { timeout: seconds(90), polling: 100 });
-  await settled();
+  await startGame();
   const last = async () => (await prints()).at(-1) ?? '';
   const interludes = [['F1', 'Escape'], ['Up', 'Escape'], ['Tab', 'shift+Tab']];
   let tries = 0;
   for (let move = 0; move < 150 && !/^Chceš si přehrát/.test(await last()); move++) {
-    const said = await last();
-    if (said === 'Tuto kartu teď nemůžeš použít.' || said === 'Tuto kartu na tu nemůžeš dát.') {
+    if (refusals.includes(await last())) {
       tries++;
       for (let i = 0; i < tries; i++) await answer('Right');
     } else {

@@ -6,8 +6,9 @@ import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { complevel, key, launch, logEntries, logLines, memoryImage, openGame, playerlevel, reopen, serve,
-         settled, waitForLine } from './support.mjs';
+import { entryGapMs } from '../../web/gamelog.js';
+import { complevel, key, launch, logEntries, logLines, memoryImage, openGame, playerlevel, playToEnd, reopen,
+         serve, settled, startGame, waitForLine } from './support.mjs';
 
 const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 let server;
@@ -134,8 +135,38 @@ test('the prints of one moment are one entry, in the language of their time; ent
   assert.deepEqual(await page.$$eval('#log p', (ps) => [...new Set(ps.map((p) => p.lang))]), ['cs']);
   const times = await page.evaluate(() => globalThis.appended);
   const gaps = times.slice(1).map((at, i) => at - times[i]);
-  assert.ok(gaps.every((gap) => gap >= 99), `entries closer than the gap: ${gaps.map(Math.round)}`);
+  // A timer may fire a fraction of a millisecond early.
+  assert.ok(gaps.every((gap) => gap >= entryGapMs - 1), `entries closer than the gap: ${gaps.map(Math.round)}`);
+  // An answer still waiting for its moment when a dialog opens waits for the way back: nothing is added
+  // to the log behind the dialog.
+  await key(page, 's');
+  await key(page, 's');
+  await key(page, 'F1');
+  await page.waitForSelector('#helpdialog[open]');
+  await page.waitForFunction(() => !kalvoPage.log.timer);
+  assert.deepEqual(await logEntries(page), [], 'the live log while the dialog is open');
+  await key(page, 'Escape');
+  await page.waitForFunction(() => !kalvoPage.log.busy());
+  assert.match((await logLines(page)).at(-1), /^\d+$/, 'the answer, after the dialog');
   await page.context.close();
+});
+
+test('persistent storage is asked for once a game that kept a level has ended, never as the page loads', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.evaluateOnNewDocument(() => {
+    window.asked = 0;
+    navigator.storage.persisted = () => Promise.resolve(false);
+    navigator.storage.persist = () => { window.asked++; return Promise.resolve(false); };
+  });
+  await page.goto(`${server.url}?nosw&pause=0&seed=1&silent`);
+  await page.waitForSelector('body[data-ready="true"]');
+  await page.focus('#game');
+  await startGame(page);
+  assert.equal(await page.evaluate(() => window.asked), 0, 'asked before the player kept anything');
+  await playToEnd(page);
+  await page.waitForFunction(() => window.asked === 1);
+  await context.close();
 });
 
 test('a dialog keeps the focus: Tab goes round, Escape closes it and the focus comes back', async () => {

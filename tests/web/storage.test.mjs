@@ -6,7 +6,7 @@ import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { key, launch, memoryImage, openGame, playerlevel, playToEnd, reopen, serve, startGame, storedLevels,
+import { complevel, key, launch, memoryImage, openGame, playerlevel, playToEnd, reopen, serve, startGame, storedLevels,
          waitForLine } from './support.mjs';
 
 const query = 'nosw&pause=0&seed=1&silent';
@@ -64,6 +64,10 @@ test('two tabs: each keeps a lost level, one while the other plays, and both lev
   await b.bringToFront();
   await playToEnd(b);
   assert.deepEqual(await storedLevels(b), [0, 2], 'B lost once too');
+  // Its game over, B plays on from what is stored, not from its own older copy.
+  const ownLevel = (page) => page.evaluate((cell) => kalvoPage.m.FS.readFile('/home/kalvo/ram.dat')[cell], playerlevel);
+  await b.waitForFunction((cell) => kalvoPage.m.FS.readFile('/home/kalvo/ram.dat')[cell] === 2, {}, playerlevel);
+  assert.equal(await ownLevel(b), 2);
   // Between games a tab takes the levels another tab stored: A's next game knows of B's.
   await a.bringToFront();
   await a.waitForFunction((cell) => kalvoPage.m.FS.readFile('/home/kalvo/ram.dat')[cell] === 2, {}, playerlevel);
@@ -86,6 +90,24 @@ test('an older tab closed in the middle of a game leaves the newer levels', asyn
   await b.close();
   assert.notEqual(await a.evaluate(() => localStorage.getItem('kalvo.ram')), before, 'the closed tab saved nothing');
   assert.deepEqual(await storedLevels(a), [0, 1]);
+  await context.close();
+});
+
+test('levels loaded from a file replace the stored ones, and stay after a reload', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await openGame(context, server.url, { query });
+  await startGame(page);
+  await playToEnd(page);
+  assert.deepEqual(await storedLevels(page), [0, 1]);
+  const file = join(folder, 'loaded.dat');
+  writeFileSync(file, memoryImage(3, 1));
+  const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#upload')]);
+  await chooser.accept([file]);
+  await waitForLine(page, /^Úrovně nahrány ze souboru\.$/);
+  assert.deepEqual(await storedLevels(page), [3, 1]);
+  await reopen(page);
+  assert.deepEqual(await storedLevels(page), [3, 1]);
+  assert.equal(await page.evaluate((cell) => kalvoPage.m.FS.readFile('/home/kalvo/ram.dat')[cell], complevel), 3);
   await context.close();
 });
 
