@@ -13,6 +13,8 @@ import { chromiumFlags, serve } from './support.mjs';
 
 const [caseName, site, browserName, orcaLogPath] = process.argv.slice(2);
 let browserWindow = null; // the browser's X window
+// What the game says to a card it will not lay: the player tries the next one.
+const refusals = ['Tuto kartu teď nemůžeš použít.', 'Tuto kartu na tu nemůžeš dát.'];
 const seconds = (n) => n * 1000;
 
 // What Orca said, from its debug file: each SPEECH OUTPUT entry's text, its lines joined by line breaks.
@@ -190,9 +192,6 @@ async function startGame() {
                              { timeout: seconds(90), polling: 100 });
   await settled();
 }
-
-// What the game says to a card it will not lay: the player tries the next one.
-const refusals = ['Tuto kartu teď nemůžeš použít.', 'Tuto kartu na tu nemůžeš dát.'];
 
 // Every entry said once, in the order printed, among Orca's other words (key echo, focus, modes).
 function assertInOrder(said, printed, what) {

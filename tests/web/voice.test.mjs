@@ -139,7 +139,12 @@ test('a key cuts the speech at once', async (t) => {
         performance.now() - recorded.changes.at(-1).at > 100, { polling: 5 });
       // Shift or Control alone, keys the game answers with nothing but silence.
       await page.keyboard.press(i % 2 ? 'Control' : 'Shift');
-      await page.waitForFunction(() => kalvoPage.voice.speaking === 0);
+      await page.waitForFunction(() => kalvoPage.voice.speaking === 0).catch(async (failure) => {
+        // What the page was doing, for the one who looks into a key that silenced nothing.
+        const state = await page.evaluate(() => ({ speaking: kalvoPage.voice.speaking, last: kalvoPage.voice.last,
+          focus: document.activeElement?.id, messages: kalvoPage.messages, keys: recorded.keys.slice(-2) }));
+        throw new Error(`${failure.message}: ${JSON.stringify(state)}`);
+      });
       const cut = await page.waitForFunction((source) => {
         const keyToSilence = new Function(`return ${source}`)();
         return keyToSilence(recorded, recorded.keys.at(-1).at, 100);
