@@ -1,34 +1,21 @@
 // The page as a screen reader and a player's browser meet it: what its accessibility tree holds, what
 // axe-core finds, the levels file in and out, the keys of the game area, and play without the network.
 import assert from 'node:assert/strict';
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
-import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import { entryGapMs } from '../../web/gamelog.js';
 import { complevel, key, launch, logEntries, logLines, memoryImage, openGame, playerlevel, playToEnd, reopen,
-         serve, settled, startGame, waitForLine } from './support.mjs';
+         serve, settled, startGame, testBench, waitForLine } from './support.mjs';
 
 const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
-let server;
-let browser;
-let folder;
-before(async () => {
-  server = await serve();
-  browser = await launch();
-  folder = mkdtempSync(join(tmpdir(), 'kalvo-web-'));
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-  if (folder) rmSync(folder, { recursive: true, force: true });
-});
+const bench = testBench('web');
 
 // Every test starts with the browser's storage empty: a first visit.
 async function firstVisit(options) {
-  const context = await browser.createBrowserContext();
-  const page = await openGame(context, server.url, options);
+  const context = await bench.browser.createBrowserContext();
+  const page = await openGame(context, bench.server.url, options);
   page.context = context;
   return page;
 }
@@ -109,7 +96,7 @@ test('a first visit speaks the first of the browser\'s languages the game has, E
     assert.match(await page.$eval('#start', (b) => b.textContent), start, languages);
     // Chosen once: the next visit keeps it, whatever the browser says then.
     const session = await page.createCDPSession();
-    await session.send('Emulation.setUserAgentOverride', { userAgent: await browser.userAgent(), acceptLanguage: 'fr' });
+    await session.send('Emulation.setUserAgentOverride', { userAgent: await bench.browser.userAgent(), acceptLanguage: 'fr' });
     await reopen(page);
     assert.equal(await page.evaluate(() => document.documentElement.lang), lang, `${languages}, visited again`);
     await page.context.close();
@@ -152,14 +139,14 @@ test('the prints of one moment are one entry, in the language of their time; ent
 });
 
 test('persistent storage is asked for once a game that kept a level has ended, never as the page loads', async () => {
-  const context = await browser.createBrowserContext();
+  const context = await bench.browser.createBrowserContext();
   const page = await context.newPage();
   await page.evaluateOnNewDocument(() => {
     window.asked = 0;
     navigator.storage.persisted = () => Promise.resolve(false);
     navigator.storage.persist = () => { window.asked++; return Promise.resolve(false); };
   });
-  await page.goto(`${server.url}?nosw&pause=0&seed=1&silent`);
+  await page.goto(`${bench.server.url}?nosw&pause=0&seed=1&silent`);
   await page.waitForSelector('body[data-ready="true"]');
   await page.focus('#game');
   await startGame(page);
@@ -341,7 +328,7 @@ test('braille chords: the search typed as chords, in the game area and in the in
 });
 
 async function download(page) {
-  const target = mkdtempSync(join(folder, 'download-'));
+  const target = mkdtempSync(join(bench.folder, 'download-'));
   const session = await page.createCDPSession();
   await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: target,
                                                       browserContextId: page.browserContext().id });
@@ -353,7 +340,7 @@ async function download(page) {
 }
 
 async function upload(page, bytes, name = 'ram.dat') {
-  const file = join(folder, name);
+  const file = join(bench.folder, name);
   writeFileSync(file, bytes);
   const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#upload')]);
   await chooser.accept([file]);

@@ -2,33 +2,27 @@
 // a browser that keeps nothing, and stored data that cannot be read. Games play without their tones here
 // (?silent), which only makes them quicker.
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
-import { complevel, key, launch, memoryImage, openGame, playerlevel, playToEnd, reopen, serve, startGame, storedLevels,
+import { test } from 'node:test';
+import { complevel, key, memoryImage, openGame, playerlevel, playToEnd, reopen, startGame, storedLevels, testBench,
          waitForLine } from './support.mjs';
 
 const query = 'nosw&pause=0&seed=1&silent';
-let server;
-let browser;
-let folder;
-before(async () => {
-  server = await serve();
-  browser = await launch();
-  folder = mkdtempSync(join(tmpdir(), 'kalvo-storage-'));
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-  if (folder) rmSync(folder, { recursive: true, force: true });
-});
+const bench = testBench('storage');
 
-// Two tabs of one browser, sharing its storage.
-async function twoTabs() {
-  const context = await browser.createBrowserContext();
-  const a = await openGame(context, server.url, { query });
-  const b = await openGame(context, server.url, { query });
+// Two tabs of one browser, sharing its storage: B's game runs while A plays one to its end and keeps
+// the level it lost.
+async function twoTabsOneGameEach() {
+  const context = await bench.browser.createBrowserContext();
+  const a = await openGame(context, bench.server.url, { query });
+  const b = await openGame(context, bench.server.url, { query });
+  await b.bringToFront();
+  await startGame(b);
+  await a.bringToFront();
+  await startGame(a);
+  await playToEnd(a);
+  assert.deepEqual(await storedLevels(a), [0, 1], 'A lost once');
   return { context, a, b };
 }
 
@@ -53,14 +47,7 @@ async function closeMessage(page) {
 }
 
 test('two tabs: each keeps a lost level, one while the other plays, and both levels are stored', async () => {
-  const { context, a, b } = await twoTabs();
-  // B's game runs while A plays one to its end.
-  await b.bringToFront();
-  await startGame(b);
-  await a.bringToFront();
-  await startGame(a);
-  await playToEnd(a);
-  assert.deepEqual(await storedLevels(a), [0, 1], 'A lost once');
+  const { context, a, b } = await twoTabsOneGameEach();
   await b.bringToFront();
   await playToEnd(b);
   assert.deepEqual(await storedLevels(b), [0, 2], 'B lost once too');
@@ -77,13 +64,7 @@ test('two tabs: each keeps a lost level, one while the other plays, and both lev
 });
 
 test('an older tab closed in the middle of a game leaves the newer levels', async () => {
-  const { context, a, b } = await twoTabs();
-  await b.bringToFront();
-  await startGame(b);
-  await a.bringToFront();
-  await startGame(a);
-  await playToEnd(a);
-  assert.deepEqual(await storedLevels(a), [0, 1]);
+  const { context, a, b } = await twoTabsOneGameEach();
   // Closing saves what the tab's game holds (its record is stored), but its levels are older: they stay
   // unstored.
   const before = await a.evaluate(() => localStorage.getItem('kalvo.ram'));
@@ -94,12 +75,12 @@ test('an older tab closed in the middle of a game leaves the newer levels', asyn
 });
 
 test('levels loaded from a file replace the stored ones, and stay after a reload', async () => {
-  const context = await browser.createBrowserContext();
-  const page = await openGame(context, server.url, { query });
+  const context = await bench.browser.createBrowserContext();
+  const page = await openGame(context, bench.server.url, { query });
   await startGame(page);
   await playToEnd(page);
   assert.deepEqual(await storedLevels(page), [0, 1]);
-  const file = join(folder, 'loaded.dat');
+  const file = join(bench.folder, 'loaded.dat');
   writeFileSync(file, memoryImage(3, 1));
   const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#upload')]);
   await chooser.accept([file]);
@@ -112,7 +93,9 @@ test('levels loaded from a file replace the stored ones, and stay after a reload
 });
 
 test('two tabs: a language chosen in one survives the other\'s settings save, and reaches it', async () => {
-  const { context, a, b } = await twoTabs();
+  const context = await bench.browser.createBrowserContext();
+  const a = await openGame(context, bench.server.url, { query });
+  const b = await openGame(context, bench.server.url, { query });
   await a.bringToFront();
   await key(a, 'e', 'Control');
   await a.waitForSelector('#languagedialog[open]');
@@ -144,13 +127,13 @@ for (const [name, refuse] of [
   }],
 ]) {
   test(`a first visit with ${name}: one message, a game played to its end, a second one started`, async () => {
-    const context = await browser.createBrowserContext();
+    const context = await bench.browser.createBrowserContext();
     const page = await context.newPage();
     page.failures = [];
     page.on('pageerror', (error) => page.failures.push(error.message));
     await page.evaluateOnNewDocument(refuse);
     await countMessages(page);
-    await page.goto(`${server.url}?${query}`);
+    await page.goto(`${bench.server.url}?${query}`);
     await page.waitForSelector('body[data-ready="true"]', { timeout: 30000 });
     await closeMessage(page);
     await startGame(page);
@@ -165,7 +148,7 @@ for (const [name, refuse] of [
 }
 
 test('a damaged stored image: said once, kept aside; a valid file loaded, a kept level is stored and stays', async () => {
-  const context = await browser.createBrowserContext();
+  const context = await bench.browser.createBrowserContext();
   const page = await context.newPage();
   await page.evaluateOnNewDocument(() => {
     if (localStorage.getItem('kalvo.ram') === null && !sessionStorage.getItem('seeded')) {
@@ -174,11 +157,11 @@ test('a damaged stored image: said once, kept aside; a valid file loaded, a kept
     }
   });
   await countMessages(page);
-  await page.goto(`${server.url}?${query}`);
+  await page.goto(`${bench.server.url}?${query}`);
   await page.waitForSelector('body[data-ready="true"]', { timeout: 30000 });
   await closeMessage(page);
   assert.match((await page.evaluate(() => window.messages))[0], /^Úrovně uložené v prohlížeči nelze přečíst/);
-  const file = join(folder, 'ram.dat');
+  const file = join(bench.folder, 'ram.dat');
   writeFileSync(file, memoryImage(3, 2));
   const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#upload')]);
   await chooser.accept([file]);
@@ -196,7 +179,7 @@ test('a damaged stored image: said once, kept aside; a valid file loaded, a kept
 });
 
 test('damaged stored settings: said once in the page\'s language; a language chosen survives a reload', async () => {
-  const context = await browser.createBrowserContext();
+  const context = await bench.browser.createBrowserContext();
   const page = await context.newPage();
   await page.evaluateOnNewDocument(() => {
     if (!sessionStorage.getItem('seeded')) {
@@ -206,7 +189,7 @@ test('damaged stored settings: said once in the page\'s language; a language cho
     }
   });
   await countMessages(page);
-  await page.goto(`${server.url}?${query}`);
+  await page.goto(`${bench.server.url}?${query}`);
   await page.waitForSelector('body[data-ready="true"]', { timeout: 30000 });
   await closeMessage(page);
   const [message] = await page.evaluate(() => window.messages);

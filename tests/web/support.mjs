@@ -5,6 +5,7 @@ import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { after, before } from 'node:test';
 import puppeteer from 'puppeteer-core';
 
 const top = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
@@ -46,6 +47,22 @@ export async function serve(folder = site) {
       child.kill();
     }),
   };
+}
+
+// A test file's site, browser and folder of its own files, made before its tests and gone after them.
+export function testBench(name) {
+  const bench = {};
+  before(async () => {
+    bench.server = await serve();
+    bench.browser = await launch();
+    bench.folder = mkdtempSync(join(tmpdir(), `kalvo-${name}-`));
+  });
+  after(async () => {
+    await bench.browser?.close();
+    await bench.server?.stop();
+    if (bench.folder) rmSync(bench.folder, { recursive: true, force: true });
+  });
+  return bench;
 }
 
 // A browser whose player reads Czech first (the page's language on a first visit follows the browser's).
