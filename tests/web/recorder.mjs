@@ -32,14 +32,14 @@ export function runs({ rate, changes }, gapMs) {
 }
 
 // From a key (its time) to the moment the voice fell silent for at least quietMs: the first change to
-// silence received after the key that no sound follows within quietMs. Null: none yet.
+// silence that no sound follows within quietMs, received after the key or still lasting at it (a key that
+// lands in a pause of the speech counts 0). Null: none yet.
 export function keyToSilence({ rate, changes }, keyAt, quietMs) {
   for (let i = 0; i < changes.length; i++) {
     const change = changes[i];
-    if (change.type !== 'quiet' || change.at < keyAt) continue;
     const next = changes[i + 1];
-    if (!next) return change.at - keyAt;
-    if (((next.frame - change.frame) * 1000) / rate >= quietMs) return change.at - keyAt;
+    if (change.type !== 'quiet' || (next && next.at < keyAt)) continue;
+    if (!next || ((next.frame - change.frame) * 1000) / rate >= quietMs) return Math.max(0, change.at - keyAt);
   }
   return null;
 }
