@@ -2,13 +2,16 @@
 // what a first visit transfers and how soon the game is playable; key → print in the log region and
 // key → tone start in the Web Audio graph, for keys sent through the browser's input; the renderer's
 // processor while the page waits; the page's own voice: what switching it on transfers, key → first audible
-// sample of the answer and key → silence at the voice's output, beside the desktop's sentences.
-// Usage: node bench/web.mjs [SITE]
+// sample of the answer and key → silence at the voice's output, beside the desktop's sentences; and on a
+// phone as Chromium emulates one (a slow processor and network, touch): first and repeat visit → ready,
+// tap → its answer in the log.
+// Usage: node bench/web.mjs [SITE] [--phone] (--phone: the phone's figures alone)
 import { readFileSync, readdirSync } from 'node:fs';
 import { installRecorder, keyToSilence } from '../tests/web/recorder.mjs';
 import { key, launch, openGame, serve, settled, waitForLine } from '../tests/web/support.mjs';
 
-const site = process.argv[2];
+const site = process.argv.slice(2).find((arg) => !arg.startsWith('--'));
+const phoneOnly = process.argv.includes('--phone');
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted.length ? sorted[Math.floor((sorted.length - 1) / 2)] : NaN;
@@ -57,6 +60,83 @@ async function processorShare(seconds = 10) {
   const start = Date.now();
   await new Promise((done) => setTimeout(done, seconds * 1000));
   return ((rendererTicks() - before) / ticksPerSecond) / ((Date.now() - start) / 1000) * 100;
+}
+
+// Chromium's phone profile: the processor slowed four times and "Slow 4G" (150 ms round trip, 1.6 Mbit/s
+// down), a phone's screen and touch.
+const phoneProfile = {
+  cpuSlowdown: 4,
+  network: { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 750e3 / 8 },
+  viewport: { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
+};
+async function phonePage(context) {
+  const page = await context.newPage();
+  await page.setViewport(phoneProfile.viewport);
+  const session = await page.createCDPSession();
+  await session.send('Emulation.setCPUThrottlingRate', { rate: phoneProfile.cpuSlowdown });
+  await session.send('Network.enable');
+  await session.send('Network.emulateNetworkConditions', phoneProfile.network);
+  return page;
+}
+const readyAt = (page) => page.evaluate(() => performance.getEntriesByName('kalvo-ready')[0].startTime);
+
+// On the phone: a first visit (nothing cached, the page's offline worker installing), a repeat visit (the
+// worker serving), each from the request to the game ready for keys; then taps in a game, each from the
+// finger's lifting to the answer in the log region.
+async function phoneFigures(times = 5) {
+  const first = [];
+  const repeat = [];
+  const taps = [];
+  for (let i = 0; i < times; i++) {
+    const context = await browser.createBrowserContext();
+    const page = await phonePage(context);
+    await page.goto(`${server.url}`);
+    await page.waitForSelector('body[data-ready="true"]');
+    first.push(await readyAt(page));
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+    await page.reload();
+    await page.waitForSelector('body[data-ready="true"]');
+    repeat.push(await readyAt(page));
+    if (i === 0) {
+      await page.evaluate(() => {
+        globalThis.taps = [];
+        addEventListener('pointerup', (e) => globalThis.taps.push({ at: e.timeStamp, answer: null }), { capture: true });
+        new MutationObserver(() => {
+          const tap = globalThis.taps.at(-1);
+          if (tap && tap.answer === null) tap.answer = performance.now();
+        }).observe(document.getElementById('log'), { childList: true, subtree: true });
+      });
+      await page.tap('#moves button[data-label="start"]');
+      await page.waitForFunction(() => /^Začínáš$|^Začínám$/.test([...document.querySelectorAll('#log .print')].at(-1)?.textContent ?? ''),
+                                 { timeout: 90000 });
+      await settled(page);
+      await page.evaluate(() => { globalThis.taps = []; });
+      for (let n = 0; n < 20; n++) {
+        await page.tap(`#moves button[data-label="${n % 2 ? 'card' : 'pile'}"]`);
+        await settled(page);
+        // Taps as a finger makes them, apart: an answer may join the one before within a moment.
+        await new Promise((done) => setTimeout(done, 150));
+      }
+      taps.push(...(await page.evaluate(() => globalThis.taps.filter((t) => t.answer !== null).map((t) => t.answer - t.at))));
+    }
+    await context.close();
+  }
+  return { first: median(first), repeat: median(repeat), tap: median(taps), taps: taps.length, times };
+}
+
+const phone = await phoneFigures();
+function printPhone() {
+  console.log('On a phone: Chromium\'s phone profile (processor ×4 slower, "Slow 4G": 150 ms, 1.6 Mbit/s; touch, 390×844)');
+  console.log(`  first visit → game ready, median of ${phone.times}:                ${ms(phone.first)}   (goal ≤ 1500 ms)`);
+  console.log(`  repeat visit → game ready, median of ${phone.times}:               ${ms(phone.repeat)}   (goal ≤ 300 ms)`);
+  console.log(`  tap → its answer in the log region, median of ${phone.taps}:      ${ms(phone.tap)}   (goal ≤ 50 ms)`);
+}
+if (phoneOnly) {
+  printPhone();
+  await browser.close();
+  await server.stop();
+  process.exit(0);
 }
 
 const visit = await firstVisits();
@@ -210,5 +290,6 @@ console.log(`    after the output rested, median of ${restedOnsets.length}: ${ms
 console.log(`  in a game, "k" → the card's first audible sample, median of ${cardOnsets.length}: ${ms(median(cardOnsets))}; + output latency: ${ms(median(cardOnsets) + outputLatency)}   (goal ≤ 30 ms)`);
 console.log(`  key → silence at the voice's output, median of ${silences.length}: ${ms(median(silences))}, max ${ms(Math.max(...silences))}   (goal ≤ 10 ms)`);
 console.log(`  renderer's processor, voice loaded, at the menu (10 s): ${idleVoice.toFixed(2)} %; waiting in a game (6 s): ${idleVoiceGame.toFixed(2)} % of a core`);
+printPhone();
 await browser.close();
 await server.stop();

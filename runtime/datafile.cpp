@@ -2,9 +2,10 @@
 
 #include <cctype>
 #include <cerrno>
+#include <clocale>
+#include <cstdlib>
 #include <cstring>
-#include <locale>
-#include <sstream>
+#include <string>
 #include <unistd.h>
 
 #include "runtime/datafiles.h"
@@ -80,11 +81,16 @@ bool parseDataNumber(const std::string& item, double& value) {
     }
     if (i != item.size()) return false;
     const char* begin = item.data() + mantissa;
-    // Read in the classic locale, whatever the player's: "2.5" is 2.5 everywhere. (A stream rather than
+    // "2.5" is 2.5 whatever the player's locale: the point becomes the locale's own decimal point for
+    // strtod. (Not a string stream, whose locale machinery alone would double the page's download; not
     // std::from_chars, which not every standard library has for doubles.)
-    std::istringstream number(std::string(begin, item.data() + item.size()));
-    number.imbue(std::locale::classic());
-    if (!(number >> value) || number.peek() != std::char_traits<char>::eof()) return false;
+    std::string number(begin, item.data() + item.size());
+    const char* localPoint = std::localeconv()->decimal_point;
+    if (const size_t dot = number.find('.'); dot != std::string::npos && localPoint && std::strcmp(localPoint, ".") != 0)
+        number.replace(dot, 1, localPoint);
+    char* end = nullptr;
+    value = std::strtod(number.c_str(), &end);
+    if (end != number.c_str() + number.size()) return false;
     if (mantissa == 1 && item[0] == '-') value = -value;
     return true;
 }

@@ -112,7 +112,7 @@ class Page {
     };
     // Named and answering before the module is there: a failure to load it is said in a dialog that closes.
     for (const [button, dialog] of [['messageok', 'messagedialog'], ['helpclose', 'helpdialog'],
-                                    ['aboutclose', 'aboutdialog']]) {
+                                    ['aboutclose', 'aboutdialog'], ['reviewclose', 'reviewdialog']]) {
       $(button).addEventListener('click', () => $(dialog).close());
     }
     this.applyLanguage(chosenLanguage(this.store.get(stored.settings)) ?? codeOf(browserLanguage()));
@@ -392,7 +392,12 @@ class Page {
   askToKeepForGood() {
     if (this.keepAsked || !this.levelKept || !navigator.storage?.persist || navigator.userActivation?.isActive === false) return;
     this.keepAsked = true;
-    navigator.storage.persisted().then((kept) => kept || navigator.storage.persist()).catch(() => {});
+    navigator.storage.persisted().then((kept) => kept || navigator.storage.persist()).then((kept) => {
+      // Said once in this browser: whether the levels stay for good, or want a ram.dat file now and then.
+      if (this.store.get(stored.keepTold) !== null) return;
+      this.store.set(stored.keepTold, kept ? '1' : '0');
+      this.announce(kept ? this.s.keptForGood : this.s.notKeptForGood);
+    }).catch(() => {});
   }
 
   seed() {
@@ -777,6 +782,9 @@ class Page {
     $('help').textContent = `${this.s.help} (F1)`;
     $('about').textContent = t('aboutitem');
     this.game.setAttribute('aria-label', this.s.gameLabel);
+    $('moves').setAttribute('aria-label', this.s.movesLabel);
+    for (const button of $('moves').querySelectorAll('button')) button.textContent = this.s.moves[button.dataset.label];
+    $('earlierheading').textContent = this.s.earlier;
     $('gamehint').textContent = this.s.hint;
     $('readerbesidelabel').textContent = this.s.readerBeside;
     $('screenheading').textContent = t('screentitle');
@@ -798,6 +806,7 @@ class Page {
     $('messagetitle').textContent = $('title').textContent;
     $('messageok').textContent = t('ok');
     $('helpclose').textContent = t('close');
+    $('reviewclose').textContent = t('close');
     $('abouttitle').textContent = t('abouttitle');
     $('abouttext').textContent = `kalvo, ${t('version')} ${this.version ?? ''}. ${this.s.hint}`;
     $('aboutclose').textContent = t('close');
@@ -810,7 +819,9 @@ class Page {
     $('verbose').setAttribute('aria-pressed', String(this.api.setting(setting.verbose) !== 0));
   }
 
-  async start() {
+  // focusGame: a key's start gives the game area the keys; a tap leaves the focus on the button tapped, where
+  // a phone's screen reader keeps speaking what the game says (a focus moving would cut it off).
+  async start(focusGame = true) {
     this.sound.unlock();
     if (this.api.running()) return;
     // As on the desktop, the language, the sounds and the voice are chosen between games.
@@ -819,17 +830,82 @@ class Page {
     for (const id of betweenGameControls) $(id).disabled = true;
     // How to start a game is no news in one: coming back to the game area says its name alone.
     this.game.removeAttribute('aria-describedby');
-    this.game.focus();
+    this.showMoves(true);
+    if (focusGame) this.game.focus();
     try {
       await this.m.ccall('kalvo_start', null, [], [], { async: true });
     } finally {
       for (const id of betweenGameControls) $(id).disabled = false;
       this.game.setAttribute('aria-describedby', 'gamehint');
+      this.showMoves(false);
       this.setClock(false);
       this.backInGame();
       this.takeStored();
       this.askToKeepForGood();
     }
+  }
+
+  // The game's buttons in a game, the start between games: the others say they are unavailable (and are,
+  // to a tap), but stay where they are.
+  showMoves(inGame) {
+    const buttons = [...$('moves').querySelectorAll('button')];
+    for (const button of buttons) {
+      const available = (button.dataset.label === 'start') !== inGame;
+      if (available) button.removeAttribute('aria-disabled');
+      else button.setAttribute('aria-disabled', 'true');
+    }
+    // The Tab key's stop on an available button: the start between games, the first move in a game.
+    const stop = buttons.find((button) => button.tabIndex === 0);
+    if (stop?.getAttribute('aria-disabled') === 'true') {
+      stop.tabIndex = -1;
+      buttons.find((button) => !button.hasAttribute('aria-disabled')).tabIndex = 0;
+    }
+  }
+
+  // A tap on one of the game's buttons: its key, down and up, through the keyboard's road.
+  tap(button) {
+    if (button.getAttribute('aria-disabled') === 'true') return;
+    // A player who taps is in the game, wherever a browser leaves the focus after a tap.
+    this.backInGame();
+    if (button.dataset.label === 'start') {
+      this.start(false);
+      return;
+    }
+    const key = { code: button.dataset.code, key: button.dataset.key ?? button.dataset.code,
+                  shiftKey: button.dataset.shift === 'true', ctrlKey: false, altKey: false, metaKey: false,
+                  repeat: false, preventDefault() {} };
+    this.key(key, true);
+    this.key(key, false);
+  }
+
+  // The game's buttons take one stop of the Tab key (the one used last); the arrows go along them.
+  wireMoves() {
+    const moves = $('moves');
+    const buttons = [...moves.querySelectorAll('button')];
+    buttons.forEach((button, i) => { button.tabIndex = i === 0 ? 0 : -1; });
+    this.showMoves(false);
+    moves.addEventListener('click', (e) => {
+      const button = e.target.closest('button');
+      if (!button) return;
+      // The tapped button keeps the focus (Safari gives none to a tapped button): nothing moves, so nothing
+      // cuts short what a phone's screen reader says of the answer.
+      if (document.activeElement !== button) button.focus();
+      this.tap(button);
+    });
+    moves.addEventListener('focusin', (e) => {
+      for (const button of buttons) button.tabIndex = button === e.target ? 0 : -1;
+      this.backInGame();
+    });
+    moves.addEventListener('keydown', (e) => {
+      if (e.ctrlKey || e.altKey || e.metaKey || e.shiftKey) return;
+      const at = buttons.indexOf(document.activeElement);
+      const to = { ArrowRight: at + 1, ArrowDown: at + 1, ArrowLeft: at - 1, ArrowUp: at - 1, Home: 0,
+                   End: buttons.length - 1 }[e.key];
+      if (to === undefined || at < 0) return;
+      e.preventDefault();
+      e.stopPropagation();
+      buttons[(to + buttons.length) % buttons.length].focus();
+    });
   }
 
   toggleBrailleKeys() {
@@ -926,6 +1002,7 @@ class Page {
       e.stopImmediatePropagation();
     }, { capture: true });
     $('start').addEventListener('click', () => this.start());
+    this.wireMoves();
     $('language').addEventListener('click', () => this.chooseLanguage());
     $('sounds').addEventListener('click', () => this.chooseSounds());
     $('braillekeys').addEventListener('click', () => this.toggleBrailleKeys());
@@ -959,7 +1036,8 @@ class Page {
     // from where a screen reader would come back to the page in its browse mode.
     $('page').addEventListener('keydown', (e) => {
       if (e.key !== 'Tab' || e.ctrlKey || e.altKey || e.metaKey || this.modal) return;
-      const stops = [this.game, ...[...$('menu').querySelectorAll('button')].filter((b) => !b.disabled)];
+      const stops = [this.game, ...[...$('moves').querySelectorAll('button')].filter((b) => b.tabIndex === 0),
+                     ...[...$('menu').querySelectorAll('button')].filter((b) => !b.disabled)];
       const at = stops.indexOf(document.activeElement);
       const edge = e.shiftKey ? 0 : stops.length - 1;
       if (at !== edge) return;
@@ -970,12 +1048,17 @@ class Page {
     this.game.addEventListener('keyup', (e) => this.key(e, false));
     this.game.addEventListener('blur', () => this.api.keyslost());
     this.game.addEventListener('focusout', (e) => this.leaveGame(e));
+    $('moves').addEventListener('focusout', (e) => this.leaveGame(e));
     this.game.addEventListener('focusin', () => this.backInGame());
     // What the module keeps between moves is kept when the page goes away, too.
     addEventListener('pagehide', () => this.api.save());
     document.addEventListener('visibilitychange', () => {
       if (document.visibilityState === 'hidden') this.api.save();
+      // Back from the background: a phone suspends the page's sound meanwhile (where it cannot resume
+      // without a tap, the next tap does).
+      else this.sound.unlock();
     });
+    addEventListener('pageshow', () => this.sound.unlock());
     // A message said while the page loaded keeps the focus until the player has closed it.
     if (!this.modal) this.game.focus();
   }
@@ -986,7 +1069,7 @@ class Page {
   // also keep keys for itself in browse mode; the way back to the game area puts it into focus mode.)
   leaveGame(e) {
     if (!this.api?.running() || this.opening || this.modal || this.away) return;
-    if (e.relatedTarget && this.game.contains(e.relatedTarget)) return;
+    if (e.relatedTarget && (this.game.contains(e.relatedTarget) || $('moves').contains(e.relatedTarget))) return;
     this.away = true;
     this.holdClock(true);
     // Within the page only (words said to a window in the background reach nobody), and to a player still
@@ -1049,7 +1132,7 @@ class Page {
         return;
       }
       if (this.api.running() && !e.ctrlKey && [...e.key].length === 1 && /\p{L}/u.test(e.key) &&
-          $('menu').contains(document.activeElement)) {
+          ($('menu').contains(document.activeElement) || $('moves').contains(document.activeElement))) {
         this.game.focus();
         this.key(e, true);
         return;
@@ -1094,12 +1177,14 @@ addEventListener('keydown', (e) => {
 }, { capture: true });
 const page = new Page();
 globalThis.kalvoPage = page;
-page.load().catch((failure) => {
+const loaded = page.load().catch((failure) => {
   // The engine's words (a missing or broken file) are for the console; the player hears what happened.
   console.warn('kalvo:', failure);
   document.body.dataset.ready = 'failed';
   globalThis.kalvoCannotLoad();
 });
+// The offline copy is fetched once the game is ready: on a slow network it would share the line with the
+// files the first screen waits for.
 if ('serviceWorker' in navigator && location.protocol !== 'file:' && !params.has('nosw')) {
   // A new build's worker took over from the one this page came with: the player hears that the next
   // load brings it.
@@ -1107,5 +1192,5 @@ if ('serviceWorker' in navigator && location.protocol !== 'file:' && !params.has
   navigator.serviceWorker.addEventListener('controllerchange', () => {
     if (before && page.api) page.announce(page.s.updated);
   });
-  navigator.serviceWorker.register('sw.js').catch(() => {});
+  loaded.then(() => navigator.serviceWorker.register('sw.js')).catch(() => {});
 }

@@ -2,7 +2,9 @@
 // game printed before it gave the browser back) become one entry of a live log, their lines kept, so that
 // a screen reader announces them as one text, whole and in order. Entries separate in time reach it one
 // after another: with several appended at once Chromium handed them over out of order and Firefox said
-// only the last.
+// only the last. The live log holds the newest entry alone, the ones before move to a quiet history: a
+// screen reader that reads a whole log again (Safari's has) reads one entry, and a player who swipes
+// through the page meets the newest first.
 
 // An entry follows the one before after at least this long; prints meanwhile join it. Long enough for a
 // browser to hand each entry over by itself, short enough to go unnoticed after a key.
@@ -63,10 +65,10 @@ export class GameLog {
     // does): a no-break space, which nobody hears, tells them apart.
     const last = this.live.lastElementChild ?? this.history.lastElementChild;
     if (last && last.textContent === entry.textContent) entry.lastElementChild.append('\u00a0');
+    this.history.append(...this.live.childNodes);
     this.live.append(entry);
-    // The newest print in sight, for the eye.
-    const area = this.live.parentElement;
-    area.scrollTop = area.scrollHeight;
+    // The newest prints in sight, for the eye.
+    this.history.scrollTop = this.history.scrollHeight;
     this.lastAppend = performance.now();
     this.trim();
     if (this.onentry) this.onentry(texts);

@@ -97,6 +97,8 @@ export class Sound {
   // An AudioContext may start only after a gesture of the player's: the first key or click calls this.
   unlock() {
     if (!this.makeContext()) return;
+    // On a phone, sound for playing: the ringer's silent switch does not mute the game.
+    if (navigator.audioSession && navigator.audioSession.type !== 'playback') navigator.audioSession.type = 'playback';
     this.resting = false;
     if (this.context.state === 'suspended') this.context.resume();
     this.planRest();

@@ -2,7 +2,8 @@
 // writes them, and the page's own small choices. Nothing here throws: a browser may block the storage (its
 // very getter throws), refuse a write (full, private mode) or have none; the page then plays without it.
 
-export const keys = { ram: 'kalvo.ram', settings: 'kalvo.ini', readerBeside: 'kalvo.readerbeside' };
+export const keys = { ram: 'kalvo.ram', settings: 'kalvo.ini', readerBeside: 'kalvo.readerbeside',
+                      keepTold: 'kalvo.keeptold' };
 // A stored value that could not be used is kept under its key with this ending (then .2, .3 …), never
 // written over; this many are kept at most.
 const asideSuffix = '.damaged';

@@ -135,9 +135,11 @@ page.on('pageerror', (error) => failures.push(error.message));
 // The page's own view: whether the game waits for the player with every print in the log, and the log's
 // entries, each as a screen reader is handed it.
 const settled = () => page.waitForFunction(() => kalvoPage.waitingForPlayer(), { timeout: seconds(60), polling: 50 });
-const entries = () => page.$$eval('#game p[lang]', (ps) => ps.map((p) =>
-  [...p.querySelectorAll('.print')].map((line) => line.textContent.replace(/\u00a0$/, '')).join('\n').trim()));
-const prints = () => page.$$eval('#game .print', (lines) => lines.map((line) => line.textContent.replace(/\u00a0$/, '')));
+// (The quiet history stands after the live log in the page, for the player who swipes.)
+const entries = () => page.evaluate(() => ['#history', '#log'].flatMap((box) => [...document.querySelectorAll(`${box} p[lang]`)])
+  .map((p) => [...p.querySelectorAll('.print')].map((line) => line.textContent.replace(/\u00a0$/, '')).join('\n').trim()));
+const prints = () => page.evaluate(() => ['#history', '#log'].flatMap((box) => [...document.querySelectorAll(`${box} .print`)])
+  .map((line) => line.textContent.replace(/\u00a0$/, '')));
 const dialogOpen = (open) => page.waitForFunction((want) => (kalvoPage.modal > 0) === want, { timeout: seconds(10) }, open);
 const focused = () => page.evaluate(() => document.activeElement?.id ?? '');
 
@@ -169,7 +171,7 @@ async function answer(key) {
   const before = (await entries()).length;
   const mark = orca.mark();
   press(key);
-  await page.waitForFunction((n) => document.querySelectorAll('#game p[lang]').length > n, { timeout: seconds(20) }, before);
+  await page.waitForFunction((n) => document.querySelectorAll('#history p[lang], #log p[lang]').length > n, { timeout: seconds(20) }, before);
   await settled();
   const answers = (await entries()).slice(before);
   await orca.waitFor((text) => text === answers.at(-1), mark, JSON.stringify(answers.at(-1)));
@@ -188,7 +190,7 @@ async function heardOut(from) {
 // Starts a game and waits until it waits for the player's first move.
 async function startGame() {
   press('ctrl+s');
-  await page.waitForFunction(() => /^(Začínáš|Začínám)$/.test([...document.querySelectorAll('#game .print')].at(-1)?.textContent ?? ''),
+  await page.waitForFunction(() => /^(Začínáš|Začínám)$/.test([...document.querySelectorAll('#log .print')].at(-1)?.textContent ?? ''),
                              { timeout: seconds(90), polling: 100 });
   await settled();
 }
@@ -218,9 +220,12 @@ async function dialogs() {
   await startGame();
   await pileTotal('Ctrl+E, Enter');
 
-  // Ctrl+D in a game (heard: between games), Tab to the menu (heard: the game waits), Escape back.
+  // Ctrl+D in a game (heard: between games), Tab past the game's buttons to the menu (heard: the game
+  // waits), Escape back.
   await answer('ctrl+d');
   mark = orca.mark();
+  press('Tab');
+  await page.waitForFunction(() => document.activeElement?.closest('#moves') !== null);
   press('Tab');
   await page.waitForFunction(() => document.activeElement?.closest('#menu') !== null);
   await orca.waitFor((text) => /Escape/.test(text), mark, 'how to come back to the game');
@@ -239,10 +244,13 @@ async function dialogs() {
   await dialogOpen(false);
   await pileTotal('F1, Escape');
 
-  // Tab to the menu and Shift+Tab back; Shift+Tab from the game goes round to the menu's end, not to the
-  // browser's controls, and Tab comes back.
+  // Tab to the game's buttons (heard: the button), and Shift+Tab back; Shift+Tab from the game goes round
+  // to the menu's end, not to the browser's controls, and Tab comes back.
+  mark = orca.mark();
   press('Tab');
-  await page.waitForFunction(() => document.activeElement?.closest('#menu') !== null);
+  await page.waitForFunction(() => document.activeElement?.closest('#moves') !== null);
+  const button = await page.evaluate(() => document.activeElement.textContent);
+  await orca.waitFor((text) => text.includes(button), mark, 'the game\'s button');
   press('shift+Tab');
   await page.waitForFunction(() => document.activeElement?.id === 'game');
   await pileTotal('Tab, Shift+Tab');

@@ -77,7 +77,7 @@ test('axe-core finds no violation: at the start, in a game, in each dialog', asy
   // The question the game asked just before is the dialog's name, said as it opens, and not in the live log.
   const dialogNode = findAll(await page.accessibility.snapshot(), (n) => n.role === 'dialog')[0];
   assert.match(dialogNode?.name ?? '', /^Kterou kartu chceš vyhodit/);
-  assert.deepEqual(await logEntries(page), [], 'the live log is empty while a dialog is open');
+  assert.equal(await page.$eval('#log', (log) => log.textContent), '', 'the live log is empty while a dialog is open');
   assert.deepEqual(await axeViolations(page), [], 'the input dialog');
   await page.keyboard.type('kluk');
   await key(page, 'Enter');
@@ -131,7 +131,7 @@ test('the prints of one moment are one entry, in the language of their time; ent
   await key(page, 'F1');
   await page.waitForSelector('#helpdialog[open]');
   await page.waitForFunction(() => !kalvoPage.log.timer);
-  assert.deepEqual(await logEntries(page), [], 'the live log while the dialog is open');
+  assert.equal(await page.$eval('#log', (log) => log.textContent), '', 'the live log while the dialog is open');
   await key(page, 'Escape');
   await page.waitForFunction(() => !kalvoPage.log.busy());
   assert.match((await logLines(page)).at(-1), /^\d+$/, 'the answer, after the dialog');
@@ -218,6 +218,8 @@ test('in a game the menu holds the clock: the way back is said, Escape and a let
   await key(page, 's', 'Control');
   await waitForLine(page, /^Začínáš$/, 90000);
   await settled(page);
+  // Past the game's buttons to the menu.
+  await key(page, 'Tab');
   await key(page, 'Tab');
   await waitForLine(page, /Escape\.$/, 5000);
   // Longer than the 8 s the warning needs.
@@ -226,6 +228,7 @@ test('in a game the menu holds the clock: the way back is said, Escape and a let
   await key(page, 'Escape');
   assert.equal(await page.evaluate(() => document.activeElement.id), 'game');
   // A letter typed on the menu is the game's.
+  await key(page, 'Tab');
   await key(page, 'Tab');
   await key(page, 's');
   await settled(page);

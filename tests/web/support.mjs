@@ -109,11 +109,13 @@ export async function reopen(page) {
   await page.focus('#game');
 }
 
-// Every print the page holds, in order: the quiet history's and the live log's.
-export const logLines = (page) => page.$$eval('#game .print', (lines) => lines.map((line) => line.textContent));
-// The live log's entries, each the prints of one moment joined by line breaks.
-export const logEntries = (page) => page.$$eval('#log p', (entries) =>
-  entries.map((entry) => [...entry.querySelectorAll('.print')].map((line) => line.textContent).join('\n')));
+// Every print the page holds, in order: the quiet history's (which stands after the live log, for the
+// player who swipes) and the live log's.
+export const logLines = (page) => page.evaluate(() =>
+  ['#history', '#log'].flatMap((box) => [...document.querySelectorAll(`${box} .print`)]).map((line) => line.textContent));
+// Every entry the page holds, in order, each the prints of one moment joined by line breaks.
+export const logEntries = (page) => page.evaluate(() => ['#history', '#log'].flatMap((box) => [...document.querySelectorAll(`${box} p`)])
+  .map((entry) => [...entry.querySelectorAll('.print')].map((line) => line.textContent).join('\n')));
 export const screenLines = (page) => page.evaluate(() =>
   (kalvoPage.screenText || '').split('\n').slice(0, -1).map((line) => line.replace(/\s+$/, '')));
 export const lastLine = async (page) => (await logLines(page)).at(-1) ?? '';
@@ -132,7 +134,7 @@ export async function key(page, name, modifier = null) {
 // Waits until the log region's last line matches.
 export async function waitForLine(page, pattern, timeout = 60000) {
   await page.waitForFunction((source) => {
-    const last = [...document.querySelectorAll('#game .print')].at(-1);
+    const last = [...document.querySelectorAll('#log .print')].at(-1);
     return !!last && new RegExp(source).test(last.textContent);
   }, { timeout, polling: 50 }, pattern.source);
 }
@@ -149,27 +151,31 @@ export function memoryImage(computer = 0, player = 0) {
 
 // Plays the game that waits for the player's first move to its end, and answers its questions: no replay,
 // no further game, and `keep` at the question whether to keep the levels ('a' keeps them, 'n' erases them).
-// Czech, as the page speaks in these tests.
-export async function playToEnd(page, keep = 'a') {
+// Czech, as the page speaks in these tests. press: how a key reaches the game (a finger taps its button).
+export async function playToEnd(page, keep = 'a', press = (name) => key(page, name)) {
   const last = async () => (await logLines(page)).at(-1) ?? '';
   let tries = 0;
   for (let move = 0; move < 200 && !/^Chceš si přehrát/.test(await last()); move++) {
     if (/^Tuto kartu/.test(await last())) {
       tries++;
-      for (let i = 0; i < tries; i++) await key(page, 'ArrowRight');
+      for (let i = 0; i < tries; i++) await press('ArrowRight');
     } else {
       tries = 0;
     }
-    await key(page, 'Enter');
+    await press('Enter');
     await settled(page);
   }
   if (!/^Chceš si přehrát/.test(await last())) throw new Error(`the game did not end: ${await last()}`);
-  await key(page, 'n');
+  await press('n');
   await waitForLine(page, /^Chceš pokračovat ve hře\?$/);
-  await key(page, 'n');
+  await press('n');
   await waitForLine(page, /^Chceš ponechat v paměti stav ponoření\?$/);
-  await key(page, keep);
-  await waitForLine(page, /^hotovo$/);
+  await press(keep);
+  // The page may say something of its own after the game's last word (whether the levels stay for good).
+  await page.waitForFunction(() => {
+    const lines = ['#history', '#log'].flatMap((box) => [...document.querySelectorAll(`${box} .print`)]).map((line) => line.textContent);
+    return lines.slice(lines.lastIndexOf('Chceš ponechat v paměti stav ponoření?')).includes('hotovo');
+  }, { timeout: 60000, polling: 50 });
 }
 
 // Starts a game and waits until it waits for the player's first move.
