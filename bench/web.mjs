@@ -7,7 +7,7 @@
 // tap → its answer in the log.
 // Usage: node bench/web.mjs [SITE] [--phone] (--phone: the phone's figures alone)
 import { readFileSync, readdirSync } from 'node:fs';
-import { installRecorder, keyToSilence } from '../tests/web/recorder.mjs';
+import { installRecorder } from '../tests/web/recorder.mjs';
 import { key, launch, openGame, serve, settled, waitForLine } from '../tests/web/support.mjs';
 
 const site = process.argv.slice(2).find((arg) => !arg.startsWith('--'));
@@ -250,8 +250,7 @@ for (let i = 0; i < 20; i++) {
   await voicePage.evaluate(() => kalvoPage.api.say('Karetní hra Kalvo šedesát rozdává karty hráči i počítači a hraje dokud někdo neprohraje'));
   await voicePage.waitForFunction(() => recorded.changes.at(-1)?.type === 'sound' && performance.now() - recorded.changes.at(-1).at > 100, { polling: 5 });
   await voicePage.keyboard.press('Shift');
-  const cut = await voicePage.waitForFunction((source) => new Function(`return ${source}`)()(recorded, recorded.keys.at(-1).at, 100),
-    { polling: 20 }, keyToSilence.toString());
+  const cut = await voicePage.waitForFunction(() => keyToSilence(recorded, recorded.keys.at(-1).at, 100), { polling: 20 });
   silences.push(await cut.jsonValue());
 }
 // In a game: the card told ("k"), answered by the game through its print and the voice.

@@ -79,6 +79,19 @@ void MainWindowKeys::typeChord(const std::string& chord) {
     if (!typed.empty()) runtime_.setkeybuffer(typed);
 }
 
+void MainWindowKeys::tapDown(int virtualKey, bool shift, const std::string& character) {
+    tapping_ = true;
+    keyDown(virtualKey, shift, false);
+    if (!character.empty()) keyPress(character);
+    tapping_ = false;
+}
+
+void MainWindowKeys::tapUp(int virtualKey) {
+    tapping_ = true;
+    keyUp(virtualKey);
+    tapping_ = false;
+}
+
 void MainWindowKeys::keyUp(int virtualKey) {
     // A chord types at its first release; the releases of its other keys find no chord and type nothing.
     if (braillekeys()) {

@@ -63,11 +63,17 @@ public:
     // A chord of a braille display's dot keys: typed as a chord of F D S J K L is, whether or not the
     // keyboard's chords are on.
     void typeChord(const std::string& chord);
+    // A key given whole by a button (a tap): its press, its character and its release, as the keyboard's
+    // would come, but a letter types itself with the braille keyboard's chords on too (a button is no dot).
+    // The caller has the key down in the tracker for the press and up for the release, as for a key.
+    void tapDown(int virtualKey, bool shift, const std::string& character);
+    void tapUp(int virtualKey);
 
     std::string typedchar;
 
 private:
-    bool braillekeys() const { return braille_ && program_.brailleKeyboardOn(); }
+    bool braillekeys() const { return braille_ && program_.brailleKeyboardOn() && !tapping_; }
+    bool tapping_ = false;
 
     Runtime& runtime_;
     const KeyStateTracker& keys_;

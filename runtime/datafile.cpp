@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -90,7 +91,8 @@ bool parseDataNumber(const std::string& item, double& value) {
         number.replace(dot, 1, localPoint);
     char* end = nullptr;
     value = std::strtod(number.c_str(), &end);
-    if (end != number.c_str() + number.size()) return false;
+    // A number too large for a double is no number here (strtod would make it infinite).
+    if (end != number.c_str() + number.size() || !std::isfinite(value)) return false;
     if (mantissa == 1 && item[0] == '-') value = -value;
     return true;
 }

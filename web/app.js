@@ -203,6 +203,7 @@ class Page {
       keydown: module._kalvo_keydown,
       keyup: module._kalvo_keyup,
       keyslost: module._kalvo_keyslost,
+      tap: module._kalvo_tap,
       chord: text(module._kalvo_chord),
       ticks: module._kalvo_ticks,
       clockmatters: module._kalvo_clockmatters,
@@ -863,19 +864,23 @@ class Page {
   }
 
   // A tap on one of the game's buttons: its key, down and up, through the keyboard's road.
+  // The key rules take it as the keyboard's key, except that a letter types itself with the braille
+  // keyboard's chords on too (a button is no dot).
   tap(button) {
-    if (button.getAttribute('aria-disabled') === 'true') return;
+    if (!this.api || button.getAttribute('aria-disabled') === 'true') return;
     // A player who taps is in the game, wherever a browser leaves the focus after a tap.
     this.backInGame();
     if (button.dataset.label === 'start') {
       this.start(false);
       return;
     }
-    const key = { code: button.dataset.code, key: button.dataset.key ?? button.dataset.code,
-                  shiftKey: button.dataset.shift === 'true', ctrlKey: false, altKey: false, metaKey: false,
-                  repeat: false, preventDefault() {} };
-    this.key(key, true);
-    this.key(key, false);
+    const { code, key = code } = button.dataset;
+    this.catchUpClock();
+    this.sound.unlock();
+    this.api.tap(virtualKeyOf(code, key), button.dataset.shift === 'true' ? 1 : 0,
+                 [...key].length === 1 ? key.codePointAt(0) : 0);
+    this.event();
+    this.planClock();
   }
 
   // The game's buttons take one stop of the Tab key (the one used last); the arrows go along them.

@@ -67,8 +67,6 @@ export class GameLog {
     if (last && last.textContent === entry.textContent) entry.lastElementChild.append('\u00a0');
     this.history.append(...this.live.childNodes);
     this.live.append(entry);
-    // The newest prints in sight, for the eye.
-    this.history.scrollTop = this.history.scrollHeight;
     this.lastAppend = performance.now();
     this.trim();
     if (this.onentry) this.onentry(texts);

@@ -393,6 +393,16 @@ public:
             keys_->keyUp(virtualKey);
         });
     }
+    // A button's key (a tap): the key rules' own road, a letter typing itself whatever the chords.
+    void tap(int virtualKey, bool shift, const std::string& character) {
+        HandlerScope handler;
+        reported([&] {
+            keyState_.press(virtualKey);
+            keys_->tapDown(virtualKey, shift, character);
+            keyState_.release(virtualKey);
+            keys_->tapUp(virtualKey);
+        });
+    }
     void keysLost() { keyState_.clear(); }
     // A chord typed in a text field: the text its cell types (prefix cells type nothing yet).
     std::string chord(const std::string& dots) { return braille_.translatechord(dots); }
@@ -716,6 +726,9 @@ EMSCRIPTEN_KEEPALIVE void kalvo_keydown(int virtualKey, int shift, int alt, int 
 }
 EMSCRIPTEN_KEEPALIVE void kalvo_keyup(int virtualKey) {
     program->keyUp(virtualKey);
+}
+EMSCRIPTEN_KEEPALIVE void kalvo_tap(int virtualKey, int shift, int character) {
+    program->tap(virtualKey, shift != 0, character > 0 ? cp1250::fromUtf8(utf8of(character)) : "");
 }
 EMSCRIPTEN_KEEPALIVE void kalvo_keyslost() {
     program->keysLost();

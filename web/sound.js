@@ -100,7 +100,8 @@ export class Sound {
     // On a phone, sound for playing: the ringer's silent switch does not mute the game.
     if (navigator.audioSession && navigator.audioSession.type !== 'playback') navigator.audioSession.type = 'playback';
     this.resting = false;
-    if (this.context.state === 'suspended') this.context.resume();
+    // Suspended, or 'interrupted' (iOS, after a call or the background): the tap brings it back.
+    if (this.context.state !== 'running' && this.context.state !== 'closed') this.context.resume();
     this.planRest();
   }
 

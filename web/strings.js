@@ -52,7 +52,7 @@ export const strings = {
       ['Ctrl+E', 'jazyk'],
       ['Ctrl+D', 'zvuky'],
       ['F1', 'tato nápověda'],
-      ['Tab', 'přejde na tlačítka nabídky; Escape vrátí do hry'],
+      ['Tab', 'přejde na tlačítka hry a dál na tlačítka nabídky; Escape vrátí do hry'],
     ],
   },
   en: {
@@ -106,7 +106,7 @@ export const strings = {
       ['Ctrl+E', 'language'],
       ['Ctrl+D', 'sounds'],
       ['F1', 'this help'],
-      ['Tab', 'moves to the menu buttons; Escape goes back to the game'],
+      ['Tab', 'moves to the game\'s buttons, then on to the menu buttons; Escape goes back to the game'],
     ],
   },
   sk: {
@@ -160,7 +160,7 @@ export const strings = {
       ['Ctrl+E', 'jazyk'],
       ['Ctrl+D', 'zvuky'],
       ['F1', 'táto nápoveda'],
-      ['Tab', 'prejde na tlačidlá ponuky; Escape vráti do hry'],
+      ['Tab', 'prejde na tlačidlá hry a ďalej na tlačidlá ponuky; Escape vráti do hry'],
     ],
   },
 };

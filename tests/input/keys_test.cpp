@@ -1,6 +1,7 @@
 #include <Qt>
 #include <gtest/gtest.h>
 
+#include "input/braille.h"
 #include "input/keys.h"
 #include "runtime/keycodes.h"
 #include "runtime/zemcommands.h"
@@ -95,6 +96,30 @@ TEST(MainWindowKeys, AKeyTappedBeforeTheGameReadsItIsKept) {
         keys.keyUp(tap.key);
         EXPECT_EQ(runtime.keybuffer(), tap.pending) << tap.key;
     }
+}
+
+// With the braille keyboard's chords on, S is dot 3 to the keyboard, but a button's S is the letter.
+TEST(MainWindowKeys, AButtonTypesItsLetterWithTheChordsOn) {
+    BrailleTables tables;
+    BrailleKeyboard braille(tables);
+    Runtime runtime;
+    KeyStateTracker state;
+    RecordingCommands program;
+    program.braille = true;
+    MainWindowKeys keys(runtime, state, program, &braille);
+    state.press('S');
+    keys.tapDown('S', false, "s");
+    state.release('S');
+    keys.tapUp('S');
+    EXPECT_EQ(runtime.keybuffer(), "s");
+    // The keyboard's S, meanwhile, is still a dot.
+    runtime.setkeybuffer({});
+    state.press('S');
+    keys.keyDown('S', false, false);
+    keys.keyPress("s");
+    state.release('S');
+    keys.keyUp('S');
+    EXPECT_NE(runtime.keybuffer(), "s");
 }
 
 TEST(MainWindowKeys, AltF4ExitsAndF4AloneDoesNot) {

@@ -135,7 +135,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {1},
                  "'x?[2J' is not a valid floating point value"},
         DataCase{"two_points_fail", "1.2.3", {}, "'1.2.3' is not a valid floating point value"},
-        DataCase{"infinity_is_not_a_number_here", "inf", {}, "'inf' is not a valid floating point value"}),
+        DataCase{"infinity_is_not_a_number_here", "inf", {}, "'inf' is not a valid floating point value"},
+        DataCase{"too_large_for_a_double", "1,1e999", {1}, "'1e999' is not a valid floating point value"}),
     [](const testing::TestParamInfo<DataCase>& info) { return info.param.name; });
 
 TEST_F(DataFileTest, RestoredataStartsOver) {

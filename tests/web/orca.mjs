@@ -268,8 +268,12 @@ async function dialogs() {
                               { encoding: 'utf8', timeout: seconds(30) }).trim().split('\n')[0];
     execFileSync('xdotool', ['windowactivate', '--sync', logo], { timeout: seconds(10) });
     await page.waitForFunction(() => !document.hasFocus());
+    const back = orca.mark();
     execFileSync('xdotool', ['windowactivate', '--sync', browserWindow], { timeout: seconds(10) });
     await page.waitForFunction(() => document.hasFocus() && document.activeElement?.id === 'game');
+    // Orca has taken the window back, and the game area in focus mode, before the player's next key: one
+    // typed sooner reaches neither (the browser's window itself is still taking the focus back).
+    await orca.waitFor((text) => text === 'Focus mode', back, '"Focus mode" on the way back to the window');
   } finally {
     other.kill();
   }

@@ -19,6 +19,11 @@ const devices = [
 const touchTarget = 44;
 // The keys the game's moves take, and the buttons that give them.
 const buttonOf = { ArrowRight: 'next', Enter: 'lay', s: 'pile', a: 'yes', n: 'no' };
+// Before the game is played out: every other button of the game's, and the key (with Shift or not) that
+// the same answer comes from.
+// (It ends on the first card, where the game began.)
+const tour = [['card', 'k'], ['value', 'h'], ['last', 'ArrowRight', 'Shift'], ['previous', 'ArrowLeft'],
+              ['first', 'ArrowLeft', 'Shift'], ['mylevel', 'j'], ['yourlevel', 't'], ['legend', 'p']];
 const query = 'nosw&pause=0&seed=1&silent';
 
 // Opens the page on the device, with every key event the page receives counted.
@@ -28,6 +33,8 @@ async function openOn(device) {
   await page.setViewport(device.viewport);
   await page.evaluateOnNewDocument(() => {
     window.keyEvents = [];
+    window.clicks = 0;
+    addEventListener('click', () => clicks++, { capture: true });
     for (const type of ['keydown', 'keyup', 'keypress']) addEventListener(type, (e) => keyEvents.push(`${type} ${e.key}`), { capture: true });
   });
   page.failures = [];
@@ -38,7 +45,12 @@ async function openOn(device) {
   return page;
 }
 
-const tapButton = (page, label) => page.tap(`#moves button[data-label="${label}"]`);
+// A tap, and its click handled (a browser makes the click after the finger has lifted, in its own time).
+async function tapButton(page, label) {
+  const before = await page.evaluate(() => window.clicks);
+  await page.tap(`#moves button[data-label="${label}"]`);
+  await page.waitForFunction((n) => window.clicks > n, {}, before);
+}
 
 // Up to the game's last word: the page may add a word of its own after it (whether the levels stay).
 const gamePrints = async (page) => {
@@ -55,6 +67,10 @@ async function playedWithKeys() {
   await startGame(page);
   await key(page, 's');
   await settled(page);
+  for (const [, name, modifier] of tour) {
+    await key(page, name, modifier);
+    await settled(page);
+  }
   await playToEnd(page);
   keyboardGame = await gamePrints(page);
   await context.close();
@@ -74,6 +90,10 @@ for (const device of devices) {
       await settled(page);
       assert.equal(await page.evaluate(() => document.activeElement.dataset.label), 'pile');
       assert.match(await page.$eval('#log', (log) => log.textContent), /^\d+$/, 'the pile\'s total, in the live log');
+      for (const [label] of tour) {
+        await tapButton(page, label);
+        await settled(page);
+      }
       await playToEnd(page, 'a', (name) => tapButton(page, buttonOf[name]));
       assert.deepEqual(await gamePrints(page), expected, 'the prints of the game played by taps');
       assert.deepEqual(await page.evaluate(() => window.keyEvents), [], 'key events the page received');

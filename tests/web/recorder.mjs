@@ -2,6 +2,9 @@
 // that reports each change between sound and silence as it happens, with the context's frame and the page's time of receipt,
 // and the keys' times. Installed into the page by the tests and the benchmark.
 export async function installRecorder(page) {
+  // The measure below, defined in the page once, here: the page's policy lets no script of its own make a
+  // function from text, and a wait's later polls run as the page's own script.
+  await page.evaluate((source) => { window.keyToSilence = new Function(`return ${source}`)(); }, keyToSilence.toString());
   await page.evaluate(async () => {
     const voice = kalvoPage.voice;
     await voice.ready;
@@ -33,13 +36,17 @@ export function runs({ rate, changes }, gapMs) {
 
 // From a key (its time) to the moment the voice fell silent for at least quietMs: the first change to
 // silence that no sound follows within quietMs, received after the key or still lasting at it (a key that
-// lands in a pause of the speech counts 0). Null: none yet.
+// lands in a pause of the speech counts 0). A silence with nothing after it counts once it has lasted
+// quietMs. Null: none yet.
 export function keyToSilence({ rate, changes }, keyAt, quietMs) {
   for (let i = 0; i < changes.length; i++) {
     const change = changes[i];
     const next = changes[i + 1];
     if (change.type !== 'quiet' || (next && next.at < keyAt)) continue;
-    if (!next || ((next.frame - change.frame) * 1000) / rate >= quietMs) return Math.max(0, change.at - keyAt);
+    const lasted = next ? ((next.frame - change.frame) * 1000) / rate >= quietMs
+                        : performance.now() - Math.max(change.at, keyAt) >= quietMs;
+    if (lasted) return Math.max(0, change.at - keyAt);
+    if (!next) return null;
   }
   return null;
 }

@@ -156,7 +156,8 @@ export async function playToEnd(page, keep = 'a', press = (name) => key(page, na
   const last = async () => (await logLines(page)).at(-1) ?? '';
   let tries = 0;
   for (let move = 0; move < 200 && !/^Chceš si přehrát/.test(await last()); move++) {
-    if (/^Tuto kartu/.test(await last())) {
+    // The game's refusals of a card: the next one is tried, then the one after it, and so on.
+    if (/^Tuto kartu|^Tato karta/.test(await last())) {
       tries++;
       for (let i = 0; i < tries; i++) await press('ArrowRight');
     } else {

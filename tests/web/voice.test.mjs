@@ -6,7 +6,7 @@ import { after, before, test } from 'node:test';
 import { mkdtempSync, readdirSync, rmSync, symlinkSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { installRecorder, keyToSilence, runs } from './recorder.mjs';
+import { installRecorder, runs } from './recorder.mjs';
 import { key, launch, openGame, reopen, serve, site } from './support.mjs';
 
 let server;
@@ -145,10 +145,14 @@ test('a key cuts the speech at once', async (t) => {
           focus: document.activeElement?.id, messages: kalvoPage.messages, keys: recorded.keys.slice(-2) }));
         throw new Error(`${failure.message}: ${JSON.stringify(state)}`);
       });
-      const cut = await page.waitForFunction((source) => {
-        const keyToSilence = new Function(`return ${source}`)();
-        return keyToSilence(recorded, recorded.keys.at(-1).at, 100);
-      }, { polling: 20 }, keyToSilence.toString());
+      // (The recorder put keyToSilence into the page.)
+      const cut = await page.waitForFunction(() => keyToSilence(recorded, recorded.keys.at(-1).at, 100),
+                                             { polling: 20, timeout: 10000 }).catch(async (failure) => {
+        // What the output did around the key, for the one who looks into a silence never heard.
+        const state = await page.evaluate(() => ({ keys: recorded.keys.slice(-2), changes: recorded.changes.slice(-6),
+          context: kalvoPage.voice.node.context.state, speaking: kalvoPage.voice.speaking }));
+        throw new Error(`${failure.message}: ${JSON.stringify(state)}`);
+      });
       cuts.push(await cut.jsonValue());
     }
     cuts.sort((a, b) => a - b);
