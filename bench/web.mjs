@@ -8,6 +8,7 @@
 // Usage: node bench/web.mjs [SITE] [--phone] (--phone: the phone's figures alone)
 import { readFileSync, readdirSync } from 'node:fs';
 import { installRecorder } from '../tests/web/recorder.mjs';
+import { entryGapMs } from '../web/gamelog.js';
 import { key, launch, openGame, serve, settled, waitForLine } from '../tests/web/support.mjs';
 
 const site = process.argv.slice(2).find((arg) => !arg.startsWith('--'));
@@ -17,6 +18,11 @@ const median = (values) => {
   return sorted.length ? sorted[Math.floor((sorted.length - 1) / 2)] : NaN;
 };
 const ms = (value) => `${value.toFixed(1)} ms`;
+// Keys as a quick player's come, no closer than this: an answer within the log's gap of the one before waits
+// for it (screen readers take entries close together out of order), which a player's pace never meets.
+const playerPaceMs = entryGapMs + 50;
+const pace = () => new Promise((done) => setTimeout(done, playerPaceMs));
+
 const server = await serve(site);
 const browser = await launch();
 
@@ -115,8 +121,7 @@ async function phoneFigures(times = 5) {
       for (let n = 0; n < 20; n++) {
         await page.tap(`#moves button[data-label="${n % 2 ? 'card' : 'pile'}"]`);
         await settled(page);
-        // Taps as a finger makes them, apart: an answer may join the one before within a moment.
-        await new Promise((done) => setTimeout(done, 150));
+        await pace();
       }
       taps.push(...(await page.evaluate(() => globalThis.taps.filter((t) => t.answer !== null).map((t) => t.answer - t.at))));
     }
@@ -175,6 +180,7 @@ await page.evaluate(() => { globalThis.marks = []; });
 for (let i = 0; i < 50; i++) {
   await key(page, i % 2 ? 'ArrowLeft' : 'ArrowRight');
   await settled(page);
+  await pace();
 }
 const arrows = await page.evaluate(() => globalThis.marks.filter((m) => m.print !== null));
 // Cards laid with Enter, each answered with the lay's tones.
