@@ -113,18 +113,30 @@ for (const device of devices) {
   });
 }
 
+// The game's buttons as a screen reader is handed them: [name, available] in order.
+async function movesAsHeard(page) {
+  const tree = await page.accessibility.snapshot({ interestingOnly: false });
+  const find = (node) => (node.role === 'toolbar' ? node : (node.children ?? []).map(find).find(Boolean));
+  return (find(tree)?.children ?? []).filter((n) => n.role === 'button').map((n) => [n.name, !n.disabled]);
+}
+
 async function axeViolations(page) {
   await page.evaluate(axeSource);
   const result = await page.evaluate(() => axe.run(document, { resultTypes: ['violations'] }));
   return result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
 }
 
-test('on a phone: zoom allowed, axe-core finds no violation on the page, in a game and in each dialog, opened and closed by taps', async () => {
+test('on a phone: zoom allowed, the moves available as the game stands, axe-core clean on the page, in a game and in each dialog opened and closed by taps', async () => {
   const page = await openOn(devices[0]);
   try {
     const viewport = await page.$eval('meta[name="viewport"]', (meta) => meta.content);
     assert.doesNotMatch(viewport, /user-scalable\s*=\s*(no|0)|maximum-scale\s*=\s*[0-4](\.\d*)?\b/, 'the viewport stops zooming');
     assert.deepEqual(await axeViolations(page), [], 'the first page');
+    // Between games the start alone is available; in a game every move but the start. All are named.
+    const between = await movesAsHeard(page);
+    assert.equal(between.length, 16, 'the game\'s buttons');
+    assert.deepEqual(between.filter(([name]) => !name.trim()), [], 'buttons without a name');
+    assert.deepEqual(between.filter(([, available]) => available).map(([name]) => name), ['Spustit hru']);
     const dialogs = [['language', 'languagedialog', 'languagecancel'], ['sounds', 'soundsdialog', 'soundscancel'],
                      ['voice', 'voicedialog', 'voicecancel'], ['help', 'helpdialog', 'helpclose'],
                      ['about', 'aboutdialog', 'aboutclose']];
@@ -139,6 +151,7 @@ test('on a phone: zoom allowed, axe-core finds no violation on the page, in a ga
     await waitForLine(page, /^Začínáš$|^Začínám$/, 90000);
     await settled(page);
     assert.deepEqual(await axeViolations(page), [], 'in a game');
+    assert.deepEqual((await movesAsHeard(page)).filter(([, available]) => !available).map(([name]) => name), ['Spustit hru']);
     // The game's own windows: the search's question and the screen.
     for (const [button, dialog, close] of [['find', 'inputdialog', 'inputcancel'], ['review', 'reviewdialog', 'reviewclose']]) {
       await tapButton(page, button);
