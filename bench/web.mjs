@@ -8,7 +8,6 @@
 // Usage: node bench/web.mjs [SITE] [--phone] (--phone: the phone's figures alone)
 import { readFileSync, readdirSync } from 'node:fs';
 import { installRecorder } from '../tests/web/recorder.mjs';
-import { entryGapMs } from '../web/gamelog.js';
 import { key, launch, openGame, serve, settled, waitForLine } from '../tests/web/support.mjs';
 
 const site = process.argv.slice(2).find((arg) => !arg.startsWith('--'));
@@ -18,9 +17,9 @@ const median = (values) => {
   return sorted.length ? sorted[Math.floor((sorted.length - 1) / 2)] : NaN;
 };
 const ms = (value) => `${value.toFixed(1)} ms`;
-// Keys as a quick player's come, no closer than this: an answer within the log's gap of the one before waits
-// for it (screen readers take entries close together out of order), which a player's pace never meets.
-const playerPaceMs = entryGapMs + 50;
+// Keys as a quick player's come, one after another's answer by this much: the page holds an answer that
+// comes within the log's gap of the one before (screen readers take entries close together out of order).
+const playerPaceMs = 150;
 const pace = () => new Promise((done) => setTimeout(done, playerPaceMs));
 
 const server = await serve(site);

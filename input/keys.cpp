@@ -79,17 +79,29 @@ void MainWindowKeys::typeChord(const std::string& chord) {
     if (!typed.empty()) runtime_.setkeybuffer(typed);
 }
 
+namespace {
+// Set for a tap's handling, and cleared however it ends: a tap that failed leaves the keyboard's chords on.
+class Tapping {
+public:
+    explicit Tapping(bool& flag) : flag_(flag) { flag_ = true; }
+    ~Tapping() { flag_ = false; }
+    Tapping(const Tapping&) = delete;
+    Tapping& operator=(const Tapping&) = delete;
+
+private:
+    bool& flag_;
+};
+} // namespace
+
 void MainWindowKeys::tapDown(int virtualKey, bool shift, const std::string& character) {
-    tapping_ = true;
+    const Tapping tapping(tapping_);
     keyDown(virtualKey, shift, false);
     if (!character.empty()) keyPress(character);
-    tapping_ = false;
 }
 
 void MainWindowKeys::tapUp(int virtualKey) {
-    tapping_ = true;
+    const Tapping tapping(tapping_);
     keyUp(virtualKey);
-    tapping_ = false;
 }
 
 void MainWindowKeys::keyUp(int virtualKey) {

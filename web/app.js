@@ -867,7 +867,7 @@ class Page {
   // The key rules take it as the keyboard's key, except that a letter types itself with the braille
   // keyboard's chords on too (a button is no dot).
   tap(button) {
-    if (!this.api || button.getAttribute('aria-disabled') === 'true') return;
+    if (!this.api || this.modal || button.getAttribute('aria-disabled') === 'true') return;
     // A player who taps is in the game, wherever a browser leaves the focus after a tap.
     this.backInGame();
     if (button.dataset.label === 'start') {

@@ -398,7 +398,13 @@ public:
         HandlerScope handler;
         reported([&] {
             keyState_.press(virtualKey);
-            keys_->tapDown(virtualKey, shift, character);
+            try {
+                keys_->tapDown(virtualKey, shift, character);
+            } catch (...) {
+                // No release ever comes for a tap: a key left down would join every later arrow.
+                keyState_.release(virtualKey);
+                throw;
+            }
             keyState_.release(virtualKey);
             keys_->tapUp(virtualKey);
         });

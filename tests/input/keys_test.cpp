@@ -1,5 +1,6 @@
 #include <Qt>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 #include "input/braille.h"
 #include "input/keys.h"
@@ -114,6 +115,29 @@ TEST(MainWindowKeys, AButtonTypesItsLetterWithTheChordsOn) {
     EXPECT_EQ(runtime.keybuffer(), "s");
     // The keyboard's S, meanwhile, is still a dot.
     runtime.setkeybuffer({});
+    state.press('S');
+    keys.keyDown('S', false, false);
+    keys.keyPress("s");
+    state.release('S');
+    keys.keyUp('S');
+    EXPECT_NE(runtime.keybuffer(), "s");
+}
+
+// A tap whose handling failed leaves the keyboard as it was: S is a dot again.
+TEST(MainWindowKeys, AFailedTapLeavesTheChordsOn) {
+    struct FailingOnce : RecordingCommands {
+        void stopspeech() override {
+            if (stops++ == 0) throw std::runtime_error("the voice failed");
+        }
+    };
+    BrailleTables tables;
+    BrailleKeyboard braille(tables);
+    Runtime runtime;
+    KeyStateTracker state;
+    FailingOnce program;
+    program.braille = true;
+    MainWindowKeys keys(runtime, state, program, &braille);
+    EXPECT_THROW(keys.tapDown('K', false, "k"), std::runtime_error);
     state.press('S');
     keys.keyDown('S', false, false);
     keys.keyPress("s");

@@ -52,9 +52,10 @@ async function tapButton(page, label) {
   await page.waitForFunction((n) => window.clicks > n, {}, before);
 }
 
-// Up to the game's last word: the page may add a word of its own after it (whether the levels stay).
+// Up to the game's last word: the page may add a word of its own after it (whether the levels stay). The
+// inaudible mark of an entry equal to the one before is left out: which prints share an entry is timing.
 const gamePrints = async (page) => {
-  const lines = await logLines(page);
+  const lines = (await logLines(page)).map((line) => line.replace(/\u00a0$/, ''));
   return lines.slice(0, lines.lastIndexOf('hotovo') + 1);
 };
 
