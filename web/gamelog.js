@@ -2,15 +2,18 @@
 // game printed before it gave the browser back) become one entry of a live log, their lines kept, so that
 // a screen reader announces them as one text, whole and in order. Entries separate in time reach it one
 // after another: with several appended at once Chromium handed them over out of order and Firefox said
-// only the last. The live log holds the newest entry alone, the ones before move to a quiet history: a
-// screen reader that reads a whole log again (Safari's has) reads one entry, and a player who swipes
-// through the page meets the newest first.
+// only the last. The live log keeps the newest entries, a dozen; older ones move to a quiet history (a
+// screen reader that reads a whole log again, as Safari's has, reads those few). An entry leaves the live
+// log only long after it came: Firefox's Orca did not say an entry taken out a moment after it was added.
 
 // An entry follows the one before after at least this long; prints meanwhile join it. Long enough for a
 // browser to hand each entry over by itself, short enough to go unnoticed after a key.
 export const entryGapMs = 100;
 // The page keeps this many prints; older ones leave it (the screen keeps the game's last 24 lines).
 const printLimit = 400;
+// The live log keeps this many entries; an entry leaves it this many entries later (at least as many
+// times entryGapMs after it came).
+const liveEntries = 12;
 
 export class GameLog {
   // live: the log region a screen reader watches; history: where entries already heard are kept, quiet.
@@ -65,8 +68,8 @@ export class GameLog {
     // does): a no-break space, which nobody hears, tells them apart.
     const last = this.live.lastElementChild ?? this.history.lastElementChild;
     if (last && last.textContent === entry.textContent) entry.lastElementChild.append('\u00a0');
-    this.history.append(...this.live.childNodes);
     this.live.append(entry);
+    while (this.live.childElementCount > liveEntries) this.history.append(this.live.firstElementChild);
     this.lastAppend = performance.now();
     this.trim();
     if (this.onentry) this.onentry(texts);

@@ -66,6 +66,7 @@ test('axe-core finds no violation: at the start, in a game, in each dialog', asy
   await page.waitForSelector('#helpdialog[open]');
   assert.deepEqual(await axeViolations(page), [], 'the keys');
   await key(page, 'Escape');
+  await page.waitForFunction(() => kalvoPage.modal === 0 && document.activeElement.id === 'game');
   await key(page, 's', 'Control');
   await waitForLine(page, /^Začínáš$|^Začínám$/, 90000);
   await settled(page);

@@ -90,7 +90,7 @@ for (const device of devices) {
       await tapButton(page, buttonOf.s);
       await settled(page);
       assert.equal(await page.evaluate(() => document.activeElement.dataset.label), 'pile');
-      assert.match(await page.$eval('#log', (log) => log.textContent), /^\d+$/, 'the pile\'s total, in the live log');
+      assert.match(await page.$eval('#log p:last-child', (entry) => entry.textContent), /^\d+$/, 'the pile\'s total, in the live log');
       for (const [label] of tour) {
         await tapButton(page, label);
         await settled(page);

@@ -159,7 +159,11 @@ export async function playToEnd(page, keep = 'a', press = (name) => key(page, na
     // The game's refusals of a card: the next one is tried, then the one after it, and so on.
     if (/^Tuto kartu|^Tato karta/.test(await last())) {
       tries++;
-      for (let i = 0; i < tries; i++) await press('ArrowRight');
+      // Each key once the game has taken the one before (it holds one key at a time, as the desktop's does).
+      for (let i = 0; i < tries; i++) {
+        await press('ArrowRight');
+        await settled(page);
+      }
     } else {
       tries = 0;
     }
