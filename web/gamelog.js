@@ -4,7 +4,7 @@
 // after another: with several appended at once Chromium handed them over out of order and Firefox said
 // only the last. The live log keeps the newest entries, a dozen; older ones move to a quiet history (a
 // screen reader that reads a whole log again, as Safari's has, reads those few). An entry leaves the live
-// log only long after it came: Firefox's Orca did not say an entry taken out a moment after it was added.
+// log only long after it came, so that no screen reader still about to say it finds it gone.
 
 // An entry follows the one before after at least this long; prints meanwhile join it. Long enough for a
 // browser to hand each entry over by itself, short enough to go unnoticed after a key.
