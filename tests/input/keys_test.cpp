@@ -99,6 +99,15 @@ TEST(MainWindowKeys, AKeyTappedBeforeTheGameReadsItIsKept) {
     }
 }
 
+// A key typed on the keyboard: its press, its character and its release.
+void typeOnKeyboard(MainWindowKeys& keys, KeyStateTracker& state, int key, const std::string& character) {
+    state.press(key);
+    keys.keyDown(key, false, false);
+    keys.keyPress(character);
+    state.release(key);
+    keys.keyUp(key);
+}
+
 // With the braille keyboard's chords on, S is dot 3 to the keyboard, but a button's S is the letter.
 TEST(MainWindowKeys, AButtonTypesItsLetterWithTheChordsOn) {
     BrailleTables tables;
@@ -115,11 +124,7 @@ TEST(MainWindowKeys, AButtonTypesItsLetterWithTheChordsOn) {
     EXPECT_EQ(runtime.keybuffer(), "s");
     // The keyboard's S, meanwhile, is still a dot.
     runtime.setkeybuffer({});
-    state.press('S');
-    keys.keyDown('S', false, false);
-    keys.keyPress("s");
-    state.release('S');
-    keys.keyUp('S');
+    typeOnKeyboard(keys, state, 'S', "s");
     EXPECT_NE(runtime.keybuffer(), "s");
 }
 
@@ -138,11 +143,7 @@ TEST(MainWindowKeys, AFailedTapLeavesTheChordsOn) {
     program.braille = true;
     MainWindowKeys keys(runtime, state, program, &braille);
     EXPECT_THROW(keys.tapDown('K', false, "k"), std::runtime_error);
-    state.press('S');
-    keys.keyDown('S', false, false);
-    keys.keyPress("s");
-    state.release('S');
-    keys.keyUp('S');
+    typeOnKeyboard(keys, state, 'S', "s");
     EXPECT_NE(runtime.keybuffer(), "s");
 }
 
